@@ -1,0 +1,36 @@
+#include "dvr/shell/app.h"
+
+#include <csignal>
+
+#include "dvr/shell/main_dialog.h"
+#include "dvr/shell/string_ids.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "resources/strings/norvi_strings.h"
+
+namespace dvr {
+
+namespace {
+// Sockets need no start-up here; a peer that goes away must not kill the process.
+bool InitSockets() {
+    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}
+}  // namespace
+
+int CDvrApp::InitInstance() {
+    platform::Strings::Install(resources::NorviStringTables());
+    platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
+    if (!InitSockets()) {
+        platform::ShowMessageBox(nullptr, platform::Strings::Get(IDS_SOCKET_FAILURE),
+                                 platform::Strings::Get(IDS_APP_NAME));
+        return 0;
+    }
+    CDvrMainDlg dialog(DvrEnvironment::ForThisMachine());
+    if (!dialog.OnInitDialog()) {
+        return dialog.ExitCode();
+    }
+    dialog.exec();
+    return dialog.ExitCode();
+}
+
+}  // namespace dvr

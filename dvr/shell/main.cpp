@@ -1,0 +1,19 @@
+// NORVI: the recorder program.
+#include <QApplication>
+#include <cstdlib>
+
+#include "dvr/shell/app.h"
+
+int main(int argc, char** argv) {
+    // Without a display the program still runs (tests, headless recorders).
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+        std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
+    application.setApplicationName("NORVI");
+    dvr::CDvrApp app;
+    const int code = app.InitInstance();
+    app.ExitInstance();
+    return code;
+}

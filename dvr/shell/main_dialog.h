@@ -1,0 +1,124 @@
+// The main window of the recorder and the hub of its state: it holds every channel's state,
+// the loaded options, the storage paths, the locks and events the worker threads share and
+// the remote-client state. Its methods live in files by subsystem (main_dialog_*.cpp).
+#pragma once
+
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "dvr/shell/char_mapper.h"
+#include "dvr/shell/dvr_environment.h"
+#include "dvr/shell/event_list.h"
+#include "dvr/shell/event_log.h"
+#include "dvr/shell/main_dialog_state.h"
+#include "dvr/video/disk_space.h"
+#include "dvr/video/video_compressor.h"
+
+class QListWidget;
+class QLabel;
+
+namespace platform {
+class TimerHost;
+class WindowDirectory;
+}  // namespace platform
+
+namespace dvr {
+
+constexpr const char* kMainCaption = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
+constexpr int kMainWidth = 800;
+constexpr int kMainHeight = 603;
+constexpr int kMinFreeMegabytes = 1000;
+constexpr const char* kCodecInstaller = "mpeg4.dll";
+
+class CDvrMainDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
+    ~CDvrMainDlg() override;
+
+    // --- lifetime (main_dialog_startup.cpp) ---
+    // The start-up sequence; false when it ended the program (EndRequested tells the code).
+    bool OnInitDialog();
+    void InitDialogBody();
+    bool CheckVideoCodec();
+    void FinishUpdate();
+    void OnSysCommand(int id);
+    // Ends the program in order with the given exit code.
+    void EndProgram(int exitCode);
+    bool EndRequested() const { return m_endRequested; }
+    int ExitCode() const { return m_exitCode; }
+    // The caption was held by another running program (it was brought to the front).
+    bool AnotherInstanceRuns() const { return m_anotherInstance; }
+
+    // --- settings and paths (main_dialog_settings.cpp) ---
+    std::string GetModulePath(const std::string& fileName) const;
+    void LoadSettings();
+    void LoadRecordPath();
+    void LoadBackupPath();
+    void FindStorageDrive(const std::string& root, bool isRecordRoot);
+    void ShowRecordDirMessage();
+
+    // --- events (main_dialog_log.cpp) ---
+    void WriteLog(int kind, int channel, const std::string& text) const;
+    void AddEventLine(const std::string& header, const std::string& text);
+    const EventList& EventLines() const { return m_eventList; }
+
+    // --- password (main_dialog_password.cpp) ---
+    bool ConfirmUser(int attempts, bool quiet);
+
+    // --- timers (main_dialog_timers.cpp) ---
+    void OnTimer(int id);
+    platform::TimerHost& Timers() { return *m_timers; }
+
+    // --- later subsystems' entry points on the start-up path ---
+    int ReadServiceSignIn();
+    bool IsInternetConnected();
+    void LoadSmsReceivers();
+    void LoadSkin();
+    void ConnectCameras();
+    void StartRecordThread(int channel);
+
+    const DvrEnvironment& Environment() const { return m_env; }
+
+    // The state the other subsystems share.
+    ChannelState m_channels;
+    ScreenMode m_screen;
+    SystemLock m_lock;
+    StoragePaths m_paths;
+    ChannelSync m_sync;
+    RemoteState m_remote;
+    OperatingOptions m_options;
+    AlarmState m_alarm;
+    AlertReadiness m_alertReady;
+    std::string m_pendingNotice;
+    std::string m_exitLabelText;
+    unsigned m_exitLabelColour = 0;
+
+    CVideoCompressor m_videoCompressor;
+    CDiskSpace m_diskSpace;
+    CCharMapper m_charMapper;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildWindow();
+    void RefreshControls();
+    bool FreeSpaceCheck();
+
+    DvrEnvironment m_env;
+    EventLogWriter m_eventLog;
+    EventList m_eventList;
+    bool m_endRequested = false;
+    bool m_anotherInstance = false;
+    int m_exitCode = 0;
+
+    QListWidget* m_eventListBox = nullptr;
+    QLabel* m_exitLabel = nullptr;
+    platform::TimerHost* m_timers = nullptr;
+    platform::WindowDirectory* m_directory = nullptr;
+};
+
+}  // namespace dvr

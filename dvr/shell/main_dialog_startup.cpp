@@ -1,0 +1,247 @@
+// Start-up and lifetime of the main window.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "dvr/shell/about_dlg.h"
+#include "dvr/shell/control_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "dvr/shell/settings_store.h"
+#include "dvr/shell/string_ids.h"
+#include "dvr/shell/timer_ids.h"
+#include "dvr/shell/update_leftovers.h"
+#include "platform/child_process.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "platform/timer_host.h"
+#include "platform/window_directory.h"
+
+namespace dvr {
+
+namespace {
+// The descriptions under which an MPEG-4 V3 compressor is accepted, compared exactly.
+const char* const kAcceptedCodecs[] = {"Microcrap MPEG-4 Video Codec V3", "KS-MPEG-4 VKI Codec V3",
+                                       "Microsoft MPEG-4 Video Codec V3"};
+}  // namespace
+
+CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
+    : QDialog(parent),
+      m_videoCompressor(*environment.compressors),
+      m_diskSpace(*environment.storage),
+      m_env(std::move(environment)),
+      m_eventLog(m_env.programFolder, *m_env.clock) {
+    setObjectName("CDvrMainDlg");
+    if (m_env.claimCaption) {
+        // One recorder per user: a second start brings the first one to the front and leaves.
+        m_directory = new platform::WindowDirectory(this);
+        if (!m_directory->Register(kMainCaption)) {
+            platform::WindowDirectory::ActivateExisting(kMainCaption);
+            m_anotherInstance = true;
+            m_endRequested = true;
+            m_exitCode = 0;
+            return;
+        }
+        m_directory->onActivate = [this] {
+            if (isMinimized()) {
+                showNormal();
+            }
+            raise();
+            activateWindow();
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->raise();
+                modal->activateWindow();
+            }
+        };
+    }
+    m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
+    BuildWindow();
+}
+
+CDvrMainDlg::~CDvrMainDlg() {
+    if (m_timers != nullptr) {
+        m_timers->KillAll();
+    }
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_channels.recordThreadRun[ch] = 0;
+        if (m_sync.recordEvent[ch]) {
+            m_sync.recordEvent[ch]->Set();
+        }
+        if (m_sync.recordThread[ch].joinable()) {
+            m_sync.recordThread[ch].join();
+        }
+    }
+}
+
+void CDvrMainDlg::BuildWindow() {
+    setWindowTitle(kMainCaption);
+    auto* layout = new QVBoxLayout(this);
+    m_exitLabel = new QLabel;
+    m_exitLabel->setObjectName(QString::number(IDC_EXIT_TIME_LABEL));
+    layout->addWidget(m_exitLabel);
+    m_eventListBox = new QListWidget;
+    m_eventListBox->setObjectName("EventList");
+    layout->addWidget(m_eventListBox, 1);
+}
+
+bool CDvrMainDlg::OnInitDialog() {
+    if (m_endRequested) {
+        return false;
+    }
+    if (!CheckVideoCodec()) {
+        EndProgram(0);
+        return false;
+    }
+    if (ReadServiceSignIn() == 2 && IsInternetConnected()) {
+        // The remote servers start here once they exist; until then the service stays off.
+        m_remote.serviceActive = 1;
+    } else {
+        m_remote.serviceActive = 0;
+    }
+    FinishUpdate();
+    if (!ConfirmUser(1, false)) {
+        EndProgram(0);
+        return false;
+    }
+    if (m_endRequested) {
+        return false;
+    }
+    LoadSmsReceivers();
+    LoadSkin();
+    InitDialogBody();
+    if (m_endRequested) {
+        return false;
+    }
+    ConnectCameras();
+    m_timers->Set(IDT_CLOCK, kClockPeriodMs);
+
+    const std::tm now = m_env.clock->LocalNow();
+    const std::string text = " " + platform::Strings::Get(IDS_PROGRAM_START);
+    WriteLog(kEventSystem, 0, text);
+    AddEventLine(EventHeader(now, " SYS"), text);
+
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        StartRecordThread(ch);
+    }
+    m_sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
+    return true;
+}
+
+void CDvrMainDlg::InitDialogBody() {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_channels.snapshotCount[ch] = 0;
+        m_remote.mobileSnapshotRequest[ch] = 0;
+        m_sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
+    }
+    m_options.wordHour = platform::Strings::Get(IDS_HR);
+    m_options.wordMinute = platform::Strings::Get(IDS_MIN);
+    m_options.wordAfter = platform::Strings::Get(IDS_AFTER);
+
+    m_screen.selectedChannel = 0;
+    m_screen.rotationChannel = 0;
+    m_screen.dockedStrip = 0;
+    m_screen.panelHidden = 0;
+    m_screen.rotationOn = 0;
+    m_lock.locked = 0;
+    m_channels.pollThreadRunning = 0;
+
+    m_paths.settingsPath = GetModulePath(kSettingsFileName);
+    LoadSettings();
+    LoadRecordPath();
+    if (m_endRequested) {
+        return;
+    }
+    LoadBackupPath();
+    if (m_endRequested) {
+        return;
+    }
+    if (!FreeSpaceCheck()) {
+        EndProgram(0);
+        return;
+    }
+    resize(kMainWidth, kMainHeight);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+    setWindowTitle(kMainCaption);
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_remote.webFrames[ch].ready = 0;
+    }
+    m_remote.webClients = 0;
+    m_remote.webChannel = 0;
+}
+
+bool CDvrMainDlg::FreeSpaceCheck() {
+    // A root that cannot be measured (rejected, empty, or the query fails) is no reason to
+    // stop: recording refuses later with the record-folder message.
+    const std::optional<int> free = m_diskSpace.QueryFreeSpace(m_paths.recordRoot, 100);
+    if (m_paths.recordRoot.empty() || !free || *free >= kMinFreeMegabytes) {
+        return true;
+    }
+    char amount[32];
+    std::snprintf(amount, sizeof(amount), "%d MB", *free);
+    const std::string text = platform::Strings::Get(IDS_DISK_SHORTAGE) + "\n\n" +
+                             platform::Strings::Get(IDS_FREE_SPACE) + " " + amount + "\n" +
+                             platform::Strings::Get(IDS_RECORD_FOLDER) + " " + m_paths.recordRoot;
+    platform::ShowMessageBox(this, text, kMainCaption, platform::MB_OK,
+                             platform::MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CDvrMainDlg::CheckVideoCodec() {
+    std::vector<std::string> descriptions;
+    std::vector<uint32_t> fourCCs;
+    std::vector<int> flags;
+    CVideoCompressor::EnumCompressors(descriptions, fourCCs, flags, *m_env.compressors);
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        for (const char* accepted : kAcceptedCodecs) {
+            if (descriptions[i] == accepted) {
+                m_videoCompressor.Open(fourCCs[i], false);
+                return true;
+            }
+        }
+    }
+    platform::ShowMessageBox(this, platform::Strings::Get(IDS_CODEC_SETUP),
+                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
+                             platform::MB_ICONINFORMATION);
+    // The installer is optional: where none is shipped, nothing is started.
+    platform::StartProgram(m_env.programFolder + kCodecInstaller);
+    return false;
+}
+
+void CDvrMainDlg::FinishUpdate() {
+    RemoveUpdateLeftovers(m_env.programFolder);
+}
+
+void CDvrMainDlg::OnSysCommand(int id) {
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+void CDvrMainDlg::EndProgram(int exitCode) {
+    m_endRequested = true;
+    m_exitCode = exitCode;
+    if (m_timers != nullptr) {
+        m_timers->KillAll();
+    }
+    if (isVisible()) {
+        done(exitCode);
+    }
+}
+
+void CDvrMainDlg::reject() {
+    // Escape does not close the recorder; only an explicit close does.
+}
+
+void CDvrMainDlg::closeEvent(QCloseEvent* event) {
+    m_timers->KillAll();
+    event->accept();
+    done(0);
+}
+
+}  // namespace dvr

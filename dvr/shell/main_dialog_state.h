@@ -1,0 +1,177 @@
+// The state the main window holds for everything else: per-channel arrays are indexed by the
+// channel number 1-4 with slot 0 left empty. Flags are single bytes that threads read and
+// write without a lock; buffers two threads touch are guarded by the locks of ChannelSync.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sync.h"
+
+namespace dvr {
+
+constexpr int kChannels = 4;
+constexpr int kSlots = kChannels + 1;  // slot 0 stays empty
+
+template <typename T>
+using PerChannel = std::array<T, kSlots>;
+
+using platform::Flag;
+
+struct ChannelState {
+    PerChannel<Flag> devicePresent{};
+    PerChannel<Flag> frameSeen{};
+    PerChannel<Flag> cameraOn{};
+    PerChannel<Flag> recording{};
+    PerChannel<Flag> motionOn{};
+    PerChannel<Flag> motionDuringRecording{};
+    PerChannel<std::string> name{};
+    PerChannel<std::string> recordFile{};
+    // The latest frame left by the grabber for the recording thread (guarded by the record lock).
+    PerChannel<std::vector<uint8_t>> frameCopy{};
+    PerChannel<Flag> recordThreadRun{};
+    PerChannel<Flag> stopMainFile{};
+    PerChannel<Flag> stopBackupFile{};
+    PerChannel<int> snapshotCount{};
+    int deviceCount = 0;
+    Flag pollThreadRunning{0};
+};
+
+struct ScreenMode {
+    int selectedChannel = 0;
+    Flag dockedStrip{0};
+    Flag panelHidden{0};
+    PerChannel<Flag> enlarged{};
+    Flag rotationOn{0};
+    int rotationChannel = 0;
+};
+
+struct SystemLock {
+    Flag locked{0};
+};
+
+struct StoragePaths {
+    std::string settingsPath;
+    std::string recordRoot;  // empty when its place was rejected
+    std::string backupRoot;  // empty when its place was rejected
+    Flag backupOn{0};        // [OPTION] BACKUPUSE
+};
+
+struct ChannelSync {
+    PerChannel<platform::CriticalSection> record;
+    PerChannel<platform::CriticalSection> motion;
+    platform::CriticalSection rotate;
+    platform::CriticalSection disk;
+    PerChannel<std::unique_ptr<platform::AutoResetEvent>> recordEvent{};
+    std::unique_ptr<platform::AutoResetEvent> webFrameEvent;
+    PerChannel<std::thread> recordThread{};
+};
+
+struct WebFrameSlot {
+    std::vector<uint8_t> frame;
+    Flag ready{0};
+};
+
+struct RemoteState {
+    Flag serviceActive{0};
+    int maxWebClients = 1;
+    int webTimeLimit = 0;
+    int webClients = 0;
+    int webChannel = 0;
+    std::string webPassword;
+    PerChannel<WebFrameSlot> webFrames{};
+    PerChannel<Flag> mobileSnapshotRequest{};
+};
+
+// A reservation of one weekday: function 0 motion, 1 recording, 2 both, 100 none; hours 0-24
+// or 100 for none.
+struct ReservationEntry {
+    int function = 100;
+    int start = 100;
+    int endOverMidnight = 100;
+    int endSameDay = 100;
+};
+
+// The motion area in 320x240 picture coordinates, normalised (left <= right, top <= bottom).
+struct MotionArea {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// The motion area in the rows of a bottom-up frame of the channel's capture size.
+struct AreaRect {
+    int stride = 0;
+    int left = 0;
+    int right = 0;
+    int bottomRow = 0;
+    int topRow = 0;
+};
+
+struct ChannelOptions {
+    int timeStamp = 1;
+    int recordRate = 5;
+    int displayRate = 10;
+    int displayIntervalMs = 100;
+    int resolution = 1;
+    std::array<ReservationEntry, 8> reservations{};  // weekday 1-7, 1 = Sunday
+    int motionAuto = 1;
+    int threshold1 = 15;
+    int threshold2 = 15;
+    int detectorThreshold1 = 30;
+    int detectorThreshold2 = 16;
+    bool hasArea = false;
+    MotionArea area;
+    int areaPixelLimit = 0;
+    int blockLimit = 0;
+    AreaRect areaRect;
+    int alarmSound = 0;
+    int areaTint = 0;
+    int sms = 0;
+    int vms = 0;
+};
+
+struct OperatingOptions {
+    PerChannel<ChannelOptions> channel{};
+    int exitHour = 100;
+    int exitMinute = 100;
+    int fileHours = 1;
+    int rotationSeconds = 10;
+    int recordLimitGb = 1;
+    int backupLimitGb = 1;
+    int autoDelete = 1;
+    int autoDeleteBackup = 0;
+    int alarmSoundSeconds = 0;  // 0 = no limit
+    std::string alarmSoundFile;
+    int alertHoldOffSeconds = 1;
+    std::string alertMessage;
+    std::string wordHour;
+    std::string wordMinute;
+    std::string wordAfter;
+};
+
+// Whether a text or voice alert may be sent now: cleared by a sent alert, set again when
+// the hold-off ends.
+struct AlertReadiness {
+    Flag smsReady{1};
+    Flag vmsReady{1};
+};
+
+struct AlarmState {
+    int soundingChannel = 0;
+    Flag armed{0};
+    Flag delayIdle{1};
+    Flag stopped{0};
+    Flag restartAllowed{1};
+    Flag blinking{0};
+    PerChannel<Flag> suspendedSound{};
+    PerChannel<Flag> suspendedMessage{};
+};
+
+}  // namespace dvr

@@ -1,0 +1,49 @@
+// Stands in for MessageBox: every message box of the programs goes through ShowMessageBox.
+// Tests install an answerer (ScopedMessageBoxAnswerer) that records each call and returns a
+// scripted button; without one, a modal QMessageBox asks the user.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+// Button sets and results keep their Windows numbers.
+enum MessageBoxButtons { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4 };
+enum MessageBoxIcon {
+    MB_ICONNONE = 0x00,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40
+};
+enum MessageBoxResult { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct MessageBoxCall {
+    std::string text;
+    std::string caption;
+    int buttons = MB_OK;
+    int icon = MB_ICONNONE;
+};
+
+using MessageBoxAnswerer = std::function<int(const MessageBoxCall&)>;
+
+// Shows the box (or asks the installed answerer) and returns the button pressed.
+int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
+                   int buttons = MB_OK, int icon = MB_ICONNONE);
+
+// Installs an answerer for its lifetime and restores the previous one afterwards.
+class ScopedMessageBoxAnswerer {
+public:
+    explicit ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer);
+    ~ScopedMessageBoxAnswerer();
+    ScopedMessageBoxAnswerer(const ScopedMessageBoxAnswerer&) = delete;
+    ScopedMessageBoxAnswerer& operator=(const ScopedMessageBoxAnswerer&) = delete;
+
+private:
+    MessageBoxAnswerer previous_;
+};
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// Stands in for the HKEY_CURRENT_USER registry (REG_SZ values only): one file per user,
+// "$XDG_CONFIG_HOME/KeldoReriZov/registry.ini" (XDG_CONFIG_HOME defaults to ~/.config),
+// shared by the three programs.
+//
+// Mapping:
+//  - RegCreateKeyEx / RegOpenKeyEx -> OpenOrCreateKey / OpenKey. Key paths such as
+//    "Software\KeldoReriZov\Path" keep their backslashes; paths and value names compare
+//    without regard to ASCII case.
+//  - "Cannot open or create" (folder or file not writable, file unreadable) is reported as
+//    nullopt, so callers can take their exit paths.
+//  - RegQueryValueEx(REG_SZ) -> QueryValue (nullopt when missing), cut to the caller's
+//    buffer like the profile functions; RegSetValueEx -> SetValue; RegDeleteKey -> DeleteKey.
+//  - Values may hold any bytes but NUL; they are stored escaped so blanks, quotes, line
+//    breaks and backslashes survive unchanged.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/profile_file.h"
+
+namespace platform {
+
+class RegistryKey;
+
+class RegistryStore {
+public:
+    // The store of the current user, under $XDG_CONFIG_HOME or ~/.config.
+    static RegistryStore ForCurrentUser();
+    explicit RegistryStore(std::string filePath);
+
+    const std::string& filePath() const { return file_.path(); }
+
+    std::optional<RegistryKey> OpenOrCreateKey(const std::string& keyPath) const;
+    std::optional<RegistryKey> OpenKey(const std::string& keyPath) const;  // nullopt if absent
+    bool DeleteKey(const std::string& keyPath) const;
+
+private:
+    friend class RegistryKey;
+    ProfileFile file_;
+    bool EnsureWritable() const;
+};
+
+class RegistryKey {
+public:
+    const std::string& path() const { return path_; }
+    // bufferSize as for the profile functions (terminating zero counted); 0 means no limit.
+    std::optional<std::string> QueryValue(const std::string& name,
+                                          std::size_t bufferSize = 0) const;
+    bool SetValue(const std::string& name, const std::string& value) const;
+    bool DeleteValue(const std::string& name) const;
+
+private:
+    friend class RegistryStore;
+    // The key keeps its own handle on the file, so it stays valid after the store is gone
+    // (RegistryStore::ForCurrentUser().OpenOrCreateKey(...) is a natural call).
+    RegistryKey(const RegistryStore* store, std::string path)
+        : file_(store->filePath()), path_(std::move(path)) {}
+    ProfileFile file_;
+    std::string path_;
+};
+
+}  // namespace platform

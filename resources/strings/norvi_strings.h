@@ -1,0 +1,10 @@
+// NORVI's string tables in English, Korean and Japanese.
+#pragma once
+
+#include "platform/strings.h"
+
+namespace resources {
+
+platform::StringTables NorviStringTables();
+
+}  // namespace resources
