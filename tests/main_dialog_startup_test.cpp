@@ -93,6 +93,12 @@ TEST_F(StartUpTest, FirstRunStartsWithDefaultsAndLogsTheStart) {
     ASSERT_EQ(dialog.EventLines().Lines().size(), 2u);
     EXPECT_EQ(dialog.EventLines().Lines()[0], " [12/08 08:00:00] SYS");
     EXPECT_EQ(dialog.EventLines().Lines()[1], " program start");
+
+    clock.Advance(5);
+    dialog.close();
+    EXPECT_EQ(ReadFileBytes(folder + "LOG/20261208.dat"),
+              "122026-12-08 08:00:00:SYS- program start\r\n"
+              "122026-12-08 08:00:05:SYS- program exit\r\n");
 }
 
 TEST_F(StartUpTest, MissingCodecStartsTheInstallerAndEnds) {

@@ -101,9 +101,13 @@ TEST_F(SettingsStoreTest, MotionAreaCorners) {
         int left, top, right, bottom;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, false, 0, 0, 0, 0},         {2, 1, 0, 0, false, 0, 0, 0, 0},
-        {320, 240, 320, 240, false, 0, 0, 0, 0}, {200, 30, 40, 100, true, 40, 30, 200, 100},
+        {0, 0, 0, 0, false, 0, 0, 0, 0},
+        {2, 1, 0, 0, false, 0, 0, 0, 0},
+        {320, 240, 320, 240, false, 0, 0, 0, 0},
+        {200, 30, 40, 100, true, 40, 30, 200, 100},
         {3, 0, 0, 0, true, 0, 0, 3, 0},
+        {-50, 500, 999, -7, true, 0, 0, 320, 240},  // clamped to the picture
+        {400, 300, 400, 300, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         dvr::ChannelOptions options;

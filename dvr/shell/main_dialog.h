@@ -113,6 +113,7 @@ private:
     EventList m_eventList;
     bool m_endRequested = false;
     bool m_anotherInstance = false;
+    bool m_started = false;  // start-up finished: the exit is logged
     int m_exitCode = 0;
 
     QListWidget* m_eventListBox = nullptr;

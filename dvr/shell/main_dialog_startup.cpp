@@ -127,6 +127,7 @@ bool CDvrMainDlg::OnInitDialog() {
         StartRecordThread(ch);
     }
     m_sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
+    m_started = true;
     return true;
 }
 
@@ -240,6 +241,12 @@ void CDvrMainDlg::reject() {
 
 void CDvrMainDlg::closeEvent(QCloseEvent* event) {
     m_timers->KillAll();
+    if (m_started) {
+        const std::string text = " " + platform::Strings::Get(IDS_PROGRAM_EXIT);
+        WriteLog(kEventSystem, 0, text);
+        AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), text);
+        m_started = false;
+    }
     event->accept();
     done(0);
 }

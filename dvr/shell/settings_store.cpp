@@ -69,6 +69,12 @@ AreaRect ComputeAreaRect(const MotionArea& area, int scale) {
 }
 
 void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, int bottomY) {
+    // Corners from the file may lie anywhere; the picture is 320 x 240 and nothing outside it
+    // may ever be touched.
+    topX = std::clamp(topX, 0, 320);
+    bottomX = std::clamp(bottomX, 0, 320);
+    topY = std::clamp(topY, 0, 240);
+    bottomY = std::clamp(bottomY, 0, 240);
     const bool nothingDrawn = (topX <= 2 && topY <= 2 && bottomX == 0 && bottomY == 0) ||
                               (topX == 320 && topY == 240 && bottomX == 320 && bottomY == 240);
     if (nothingDrawn) {

@@ -45,7 +45,7 @@ public:
     // One channel's motion section (also used when the settings program asks for a reload).
     void LoadMotion(int channel, ChannelOptions& options);
 
-    // Parses [SOUNDREPEAT] REPEAT: seconds, 0 = no limit; nullopt-like -1 for another form.
+    // Parses [SOUNDREPEAT] REPEAT: seconds, 0 = no limit, -1 for a text of another form.
     static int ParseSoundRepeat(const std::string& text);
 
 private:
