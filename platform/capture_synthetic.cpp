@@ -1,0 +1,186 @@
+#include "platform/capture_synthetic.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <numbers>
+#include <random>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr char kNoiseVariable[] = "NORVI_SYNTHETIC_NOISE";
+constexpr double kCirclePeriodSeconds = 4.0;
+constexpr size_t kNoiseTableSize = 4096;  // a power of two, indexed by masked random bits
+
+uint8_t Clamp(int value) {
+    return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
+
+// A small integer hash, so the texture is the same on every machine and every run.
+uint32_t Hash(uint32_t x, uint32_t y) {
+    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+uint32_t XorShift(uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+}  // namespace
+
+SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel) {
+    SyntheticCameraConfig config;
+    config.channel = channel;
+    config.seed = static_cast<uint32_t>(channel);
+    config.script = SyntheticMotionScriptFromEnvironment();
+    if (const char* text = std::getenv(kNoiseVariable); text && *text) {
+        char* end = nullptr;
+        const double sigma = std::strtod(text, &end);
+        if (*end != '\0' || !std::isfinite(sigma) || sigma < 0) {
+            std::cerr << kNoiseVariable << "=\"" << text
+                      << "\" is not a non-negative number; no noise\n";
+        } else {
+            config.noiseSigma = sigma;
+        }
+    }
+    return config;
+}
+
+void PaintSyntheticBackground(int width, int height, uint8_t* bgr) {
+    for (int y = 0; y < height; ++y) {
+        // Bright sky at the top, dark ground at the bottom.
+        const int base = 50 + 130 * (height - 1 - y) / std::max(height - 1, 1);
+        uint8_t* row = bgr + static_cast<size_t>(height - 1 - y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            const int block = static_cast<int>(Hash(x / 8, y / 8) % 41) - 20;
+            const int stripe = ((x + y) / 3) % 2 == 0 ? 6 : -6;
+            const int level = base + block + stripe;
+            row[x * 3 + 0] = Clamp(level + 15);
+            row[x * 3 + 1] = Clamp(level);
+            row[x * 3 + 2] = Clamp(level - 15);
+        }
+    }
+}
+
+void PaintSyntheticObject(int width, int height, double movingSeconds, uint8_t* bgr) {
+    const int side = height / 5;
+    const double radius = 0.3 * height;
+    const double angle = 2 * std::numbers::pi * movingSeconds / kCirclePeriodSeconds;
+    const int left =
+        static_cast<int>(std::lround(width / 2.0 + radius * std::cos(angle))) - side / 2;
+    const int top =
+        static_cast<int>(std::lround(height / 2.0 + radius * std::sin(angle))) - side / 2;
+    const int cell = std::max(side / 4, 1);
+    for (int dy = 0; dy < side; ++dy) {
+        const int y = top + dy;
+        if (y < 0 || y >= height) {
+            continue;
+        }
+        uint8_t* row = bgr + static_cast<size_t>(height - 1 - y) * width * 3;
+        for (int dx = 0; dx < side; ++dx) {
+            const int x = left + dx;
+            if (x < 0 || x >= width) {
+                continue;
+            }
+            const uint8_t level = ((dx / cell) + (dy / cell)) % 2 == 0 ? 255 : 0;
+            std::memset(row + x * 3, level, 3);
+        }
+    }
+}
+
+SyntheticCaptureSource::SyntheticCaptureSource(SyntheticCameraConfig config)
+    : config_(std::move(config)) {}
+
+SyntheticCaptureSource::~SyntheticCaptureSource() {
+    Stop();
+}
+
+CaptureStart SyntheticCaptureSource::Start(int width, int height, double fps,
+                                           FrameCallback callback) {
+    if (worker_.Joinable()) {
+        return CaptureStart::kFailed;
+    }
+    if (!IsCaptureSize(width, height)) {
+        return CaptureStart::kModeNotOffered;
+    }
+    if (!(fps > 0) || !std::isfinite(fps) || !callback) {
+        return CaptureStart::kFailed;
+    }
+    width_ = width;
+    height_ = height;
+    fps_ = fps;
+    callback_ = std::move(callback);
+    background_.assign(static_cast<size_t>(width) * height * 3, 0);
+    frame_.assign(background_.size(), 0);
+    PaintSyntheticBackground(width, height, background_.data());
+
+    noiseTable_.clear();
+    if (config_.noiseSigma > 0) {
+        std::mt19937 generator(config_.seed);
+        std::normal_distribution<double> normal(0.0, config_.noiseSigma);
+        noiseTable_.resize(kNoiseTableSize);
+        for (auto& value : noiseTable_) {
+            value = static_cast<int16_t>(std::clamp(std::lround(normal(generator)), -255L, 255L));
+        }
+        noiseState_ = static_cast<uint32_t>(generator()) | 1u;  // xorshift must not start at 0
+    }
+    worker_.Start([this](Worker& worker) { Stream(worker); });
+    return CaptureStart::kStarted;
+}
+
+void SyntheticCaptureSource::Stop() {
+    worker_.Stop();
+}
+
+void SyntheticCaptureSource::Stream(Worker& worker) {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration<double>(1.0 / fps_);
+    const auto start = Clock::now();
+    long long frame = 0;
+    while (worker.Running()) {
+        const auto due = start + std::chrono::duration_cast<Clock::duration>(frame * period);
+        for (auto now = Clock::now(); now < due && worker.Running(); now = Clock::now()) {
+            worker.WaitForWake(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+        }
+        if (!worker.Running()) {
+            break;
+        }
+        // A late frame is skipped, as a camera would: the sample times keep to the schedule.
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto onTime = static_cast<long long>(std::floor(elapsed * fps_));
+        frame = std::max(frame, onTime);
+        const double sampleTime = static_cast<double>(frame) / fps_;
+
+        std::memcpy(frame_.data(), background_.data(), frame_.size());
+        PaintSyntheticObject(width_, height_,
+                             config_.script.MovingSeconds(config_.channel, sampleTime),
+                             frame_.data());
+        AddNoise();
+        callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
+        ++frame;
+    }
+}
+
+void SyntheticCaptureSource::AddNoise() {
+    if (noiseTable_.empty()) {
+        return;
+    }
+    for (auto& byte : frame_) {
+        const int16_t noise = noiseTable_[XorShift(noiseState_) & (kNoiseTableSize - 1)];
+        byte = Clamp(byte + noise);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// A camera without hardware, for machines with no capture device and for tests: a fixed
+// textured picture, brighter toward the top so the orientation shows, with a black-and-white
+// chequered square circling over it while the motion script says it moves, and optional
+// Gaussian sensor noise. Frames come at the asked rate with sample times k / fps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/capture_source.h"
+#include "platform/synthetic_motion_script.h"
+#include "platform/worker.h"
+
+namespace platform {
+
+// The synthetic cameras call themselves the maker's camera, so the channel ordering keeps them
+// in their own order and synthetic camera n lands on channel n, which the motion script names.
+inline constexpr char kSyntheticCameraName[] = "KELDO RZX-4 Camera";
+
+struct SyntheticCameraConfig {
+    int channel = 1;  // the channel the motion script speaks of
+    SyntheticMotionScript script;
+    double noiseSigma = 0;  // in pixel levels; 0 gives identical frames while the object stands
+    uint32_t seed = 1;
+};
+
+// The configuration of synthetic camera `channel` from NORVI_SYNTHETIC_MOTION and
+// NORVI_SYNTHETIC_NOISE; bad values are said on stderr and leave the defaults.
+SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel);
+
+// Paints the texture of a width x height picture, bottom-up BGR.
+void PaintSyntheticBackground(int width, int height, uint8_t* bgr);
+// Paints the object where it is after movingSeconds of movement.
+void PaintSyntheticObject(int width, int height, double movingSeconds, uint8_t* bgr);
+
+class SyntheticCaptureSource : public CaptureSource {
+public:
+    explicit SyntheticCaptureSource(SyntheticCameraConfig config);
+    ~SyntheticCaptureSource() override;
+    SyntheticCaptureSource(const SyntheticCaptureSource&) = delete;
+    SyntheticCaptureSource& operator=(const SyntheticCaptureSource&) = delete;
+
+    CaptureStart Start(int width, int height, double fps, FrameCallback callback) override;
+    void Stop() override;
+    std::string Name() const override { return kSyntheticCameraName; }
+    bool Running() const override { return worker_.Running(); }
+
+private:
+    void Stream(Worker& worker);
+    void AddNoise();
+
+    SyntheticCameraConfig config_;
+    int width_ = 0;
+    int height_ = 0;
+    double fps_ = 0;
+    FrameCallback callback_;
+    std::vector<uint8_t> background_;
+    std::vector<uint8_t> frame_;
+    std::vector<int16_t> noiseTable_;  // Gaussian samples, picked per byte by a cheap generator
+    uint32_t noiseState_ = 1;
+    Worker worker_;
+};
+
+}  // namespace platform
