@@ -16,41 +16,16 @@
 
 #include "platform/capture_source.h"
 #include "platform/synthetic_motion_script.h"
+#include "tests/test_support.h"
 
 namespace {
+
+using testing_support::ScopedEnv;
 
 using platform::CaptureStart;
 using platform::SyntheticCameraConfig;
 using platform::SyntheticCaptureSource;
 using platform::SyntheticMotionScript;
-
-// Sets or clears one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Frames as the streaming thread hands them over, copied.
 struct Frame {

@@ -96,7 +96,7 @@ TEST_F(EventLogTest, ThreadsNeverTearALine) {
 TEST(EventListTest, KeepsTheNewestSevenEventsNewestOnTop) {
     dvr::EventList list;
     for (int i = 1; i <= 8; ++i) {
-        list.Add("h" + std::to_string(i), "t" + std::to_string(i));
+        list.Add(testing_support::Numbered("h", i), testing_support::Numbered("t", i));
     }
     const auto& lines = list.Lines();
     ASSERT_EQ(lines.size(), 14u);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPushButton>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "dvr/shell/channel_pane.h"
+#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/timer_ids.h"
 #include "platform/child_process.h"
@@ -223,6 +229,57 @@ TEST_F(StartUpTest, RegistryThatCannotBeOpenedEndsSilently) {
     EXPECT_FALSE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.ExitCode(), 0);
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class CamerasTest : public StartUpTest {};
+
+TEST_F(CamerasTest, SyntheticCamerasAreConnectedInOrder) {
+    for (int count : {4, 2, 0}) {
+        testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS",
+                                           count ? std::to_string(count).c_str() : nullptr);
+        CDvrMainDlg dialog(Environment());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.m_channels.deviceCount, count);
+        for (int ch = 1; ch <= 4; ++ch) {
+            EXPECT_EQ(dialog.m_channels.devicePresent[ch], ch <= count ? 1 : 0) << count;
+        }
+        EXPECT_EQ(dialog.m_screen.selectedChannel, 0);
+        EXPECT_EQ(dialog.Button(dvr::IDC_CAMERA_ON)->isHidden(), count == 0);
+        EXPECT_EQ(dialog.Button(dvr::IDC_CAMERA_OFF)->isHidden(), count == 0);
+    }
+}
+
+TEST_F(CamerasTest, CameraOnShowsTheLivePictureAndOffStopsIt) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "2");
+    CDvrMainDlg dialog(Environment());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnCameraOn();  // no channel selected
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select channel number.");
+
+    dialog.OnChannel(2);
+    dialog.OnCameraOn();
+    EXPECT_EQ(dialog.m_channels.cameraOn[2], 1);
+    for (int i = 0; i < 600 && dialog.Pane(2)->FramesShown() < 3; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(dialog.Pane(2)->FramesShown(), 3);
+    EXPECT_EQ(std::filesystem::file_size(folder + "Imsi2"), 230454u);
+    EXPECT_NE(ReadFileBytes(folder + "DERUDUZI.dll").find("CAM2=1"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(folder + "LOG/20261208.dat").find(":CH2-CH On\r\n"), std::string::npos);
+
+    dialog.OnCameraOff();
+    EXPECT_EQ(dialog.m_channels.cameraOn[2], 0);
+    EXPECT_EQ(dialog.m_channels.snapshotCount[2], 0);
+    EXPECT_NE(ReadFileBytes(folder + "DERUDUZI.dll").find("CAM2=0"), std::string::npos);
+    const int shown = dialog.Pane(2)->FramesShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialog.Pane(2)->FramesShown(), shown);
 }
 
 }  // namespace

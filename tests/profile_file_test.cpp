@@ -244,7 +244,7 @@ constexpr int kWriters = 4;
 constexpr int kWritesEach = 50;
 
 std::string WriterKey(int writer, int n) {
-    return "w" + std::to_string(writer) + "_" + std::to_string(n);
+    return testing_support::Numbered("w", writer) + testing_support::Numbered("_", n);
 }
 
 void ExpectAllWriterKeys(const ProfileFile& file) {

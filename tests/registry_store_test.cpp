@@ -78,7 +78,7 @@ TEST_F(RegistryStoreTest, AwkwardValuesRoundTrip) {
     const std::optional<RegistryKey> key = store.OpenOrCreateKey(kPath);
     ASSERT_TRUE(key);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        ASSERT_TRUE(key->SetValue("v" + std::to_string(i), values[i])) << values[i];
+        ASSERT_TRUE(key->SetValue(testing_support::Numbered("v", i), values[i])) << values[i];
     }
     // Read back through a fresh store, as another program would.
     RegistryStore other(Path());

@@ -21,7 +21,7 @@ std::filesystem::path SuiteRoot() {
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
-    path_ = SuiteRoot() / ("t" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    path_ = SuiteRoot() / (Numbered("t", ::getpid()) + Numbered("_", counter++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
 }
@@ -38,6 +38,12 @@ ScopedEnglishTexts::ScopedEnglishTexts() : previous_(platform::Strings::CurrentL
 
 ScopedEnglishTexts::~ScopedEnglishTexts() {
     platform::Strings::SetLanguage(previous_);
+}
+
+std::string Numbered(const std::string& prefix, long long number) {
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
 }
 
 std::string ReadFileBytes(const std::string& path) {

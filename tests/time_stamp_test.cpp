@@ -164,56 +164,66 @@ TEST_F(TimeStampTest, OtherValuesDrawNothing) {
 
 // 5 January 2026, 13:48:27: a one-digit month and day get their leading zero.
 TEST_F(TimeStampTest, StampShowsTheTimeInItsCellsAndNothingElse) {
-    std::tm when{};
-    when.tm_year = 2026 - 1900;
-    when.tm_mon = 0;
-    when.tm_mday = 5;
-    when.tm_hour = 13;
-    when.tm_min = 48;
-    when.tm_sec = 27;
-    const std::string shown = "01 05 2026 13:48:27";  // one character per cell
-    for (int scale : {1, 2}) {
-        SCOPED_TRACE("scale " + std::to_string(scale));
-        TestFrame frame(scale);
-        ASSERT_TRUE(StampTime(frame.bytes, scale, when, tables));
+    struct Case {
+        int year, month, day, hour, minute, second;
+        const char* shown;  // one character per cell
+    };
+    const Case cases[] = {{2026, 1, 5, 13, 48, 27, "01 05 2026 13:48:27"},
+                          {2026, 12, 31, 23, 59, 59, "12 31 2026 23:59:59"},
+                          {2027, 1, 1, 0, 0, 0, "01 01 2027 00:00:00"}};
+    for (const Case& c : cases)
+        for (int scale : {1, 2}) {
+            std::tm when{};
+            when.tm_year = c.year - 1900;
+            when.tm_mon = c.month - 1;
+            when.tm_mday = c.day;
+            when.tm_hour = c.hour;
+            when.tm_min = c.minute;
+            when.tm_sec = c.second;
+            const std::string shown = c.shown;
+            SCOPED_TRACE(shown + " scale " + std::to_string(scale));
+            TestFrame frame(scale);
+            ASSERT_TRUE(StampTime(frame.bytes, scale, when, tables));
 
-        for (std::size_t cell = 0; cell < shown.size(); ++cell) {
-            SCOPED_TRACE("cell " + std::to_string(cell));
-            EXPECT_EQ(LitProbes(frame, (148 + 9 * int(cell)) * scale), kLitProbes.at(shown[cell]));
-        }
-        // Columns 148 to 317 and rows 1 to 10 at scale 1, doubled at scale 2: every changed
-        // pixel lies there and is grey, and the digits reach each edge.
-        const int left = 148 * scale, right = 318 * scale, bottom = scale, top = 11 * scale;
-        int outside = 0, notGrey = 0;
-        int minCol = frame.width(), maxCol = -1, minRow = frame.height(), maxRow = -1;
-        for (int row = 0; row < frame.height(); ++row) {
-            for (int col = 0; col < frame.width(); ++col) {
-                if (!frame.Changed(col, row)) {
-                    continue;
-                }
-                outside += (col < left || col >= right || row < bottom || row >= top) ? 1 : 0;
-                notGrey += frame.Lit(col, row) ? 0 : 1;
-                minCol = std::min(minCol, col);
-                maxCol = std::max(maxCol, col);
-                minRow = std::min(minRow, row);
-                maxRow = std::max(maxRow, row);
+            for (std::size_t cell = 0; cell < shown.size(); ++cell) {
+                SCOPED_TRACE("cell " + std::to_string(cell));
+                EXPECT_EQ(LitProbes(frame, (148 + 9 * int(cell)) * scale),
+                          kLitProbes.at(shown[cell]));
             }
-        }
-        EXPECT_EQ(outside, 0);
-        EXPECT_EQ(notGrey, 0);
-        EXPECT_EQ(minCol, left);
-        EXPECT_EQ(maxCol, right - 1);
-        EXPECT_EQ(minRow, bottom);
-        EXPECT_EQ(maxRow, top - 1);
-        // The empty cells between date parts stay untouched.
-        for (int cell : {2, 5, 10}) {
-            for (int row = 0; row < 12 * scale; ++row) {
-                for (int col = 0; col < 9 * scale; ++col) {
-                    ASSERT_FALSE(frame.Changed((148 + 9 * cell) * scale + col, row)) << cell;
+            // Columns 148 to 317 and rows 1 to 10 at scale 1, doubled at scale 2: every changed
+            // pixel lies there and is grey, and the digits reach each edge.
+            const int left = 148 * scale, right = 318 * scale, bottom = scale, top = 11 * scale;
+            int outside = 0, notGrey = 0;
+            int minCol = frame.width(), maxCol = -1, minRow = frame.height(), maxRow = -1;
+            for (int row = 0; row < frame.height(); ++row) {
+                for (int col = 0; col < frame.width(); ++col) {
+                    if (!frame.Changed(col, row)) {
+                        continue;
+                    }
+                    outside += (col < left || col >= right || row < bottom || row >= top) ? 1 : 0;
+                    notGrey += frame.Lit(col, row) ? 0 : 1;
+                    minCol = std::min(minCol, col);
+                    maxCol = std::max(maxCol, col);
+                    minRow = std::min(minRow, row);
+                    maxRow = std::max(maxRow, row);
                 }
             }
+            EXPECT_EQ(outside, 0);
+            EXPECT_EQ(notGrey, 0);
+            // A leading "1" lights only its centre bar, four cells' columns in.
+            EXPECT_EQ(minCol, shown[0] == '1' ? left + 4 * scale : left);
+            EXPECT_EQ(maxCol, right - 1);
+            EXPECT_EQ(minRow, bottom);
+            EXPECT_EQ(maxRow, top - 1);
+            // The empty cells between date parts stay untouched.
+            for (int cell : {2, 5, 10}) {
+                for (int row = 0; row < 12 * scale; ++row) {
+                    for (int col = 0; col < 9 * scale; ++col) {
+                        ASSERT_FALSE(frame.Changed((148 + 9 * cell) * scale + col, row)) << cell;
+                    }
+                }
+            }
         }
-    }
 }
 
 TEST_F(TimeStampTest, BadFramesAndCellsAreRefusedUntouched) {

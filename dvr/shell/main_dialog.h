@@ -12,11 +12,16 @@
 #include "dvr/shell/event_list.h"
 #include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog_state.h"
+#include "dvr/video/capture_graph.h"
 #include "dvr/video/disk_space.h"
+#include "dvr/video/frame_consumers.h"
+#include "dvr/video/frame_road.h"
+#include "dvr/video/motion_detector.h"
 #include "dvr/video/video_compressor.h"
 
 class QListWidget;
 class QLabel;
+class QPushButton;
 
 namespace platform {
 class TimerHost;
@@ -31,7 +36,9 @@ constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;
 constexpr const char* kCodecInstaller = "mpeg4.dll";
 
-class CDvrMainDlg : public QDialog {
+class CChannelPane;
+
+class CDvrMainDlg : public QDialog, public FrameConsumers {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -76,8 +83,27 @@ public:
     bool IsInternetConnected();
     void LoadSmsReceivers();
     void LoadSkin();
+
+    // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
-    void StartRecordThread(int channel);
+    bool StartCapture(bool showErrors, int ch);
+    void OnChannelFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    void StartRecordThread(int channel) override;
+    void RotateRecordFile(int channel) override;
+    void TintMotionArea(uint8_t* frame, int channel) override;
+    void SendMobileSnapshot(int channel, const uint8_t* zoomed,
+                            const platform::BITMAPINFOHEADER& header) override;
+    void ResendMobileSnapshot(int channel) override;
+    void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
+    CChannelPane* Pane(int ch) const { return m_panes[ch]; }
+
+    // --- commands (main_dialog_commands.cpp) ---
+    void OnChannel(int ch);
+    void OnCameraOn();
+    void OnCameraOff();
+    void ShowLockedMessage();
+    void WarnCameraNotConnected();
+    QPushButton* Button(int id) const;
 
     const DvrEnvironment& Environment() const { return m_env; }
 
@@ -96,7 +122,9 @@ public:
     unsigned m_exitLabelColour = 0;
 
     CVideoCompressor m_videoCompressor;
+    CCaptureGraph m_captureGraph;
     CDiskSpace m_diskSpace;
+    CMotionDetector m_motionDetector;
     CCharMapper m_charMapper;
 
 protected:
@@ -116,6 +144,8 @@ private:
     bool m_started = false;  // start-up finished: the exit is logged
     int m_exitCode = 0;
 
+    std::unique_ptr<FrameRoad> m_frameRoad;
+    PerChannel<CChannelPane*> m_panes{};
     QListWidget* m_eventListBox = nullptr;
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;

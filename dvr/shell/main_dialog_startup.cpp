@@ -1,13 +1,17 @@
 // Start-up and lifetime of the main window.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "dvr/shell/about_dlg.h"
+#include "dvr/shell/channel_pane.h"
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/settings_store.h"
@@ -58,12 +62,23 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
         };
     }
     m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
+    m_motionDetector.Init();
+    m_frameRoad =
+        std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_options, m_remote, m_sync},
+                                    m_motionDetector, *m_env.clock, m_env.programFolder, *this);
+    m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
+        OnChannelFrame(ch, time, frame, length);
+    });
     BuildWindow();
 }
 
 CDvrMainDlg::~CDvrMainDlg() {
     if (m_timers != nullptr) {
         m_timers->KillAll();
+    }
+    // No frame may reach the dialog once its members start to go.
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_captureGraph.StopChannelGraph(ch, false);
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_channels.recordThreadRun[ch] = 0;
@@ -78,13 +93,43 @@ CDvrMainDlg::~CDvrMainDlg() {
 
 void CDvrMainDlg::BuildWindow() {
     setWindowTitle(kMainCaption);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
+
+    auto* panes = new QGridLayout;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_panes[ch] = new CChannelPane(ch);
+        panes->addWidget(m_panes[ch], (ch - 1) / 2, (ch - 1) % 2);
+    }
+    layout->addLayout(panes, 3);
+
+    auto* side = new QVBoxLayout;
     m_exitLabel = new QLabel;
     m_exitLabel->setObjectName(QString::number(IDC_EXIT_TIME_LABEL));
-    layout->addWidget(m_exitLabel);
+    side->addWidget(m_exitLabel);
+    auto* channelButtons = new QHBoxLayout;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        auto* button = new QPushButton(QString("CH%1").arg(ch));
+        button->setObjectName(QString::number(IDC_CHANNEL1 + ch - 1));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        connect(button, &QPushButton::clicked, this, [this, ch] { OnChannel(ch); });
+        channelButtons->addWidget(button);
+    }
+    side->addLayout(channelButtons);
+    auto* cameraButtons = new QHBoxLayout;
+    auto* on = new QPushButton("ON");
+    on->setObjectName(QString::number(IDC_CAMERA_ON));
+    connect(on, &QPushButton::clicked, this, [this] { OnCameraOn(); });
+    auto* off = new QPushButton("OFF");
+    off->setObjectName(QString::number(IDC_CAMERA_OFF));
+    connect(off, &QPushButton::clicked, this, [this] { OnCameraOff(); });
+    cameraButtons->addWidget(on);
+    cameraButtons->addWidget(off);
+    side->addLayout(cameraButtons);
     m_eventListBox = new QListWidget;
     m_eventListBox->setObjectName("EventList");
-    layout->addWidget(m_eventListBox, 1);
+    side->addWidget(m_eventListBox, 1);
+    layout->addLayout(side, 1);
 }
 
 bool CDvrMainDlg::OnInitDialog() {
@@ -134,7 +179,9 @@ bool CDvrMainDlg::OnInitDialog() {
 void CDvrMainDlg::InitDialogBody() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_channels.snapshotCount[ch] = 0;
-        m_remote.mobileSnapshotRequest[ch] = 0;
+        m_remote.mobileRequest[ch] = 0;
+        m_remote.mobileSnapshotIdle[ch] = 1;
+        m_remote.mobileResendIdle[ch] = 1;
         m_sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
     }
     m_options.wordHour = platform::Strings::Get(IDS_HR);

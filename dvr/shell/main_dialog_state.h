@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,9 +38,29 @@ struct ChannelState {
     PerChannel<Flag> recordThreadRun{};
     PerChannel<Flag> stopMainFile{};
     PerChannel<Flag> stopBackupFile{};
-    PerChannel<int> snapshotCount{};
+    PerChannel<std::atomic<int>> snapshotCount{};
     int deviceCount = 0;
     Flag pollThreadRunning{0};
+
+    // The frame road of each channel (grabber thread, recording thread, poll thread).
+    PerChannel<Flag> copyPending{};  // a frame copy waits for the recording thread
+    PerChannel<long> frameCopyLength{};
+    PerChannel<std::atomic<int>> fileMinutes{};  // minutes into the current record file
+    PerChannel<int> decimationCounter{};
+    PerChannel<int> decimationBound{};
+    PerChannel<float> decimationRatio{};  // capture rate / record rate
+    PerChannel<float> previousSampleTime{};
+    PerChannel<float> frameInterval{};                // measured seconds between frames
+    PerChannel<std::vector<uint8_t>> motionBuffer{};  // 320x240 copy for motion detection
+    PerChannel<Flag> motionFramePending{};
+    PerChannel<Flag> motionHoldOff{};  // the quiet time after an alarm
+    PerChannel<float> holdOffStart{};
+    PerChannel<float> holdOffElapsed{};
+    PerChannel<std::atomic<int>> motionReferenceCount{};
+    PerChannel<std::vector<uint8_t>> halfBuffer{};  // 640x480 halved to 320x240
+    PerChannel<std::vector<uint8_t>> zoomBuffer{};  // resampled frames for the phone
+    PerChannel<int> captureWidth{};                 // size the running capture delivers
+    PerChannel<int> captureHeight{};
 };
 
 struct ScreenMode {
@@ -72,7 +93,10 @@ struct ChannelSync {
     PerChannel<std::thread> recordThread{};
 };
 
+// A channel's latest 320x240 frame for the web viewer: a copy under its own lock, so the web
+// stream thread never reads a buffer a grabber thread is changing.
 struct WebFrameSlot {
+    std::mutex lock;
     std::vector<uint8_t> frame;
     Flag ready{0};
 };
@@ -85,7 +109,14 @@ struct RemoteState {
     int webChannel = 0;
     std::string webPassword;
     PerChannel<WebFrameSlot> webFrames{};
-    PerChannel<Flag> mobileSnapshotRequest{};
+    PerChannel<Flag> webWanted{};    // a web viewer asked for this channel's next frame
+    std::atomic<int> webViewers{0};  // connected web viewers
+    Flag webStreamReady{0};          // the web stream thread waits for a frame
+    std::atomic<int> webFrameChannel{0};
+    PerChannel<std::atomic<int>> mobileRequest{};  // 0 none, 1 snapshot, 2 resend
+    std::atomic<int> mobileSnapshotWidth{240};
+    PerChannel<Flag> mobileSnapshotIdle{};
+    PerChannel<Flag> mobileResendIdle{};
 };
 
 // A reservation of one weekday: function 0 motion, 1 recording, 2 both, 100 none; hours 0-24

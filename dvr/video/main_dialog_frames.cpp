@@ -1,17 +1,57 @@
-// The main window's entry points into the video pipeline that the start-up calls.
+// The main window's cameras and the hand-off points of their frames.
+#include <QPushButton>
+
+#include "dvr/shell/channel_pane.h"
+#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 
 namespace dvr {
 
-// No capture layer is wired in yet: no device is found, so no channel has a camera.
 void CDvrMainDlg::ConnectCameras() {
-    m_channels.deviceCount = 0;
+    const int count = m_captureGraph.EnumVideoDevices();
+    m_captureGraph.OrderDevices(count);
+    m_channels.deviceCount = count;
     for (int ch = 1; ch <= kChannels; ++ch) {
-        m_channels.devicePresent[ch] = 0;
+        m_channels.devicePresent[ch] = ch <= count ? 1 : 0;
     }
+    if (count == 0) {
+        for (int id : {IDC_CAMERA_ON, IDC_CAMERA_OFF}) {
+            if (QPushButton* button = Button(id)) {
+                button->hide();
+            }
+        }
+    }
+}
+
+bool CDvrMainDlg::StartCapture(bool showErrors, int ch) {
+    const bool large = m_options.channel[ch].resolution == 2;
+    const int fps = m_options.channel[ch].displayRate;
+    if (m_captureGraph.BuildCaptureGraph(showErrors, ch, ch, large ? 640 : 320, fps) == E_FAIL) {
+        return false;
+    }
+    m_channels.captureWidth[ch] = m_captureGraph.FrameWidth(ch);
+    m_channels.captureHeight[ch] = m_captureGraph.FrameHeight(ch);
+    return true;
+}
+
+void CDvrMainDlg::OnChannelFrame(int ch, double sampleTime, uint8_t* frame, long length) {
+    m_frameRoad->OnFrame(ch, sampleTime, frame, length);
+}
+
+void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) {
+    m_panes[channel]->ShowFrame(frame, width, height);
 }
 
 // The recording threads join here with the recorder.
 void CDvrMainDlg::StartRecordThread(int /*channel*/) {}
+void CDvrMainDlg::RotateRecordFile(int /*channel*/) {}
+
+// Motion processing draws the area here.
+void CDvrMainDlg::TintMotionArea(uint8_t* /*frame*/, int /*channel*/) {}
+
+// The phone server sends its pictures from here.
+void CDvrMainDlg::SendMobileSnapshot(int /*channel*/, const uint8_t* /*zoomed*/,
+                                     const platform::BITMAPINFOHEADER& /*header*/) {}
+void CDvrMainDlg::ResendMobileSnapshot(int /*channel*/) {}
 
 }  // namespace dvr

@@ -1,0 +1,246 @@
+#include "dvr/video/frame_road.h"
+
+#include <cstring>
+#include <span>
+
+#include "dvr/video/bitmap_file_writer.h"
+#include "dvr/video/frame_format.h"
+#include "dvr/video/frame_resample.h"
+#include "dvr/video/time_stamp.h"
+
+namespace dvr {
+
+namespace {
+struct PhoneSize {
+    int width;
+    int height;
+    float fromSmall;
+    float fromLarge;
+};
+
+PhoneSize PhoneSizeFor(int snapshotWidth) {
+    switch (snapshotWidth) {
+        case 240:
+            return {240, 180, 0.75f, 0.375f};
+        case 160:
+            return {160, 120, 0.5f, 0.25f};
+        default:
+            return {120, 90, 0.375f, 0.1875f};
+    }
+}
+}  // namespace
+
+FrameRoad::FrameRoad(FrameRoadState state, const CMotionDetector& tables,
+                     const platform::Clock& clock, std::string programFolder,
+                     FrameConsumers& consumers)
+    : state_(state),
+      tables_(tables),
+      clock_(clock),
+      programFolder_(std::move(programFolder)),
+      consumers_(consumers) {}
+
+void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) {
+    if (ch < 1 || ch > kChannels || frame == nullptr) {
+        return;
+    }
+    ChannelState& channels = state_.channels;
+    const ChannelOptions& options = state_.options.channel[ch];
+    const int width = channels.captureWidth[ch];
+    const int height = channels.captureHeight[ch];
+    const bool large = width == kLargeWidth && height == kLargeHeight;
+    if (!large && !(width == kSmallWidth && height == kSmallHeight)) {
+        return;
+    }
+    if (length != static_cast<long>(large ? kLargeFrameBytes : kSmallFrameBytes)) {
+        return;  // not the picture this channel captures
+    }
+    const int resolution = large ? 2 : 1;
+
+    auto markAndSnapshot = [&] {
+        if (channels.frameSeen[ch] == 0) {
+            channels.frameSeen[ch] = 1;
+        }
+        if (channels.snapshotCount[ch] < 2) {
+            SaveChannelThumbnail(frame, ch);
+        }
+    };
+    if (ch <= 2) {
+        markAndSnapshot();
+        HandOffToWeb(ch, frame, resolution);
+    } else {
+        HandOffToWeb(ch, frame, resolution);
+        markAndSnapshot();
+    }
+
+    if (options.timeStamp != 0) {
+        const std::tm local = platform::Clock::LocalTime(clock_.Now());
+        StampTime(std::span<uint8_t>(frame, static_cast<std::size_t>(length)), resolution, local,
+                  tables_);
+    }
+
+    const float now = static_cast<float>(sampleTime);
+    channels.frameInterval[ch] = now - channels.previousSampleTime[ch];
+    channels.previousSampleTime[ch] = now;
+
+    bool taken = false;
+    if (channels.recording[ch] && !channels.copyPending[ch]) {
+        taken = TakeForRecording(ch);
+    }
+    HandOffToRecording(ch, frame, length, taken);
+
+    if (channels.motionOn[ch] && channels.motionHoldOff[ch]) {
+        KeepHoldOff(ch, now);
+    }
+    if (channels.motionOn[ch] && !channels.motionFramePending[ch] && !channels.motionHoldOff[ch]) {
+        HandOffToMotion(ch, frame, resolution);
+    }
+    if (options.hasArea && options.areaTint == 1) {
+        consumers_.TintMotionArea(frame, ch);
+    }
+    ServePhone(ch, frame, resolution);
+    consumers_.ShowLiveFrame(ch, frame, width, height);
+}
+
+void FrameRoad::SaveChannelThumbnail(const uint8_t* frame, int ch) {
+    ChannelState& channels = state_.channels;
+    const int resolution = state_.options.channel[ch].resolution;
+    const std::string path = programFolder_ + SnapshotFileName(ch);
+    const bool large = channels.captureWidth[ch] == kLargeWidth;
+    if (resolution == 1 || resolution == 2) {
+        if (large) {
+            std::vector<uint8_t>& half = channels.halfBuffer[ch];
+            if (HalveFrame(std::span<const uint8_t>(frame, kLargeFrameBytes), tables_, half)) {
+                SaveBitmapFile(path, half, kSmallWidth, kSmallHeight);
+            }
+        } else {
+            SaveBitmapFile(path, std::span<const uint8_t>(frame, kSmallFrameBytes), kSmallWidth,
+                           kSmallHeight);
+        }
+    }
+    ++channels.snapshotCount[ch];
+}
+
+void FrameRoad::HandOffToWeb(int ch, const uint8_t* frame, int resolution) {
+    RemoteState& remote = state_.remote;
+    if (!remote.webWanted[ch] || remote.webViewers <= 0) {
+        return;
+    }
+    remote.webWanted[ch] = 0;
+    if (!remote.webStreamReady) {
+        remote.webWanted[ch] = 1;  // the stream is busy: serve the next frame instead
+        return;
+    }
+    WebFrameSlot& slot = remote.webFrames[ch];
+    {
+        std::lock_guard<std::mutex> lock(slot.lock);
+        if (resolution == 1) {
+            slot.frame.assign(frame, frame + kSmallFrameBytes);
+        } else {
+            ZoomFrame(kLargeHeight, kLargeWidth, 0.5f,
+                      std::span<const uint8_t>(frame, kLargeFrameBytes), slot.frame);
+        }
+        slot.ready = 1;
+    }
+    remote.webFrameChannel = ch;
+    if (remote.webViewers > 0 && state_.sync.webFrameEvent) {
+        state_.sync.webFrameEvent->Set();
+    }
+}
+
+bool FrameRoad::TakeForRecording(int ch) {
+    ChannelState& channels = state_.channels;
+    if (channels.decimationCounter[ch] < channels.decimationBound[ch]) {
+        ++channels.decimationCounter[ch];
+    } else {
+        channels.decimationCounter[ch] = 0;
+    }
+    if (channels.decimationRatio[ch] < 1.0f) {
+        channels.decimationRatio[ch] = 1.0f;
+    }
+    const int step = static_cast<int>(channels.decimationRatio[ch]);
+    return channels.decimationCounter[ch] == 0 || channels.decimationCounter[ch] % step == 0;
+}
+
+void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, bool taken) {
+    ChannelState& channels = state_.channels;
+    if (!channels.recording[ch]) {
+        return;
+    }
+    if (!channels.recordThreadRun[ch]) {
+        consumers_.StartRecordThread(ch);
+        return;
+    }
+    if (!taken || channels.copyPending[ch]) {
+        return;
+    }
+    channels.copyPending[ch] = 1;
+    if (channels.fileMinutes[ch] >= state_.options.fileHours * 60) {
+        // This frame starts the file change and is not recorded.
+        channels.copyPending[ch] = 0;
+        channels.fileMinutes[ch] = 0;
+        consumers_.RotateRecordFile(ch);
+        return;
+    }
+    // The recording thread reads the copy only while it is pending, so the buffer (kept from
+    // frame to frame) is never written under it.
+    channels.frameCopy[ch].assign(frame, frame + length);
+    channels.frameCopyLength[ch] = length;
+    if (state_.sync.recordEvent[ch]) {
+        state_.sync.recordEvent[ch]->Set();
+    }
+}
+
+void FrameRoad::KeepHoldOff(int ch, float sampleTime) {
+    ChannelState& channels = state_.channels;
+    if (channels.holdOffStart[ch] == 0.0f) {
+        channels.holdOffStart[ch] = sampleTime;
+    }
+    float elapsed = sampleTime - channels.holdOffStart[ch];
+    if (elapsed < 0.0f) {
+        elapsed = 0.0f;
+    }
+    channels.holdOffElapsed[ch] = elapsed;
+    if (elapsed >= kHoldOffSeconds) {
+        channels.motionReferenceCount[ch] = 0;  // detection builds a new reference
+        channels.motionHoldOff[ch] = 0;
+    }
+}
+
+void FrameRoad::HandOffToMotion(int ch, const uint8_t* frame, int resolution) {
+    ChannelState& channels = state_.channels;
+    channels.motionFramePending[ch] = 1;
+    std::lock_guard<platform::CriticalSection> lock(state_.sync.motion[ch]);
+    std::vector<uint8_t>& buffer = channels.motionBuffer[ch];
+    if (resolution == 1) {
+        buffer.assign(frame, frame + kSmallFrameBytes);
+    } else {
+        HalveFrame(std::span<const uint8_t>(frame, kLargeFrameBytes), tables_, buffer);
+    }
+}
+
+void FrameRoad::ServePhone(int ch, const uint8_t* frame, int resolution) {
+    RemoteState& remote = state_.remote;
+    const int request = remote.mobileRequest[ch];
+    if (request == 1 && remote.mobileSnapshotIdle[ch]) {
+        remote.mobileSnapshotIdle[ch] = 0;
+        const PhoneSize size = PhoneSizeFor(remote.mobileSnapshotWidth);
+        const platform::BITMAPINFOHEADER header = FrameBitmapInfo(size.width, size.height);
+        std::vector<uint8_t>& zoom = state_.channels.zoomBuffer[ch];
+        const bool large = resolution == 2;
+        const std::size_t bytes = large ? kLargeFrameBytes : kSmallFrameBytes;
+        if (ZoomFrame(large ? kLargeHeight : kSmallHeight, large ? kLargeWidth : kSmallWidth,
+                      large ? size.fromLarge : size.fromSmall,
+                      std::span<const uint8_t>(frame, bytes), zoom)) {
+            consumers_.SendMobileSnapshot(ch, zoom.data(), header);
+        }
+        remote.mobileRequest[ch] = 0;
+        remote.mobileSnapshotIdle[ch] = 1;
+    } else if (request == 2 && remote.mobileResendIdle[ch]) {
+        remote.mobileResendIdle[ch] = 0;
+        consumers_.ResendMobileSnapshot(ch);
+        remote.mobileRequest[ch] = 0;
+        remote.mobileResendIdle[ch] = 1;
+    }
+}
+
+}  // namespace dvr

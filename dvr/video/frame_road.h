@@ -1,0 +1,53 @@
+// The work done on every camera frame, on the channel's streaming thread, in this order:
+// mark the frame as seen, write the first two snapshot files, hand a frame to a waiting web
+// viewer, burn in the time stamp, measure the frame interval, keep one frame in (capture rate /
+// record rate) for recording or change the record file, keep the quiet time after an alarm,
+// copy the frame for motion detection, tint the motion area, serve the phone, show it live.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "dvr/shell/main_dialog_state.h"
+#include "dvr/video/frame_consumers.h"
+#include "dvr/video/motion_detector.h"
+#include "platform/clock.h"
+
+namespace dvr {
+
+struct FrameRoadState {
+    ChannelState& channels;
+    OperatingOptions& options;
+    RemoteState& remote;
+    ChannelSync& sync;
+};
+
+class FrameRoad {
+public:
+    static constexpr float kHoldOffSeconds = 29.0f;
+
+    FrameRoad(FrameRoadState state, const CMotionDetector& tables, const platform::Clock& clock,
+              std::string programFolder, FrameConsumers& consumers);
+
+    // One frame of channel ch; a frame that is not the size the channel captures is dropped.
+    void OnFrame(int ch, double sampleTime, uint8_t* frame, long length);
+
+    // Writes "Imsi<ch>" (halved first for 640x480) and counts it.
+    void SaveChannelThumbnail(const uint8_t* frame, int ch);
+
+private:
+    void HandOffToWeb(int ch, const uint8_t* frame, int resolution);
+    bool TakeForRecording(int ch);
+    void HandOffToRecording(int ch, const uint8_t* frame, long length, bool taken);
+    void KeepHoldOff(int ch, float sampleTime);
+    void HandOffToMotion(int ch, const uint8_t* frame, int resolution);
+    void ServePhone(int ch, const uint8_t* frame, int resolution);
+
+    FrameRoadState state_;
+    const CMotionDetector& tables_;
+    const platform::Clock& clock_;
+    std::string programFolder_;
+    FrameConsumers& consumers_;
+};
+
+}  // namespace dvr

@@ -1,0 +1,223 @@
+#include "dvr/video/frame_road.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <vector>
+
+#include "dvr/video/frame_format.h"
+#include "tests/test_support.h"
+
+using dvr::FrameRoad;
+using testing_support::TempDir;
+
+namespace {
+
+struct RecordingConsumers : dvr::FrameConsumers {
+    std::vector<int> recordThreadStarts, rotations, tints, resends;
+    std::vector<std::pair<int, int>> snapshotSizes;
+    int liveFrames = 0;
+    void StartRecordThread(int ch) override { recordThreadStarts.push_back(ch); }
+    void RotateRecordFile(int ch) override { rotations.push_back(ch); }
+    void TintMotionArea(uint8_t*, int ch) override { tints.push_back(ch); }
+    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER& h) override {
+        snapshotSizes.emplace_back(h.biWidth, h.biHeight);
+    }
+    void ResendMobileSnapshot(int ch) override { resends.push_back(ch); }
+    void ShowLiveFrame(int, const uint8_t*, int, int) override { ++liveFrames; }
+};
+
+class FrameRoadTest : public ::testing::Test {
+protected:
+    FrameRoadTest() {
+        tables.Init();
+        for (int ch = 1; ch <= 4; ++ch) {
+            channels.captureWidth[ch] = 320;
+            channels.captureHeight[ch] = 240;
+            options.channel[ch].timeStamp = 0;
+            remote.mobileSnapshotIdle[ch] = 1;
+            remote.mobileResendIdle[ch] = 1;
+            sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
+        }
+        sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
+    }
+    void UseLarge(int ch) {
+        channels.captureWidth[ch] = 640;
+        channels.captureHeight[ch] = 480;
+        options.channel[ch].resolution = 2;
+    }
+    std::vector<uint8_t> Frame(int ch, uint8_t fill = 0x40) {
+        return std::vector<uint8_t>(
+            std::size_t(channels.captureWidth[ch]) * channels.captureHeight[ch] * 3, fill);
+    }
+    void Send(int ch, double time, std::vector<uint8_t> frame) {
+        road.OnFrame(ch, time, frame.data(), static_cast<long>(frame.size()));
+    }
+    void StartRecording(int ch, float ratio) {
+        channels.recording[ch] = 1;
+        channels.recordThreadRun[ch] = 1;
+        channels.decimationRatio[ch] = ratio;
+        channels.decimationBound[ch] = 1000;
+        channels.snapshotCount[ch] = 2;  // no snapshot files in these cases
+    }
+
+    TempDir dir;
+    dvr::ChannelState channels;
+    dvr::OperatingOptions options;
+    dvr::RemoteState remote;
+    dvr::ChannelSync sync;
+    dvr::CMotionDetector tables;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 31, 23, 59, 59)};
+    RecordingConsumers consumers;
+    FrameRoad road{{channels, options, remote, sync}, tables, clock, dir.str() + "/", consumers};
+};
+
+TEST_F(FrameRoadTest, FrameOfTheWrongSizeIsDropped) {
+    std::vector<uint8_t> frame(1000, 0);
+    road.OnFrame(1, 0.0, frame.data(), 1000);
+    road.OnFrame(1, 0.0, nullptr, 230400);
+    road.OnFrame(7, 0.0, frame.data(), 1000);
+    EXPECT_EQ(channels.frameSeen[1], 0);
+    EXPECT_EQ(consumers.liveFrames, 0);
+}
+
+TEST_F(FrameRoadTest, FirstTwoFramesBecomeSnapshotFilesAtEitherSize) {
+    UseLarge(2);
+    for (int ch : {1, 2}) {
+        for (int i = 0; i < 3; ++i) {
+            Send(ch, i * 0.1, Frame(ch, uint8_t(10 + i)));
+        }
+        EXPECT_EQ(channels.snapshotCount[ch], 2);
+        EXPECT_EQ(channels.frameSeen[ch], 1);
+        const std::string path = dir.file("Imsi" + std::to_string(ch));
+        EXPECT_EQ(std::filesystem::file_size(path), 230454u);
+        QImage image(QString::fromStdString(path), "BMP");
+        ASSERT_EQ(image.size(), QSize(320, 240));
+        EXPECT_EQ(image.pixelColor(5, 5), QColor(11, 11, 11));  // the second frame
+    }
+    EXPECT_EQ(consumers.liveFrames, 6);
+}
+
+TEST_F(FrameRoadTest, TimeStampFollowsTheChannelSwitch) {
+    channels.snapshotCount[1] = channels.snapshotCount[2] = 2;
+    options.channel[1].timeStamp = 1;
+    std::vector<uint8_t> stamped = Frame(1, 0);
+    road.OnFrame(1, 0.0, stamped.data(), long(stamped.size()));
+    std::vector<uint8_t> plain = Frame(2, 0);
+    road.OnFrame(2, 0.0, plain.data(), long(plain.size()));
+    // The month "12" begins with the centre bar of its "1", columns 152-153 from row 1 up.
+    EXPECT_EQ(stamped[(1 * 320 + 152) * 3], 0x7D);
+    EXPECT_EQ(stamped[(120 * 320 + 160) * 3], 0);
+    EXPECT_EQ(plain, Frame(2, 0));
+}
+
+TEST_F(FrameRoadTest, RecordingKeepsOneFrameInRatio) {
+    StartRecording(1, 2.6f);  // integer part 2: every second frame
+    std::vector<int> taken;
+    for (int i = 0; i < 7; ++i) {
+        Send(1, i * 0.1, Frame(1, uint8_t(i)));
+        if (channels.copyPending[1]) {
+            taken.push_back(channels.frameCopy[1][0]);
+            channels.copyPending[1] = 0;  // the recording thread wrote it
+        }
+    }
+    // The counter starts at 0 and counts before it is tested: frames 1, 3, 5 are kept.
+    EXPECT_EQ(taken, (std::vector<int>{1, 3, 5}));
+    EXPECT_TRUE(sync.recordEvent[1]->Wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(FrameRoadTest, PendingCopyHoldsTheCounterAndRatioBelowOneIsRaised) {
+    StartRecording(1, 0.3f);
+    Send(1, 0.0, Frame(1, 1));
+    ASSERT_EQ(channels.copyPending[1], 1);
+    const int counter = channels.decimationCounter[1];
+    Send(1, 0.1, Frame(1, 2));  // the copy still waits: neither counted nor taken
+    EXPECT_EQ(channels.decimationCounter[1], counter);
+    EXPECT_EQ(channels.frameCopy[1][0], 1);
+    EXPECT_EQ(channels.decimationRatio[1], 1.0f);
+}
+
+TEST_F(FrameRoadTest, FileTimeUsedUpChangesTheFileInsteadOfRecording) {
+    StartRecording(3, 1.0f);
+    options.fileHours = 1;
+    channels.fileMinutes[3] = 60;
+    Send(3, 0.0, Frame(3));
+    EXPECT_EQ(consumers.rotations, std::vector<int>{3});
+    EXPECT_EQ(channels.fileMinutes[3], 0);
+    EXPECT_EQ(channels.copyPending[3], 0);
+    EXPECT_TRUE(channels.frameCopy[3].empty());
+}
+
+TEST_F(FrameRoadTest, StoppedRecordingThreadIsStartedAgain) {
+    StartRecording(4, 1.0f);
+    channels.recordThreadRun[4] = 0;
+    Send(4, 0.0, Frame(4));
+    EXPECT_EQ(consumers.recordThreadStarts, std::vector<int>{4});
+    EXPECT_EQ(channels.copyPending[4], 0);
+}
+
+TEST_F(FrameRoadTest, MotionGetsA320FrameExceptDuringTheHoldOff) {
+    UseLarge(1);
+    channels.snapshotCount[1] = 2;
+    channels.motionOn[1] = 1;
+    Send(1, 1.0, Frame(1, 9));
+    EXPECT_EQ(channels.motionFramePending[1], 1);
+    EXPECT_EQ(channels.motionBuffer[1].size(), dvr::kSmallFrameBytes);
+    EXPECT_EQ(channels.motionBuffer[1][100], 9);
+
+    channels.motionFramePending[1] = 0;
+    channels.motionBuffer[1].clear();
+    channels.motionHoldOff[1] = 1;
+    channels.motionReferenceCount[1] = 5;
+    Send(1, 10.0, Frame(1));  // the hold-off starts counting here
+    Send(1, 38.9, Frame(1));
+    EXPECT_TRUE(channels.motionBuffer[1].empty());
+    EXPECT_EQ(channels.motionHoldOff[1], 1);
+    Send(1, 39.0, Frame(1));  // 29 seconds: detection starts a new reference
+    EXPECT_EQ(channels.motionHoldOff[1], 0);
+    EXPECT_EQ(channels.motionReferenceCount[1], 0);
+    EXPECT_EQ(channels.motionBuffer[1].size(), dvr::kSmallFrameBytes);
+}
+
+TEST_F(FrameRoadTest, WebViewerGetsACopyOnlyWhenTheStreamWaits) {
+    UseLarge(3);
+    channels.snapshotCount[3] = 2;
+    remote.webViewers = 1;
+    remote.webWanted[3] = 1;
+    Send(3, 0.0, Frame(3, 7));
+    EXPECT_EQ(remote.webWanted[3], 1);  // the stream was busy: still wanted
+    EXPECT_EQ(remote.webFrames[3].ready, 0);
+
+    remote.webStreamReady = 1;
+    Send(3, 0.1, Frame(3, 8));
+    EXPECT_EQ(remote.webWanted[3], 0);
+    EXPECT_EQ(remote.webFrames[3].ready, 1);
+    EXPECT_EQ(remote.webFrames[3].frame.size(), dvr::kSmallFrameBytes);  // zoomed to 320x240
+    EXPECT_EQ(remote.webFrames[3].frame[50], 8);
+    EXPECT_EQ(remote.webFrameChannel, 3);
+    EXPECT_TRUE(sync.webFrameEvent->Wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(FrameRoadTest, PhoneRequestsAndTheAreaTint) {
+    channels.snapshotCount[1] = 2;
+    const std::pair<int, std::pair<int, int>> cases[] = {
+        {240, {240, 180}}, {160, {160, 120}}, {0, {120, 90}}};
+    for (const auto& [width, size] : cases) {
+        consumers.snapshotSizes.clear();
+        remote.mobileSnapshotWidth = width;
+        remote.mobileRequest[1] = 1;
+        Send(1, 0.0, Frame(1));
+        EXPECT_EQ(consumers.snapshotSizes, (std::vector<std::pair<int, int>>{size}));
+        EXPECT_EQ(remote.mobileRequest[1], 0);
+        EXPECT_EQ(remote.mobileSnapshotIdle[1], 1);
+    }
+    remote.mobileRequest[1] = 2;
+    options.channel[1].hasArea = true;
+    options.channel[1].areaTint = 1;
+    Send(1, 0.0, Frame(1));
+    EXPECT_EQ(consumers.resends, std::vector<int>{1});
+    EXPECT_EQ(consumers.tints, std::vector<int>{1});
+}
+
+}  // namespace
