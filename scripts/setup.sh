@@ -9,7 +9,7 @@ shift || true
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgl-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-          libgtest-dev libbenchmark-dev
+          libgtest-dev libbenchmark-dev ffmpeg
           xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do

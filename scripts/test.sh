@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; then builds and runs them again with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# and UndefinedBehaviorSanitizer, and the threaded recording tests with ThreadSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
@@ -14,3 +14,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)")
+
+# The threads of the recorder once more under ThreadSanitizer.
+"$here/scripts/setup.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DNORVI_TSAN=ON \
+  -DNORVI_BUILD_BENCH=OFF
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+(cd "$here/build-tsan" &&
+  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic')

@@ -54,12 +54,21 @@ protected:
     void Send(int ch, double time, std::vector<uint8_t> frame) {
         road.OnFrame(ch, time, frame.data(), static_cast<long>(frame.size()));
     }
-    void StartRecording(int ch, float ratio) {
+    void StartRecording(int ch, int recordRate) {
         channels.recording[ch] = 1;
         channels.recordThreadRun[ch] = 1;
-        channels.decimationRatio[ch] = ratio;
-        channels.decimationBound[ch] = 1000;
+        channels.recordThreadRunning[ch] = 1;
+        channels.activeRecordRate[ch] = recordRate;
+        channels.restartRecordSlots[ch] = 1;
         channels.snapshotCount[ch] = 2;  // no snapshot files in these cases
+    }
+    // What the recording thread does with a pending copy: the filledSlots it fills.
+    int TakeCopy(int ch) {
+        if (!channels.copyPending[ch]) {
+            return 0;
+        }
+        channels.copyPending[ch] = 0;
+        return channels.frameCopyRepeats[ch];
     }
 
     TempDir dir;
@@ -112,34 +121,59 @@ TEST_F(FrameRoadTest, TimeStampFollowsTheChannelSwitch) {
     EXPECT_EQ(plain, Frame(2, 0));
 }
 
-TEST_F(FrameRoadTest, RecordingKeepsOneFrameInRatio) {
-    StartRecording(1, 2.6f);  // integer part 2: every second frame
-    std::vector<int> taken;
-    for (int i = 0; i < 7; ++i) {
-        Send(1, i * 0.1, Frame(1, uint8_t(i)));
-        if (channels.copyPending[1]) {
-            taken.push_back(channels.frameCopy[1][0]);
-            channels.copyPending[1] = 0;  // the recording thread wrote it
+TEST_F(FrameRoadTest, RecordedFramesMatchTheRecordRateForAnyCaptureRate) {
+    struct Case {
+        int captureRate, recordRate;
+    };
+    for (const Case c : {Case{10, 5}, Case{10, 3}, Case{25, 7}, Case{30, 30}, Case{10, 15}}) {
+        StartRecording(1, c.recordRate);
+        int filledSlots = 0;
+        std::vector<int> takenFrames;
+        for (int i = 0; i < c.captureRate * 10; ++i) {
+            Send(1, 100.0 + double(i) / c.captureRate, Frame(1, uint8_t(i)));
+            if (const int filled = TakeCopy(1)) {
+                filledSlots += filled;
+                takenFrames.push_back(i);
+            }
+        }
+        // Ten seconds hold ten seconds' worth of filledSlots at the file's own rate.
+        EXPECT_NEAR(filledSlots, c.recordRate * 10, 1) << c.captureRate << "/" << c.recordRate;
+        if (c.captureRate == 10 && c.recordRate == 5) {
+            EXPECT_EQ(takenFrames[1], 2);  // a whole ratio keeps every second frame
+            EXPECT_EQ(takenFrames[2], 4);
         }
     }
-    // The counter starts at 0 and counts before it is tested: frames 1, 3, 5 are kept.
-    EXPECT_EQ(taken, (std::vector<int>{1, 3, 5}));
     EXPECT_TRUE(sync.recordEvent[1]->Wait(std::chrono::milliseconds(0)));
 }
 
-TEST_F(FrameRoadTest, PendingCopyHoldsTheCounterAndRatioBelowOneIsRaised) {
-    StartRecording(1, 0.3f);
+TEST_F(FrameRoadTest, SlotsMissedWhileACopyWaitsAreCarriedByTheNext) {
+    StartRecording(1, 10);
     Send(1, 0.0, Frame(1, 1));
     ASSERT_EQ(channels.copyPending[1], 1);
-    const int counter = channels.decimationCounter[1];
-    Send(1, 0.1, Frame(1, 2));  // the copy still waits: neither counted nor taken
-    EXPECT_EQ(channels.decimationCounter[1], counter);
+    Send(1, 0.1, Frame(1, 2));  // the copy still waits: this frame is not taken
+    Send(1, 0.2, Frame(1, 3));
     EXPECT_EQ(channels.frameCopy[1][0], 1);
-    EXPECT_EQ(channels.decimationRatio[1], 1.0f);
+    EXPECT_EQ(TakeCopy(1), 1);
+    Send(1, 0.3, Frame(1, 4));
+    EXPECT_EQ(channels.frameCopy[1][0], 4);
+    EXPECT_EQ(TakeCopy(1), 3);  // filledSlots 0.1, 0.2 and 0.3
+}
+
+TEST_F(FrameRoadTest, DiskFullStopsTakingFrames) {
+    StartRecording(2, 5);
+    channels.diskFullStopped[2] = 1;
+    Send(2, 0.0, Frame(2));
+    EXPECT_EQ(channels.copyPending[2], 0);
+    channels.diskFullStopped[2] = 0;
+    channels.recordDiskFull = 1;
+    channels.recordThreadRunning[2] = 0;
+    Send(2, 0.2, Frame(2));
+    EXPECT_EQ(channels.copyPending[2], 0);
+    EXPECT_TRUE(consumers.recordThreadStarts.empty());
 }
 
 TEST_F(FrameRoadTest, FileTimeUsedUpChangesTheFileInsteadOfRecording) {
-    StartRecording(3, 1.0f);
+    StartRecording(3, 5);
     options.fileHours = 1;
     channels.fileMinutes[3] = 60;
     Send(3, 0.0, Frame(3));
@@ -150,8 +184,8 @@ TEST_F(FrameRoadTest, FileTimeUsedUpChangesTheFileInsteadOfRecording) {
 }
 
 TEST_F(FrameRoadTest, StoppedRecordingThreadIsStartedAgain) {
-    StartRecording(4, 1.0f);
-    channels.recordThreadRun[4] = 0;
+    StartRecording(4, 5);
+    channels.recordThreadRunning[4] = 0;
     Send(4, 0.0, Frame(4));
     EXPECT_EQ(consumers.recordThreadStarts, std::vector<int>{4});
     EXPECT_EQ(channels.copyPending[4], 0);

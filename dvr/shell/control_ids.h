@@ -13,6 +13,7 @@ enum ControlId : int {
     IDC_CAMERA_ON = 1004,
     IDC_CAMERA_OFF = 1005,
     IDC_CHANNEL1 = 1006,  // 1006-1009: channels 1-4
+    IDC_RECORD = 1015,
     IDC_LARGE = 1018,
     IDC_PASSWORD_EDIT = 1041,
     IDC_EXIT_TIME_LABEL = 1061,

@@ -12,11 +12,13 @@
 #include "dvr/shell/event_list.h"
 #include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog_state.h"
+#include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
 #include "dvr/video/disk_space.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
 #include "dvr/video/motion_detector.h"
+#include "dvr/video/recording_control.h"
 #include "dvr/video/video_compressor.h"
 
 class QListWidget;
@@ -38,7 +40,7 @@ constexpr const char* kCodecInstaller = "mpeg4.dll";
 
 class CChannelPane;
 
-class CDvrMainDlg : public QDialog, public FrameConsumers {
+class CDvrMainDlg : public QDialog, public FrameConsumers, public RecordingEvents {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -97,10 +99,22 @@ public:
     void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
 
+    // --- recording (dvr/video/main_dialog_recording.cpp) ---
+    void BeginRecording(int motionDuringRecording, int ch);
+    void ToggleRecording(int ch, const std::string& channelFolder, const std::string& stem,
+                         bool motionDuringRecording);
+    void ShutDownChannel(int ch);
+    void CountFileMinutes();
+    void RecordingEvent(int kind, int channel, const std::string& logText,
+                        const std::string& listText) override;
+    RecordingControl& Recording() { return *m_recording; }
+
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);
     void OnCameraOn();
     void OnCameraOff();
+    void OnRecord();
+    void WarnCameraOff();
     void ShowLockedMessage();
     void WarnCameraNotConnected();
     QPushButton* Button(int id) const;
@@ -122,6 +136,7 @@ public:
     unsigned m_exitLabelColour = 0;
 
     CVideoCompressor m_videoCompressor;
+    CAviRecorder m_avi;
     CCaptureGraph m_captureGraph;
     CDiskSpace m_diskSpace;
     CMotionDetector m_motionDetector;
@@ -145,6 +160,8 @@ private:
     int m_exitCode = 0;
 
     std::unique_ptr<FrameRoad> m_frameRoad;
+    std::unique_ptr<RecordingControl> m_recording;
+    int m_lastCountedMinute = -1;
     PerChannel<CChannelPane*> m_panes{};
     QListWidget* m_eventListBox = nullptr;
     QLabel* m_exitLabel = nullptr;

@@ -38,6 +38,39 @@ void CDvrMainDlg::WarnCameraNotConnected() {
     Refuse(this, IDS_CAMERA_NOT_CONNECTED, IDS_CONNECT, platform::MB_ICONINFORMATION);
 }
 
+void CDvrMainDlg::WarnCameraOff() {
+    Refuse(this, IDS_FIRST_TURN_ON_CAMERA, IDS_STATUS, platform::MB_ICONINFORMATION);
+}
+
+void CDvrMainDlg::OnRecord() {
+    const int s = m_screen.selectedChannel;
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
+        WarnCameraNotConnected();
+        return;
+    }
+    if (!m_channels.cameraOn[s]) {
+        WarnCameraOff();
+        return;
+    }
+    if (m_channels.motionDuringRecording[s]) {
+        Refuse(this, IDS_MOTION_DURING_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (m_channels.motionOn[s]) {
+        Refuse(this, IDS_MOTION_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (m_paths.recordRoot.empty()) {
+        ShowRecordDirMessage();
+        return;
+    }
+    BeginRecording(0, s);
+}
+
 void CDvrMainDlg::OnChannel(int ch) {
     if (ch >= 1 && ch <= kChannels) {
         m_screen.selectedChannel = ch;

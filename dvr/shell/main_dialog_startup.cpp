@@ -39,6 +39,18 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
       m_env(std::move(environment)),
       m_eventLog(m_env.programFolder, *m_env.clock) {
     setObjectName("CDvrMainDlg");
+    m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
+    m_motionDetector.Init();
+    m_frameRoad =
+        std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_options, m_remote, m_sync},
+                                    m_motionDetector, *m_env.clock, m_env.programFolder, *this);
+    m_recording = std::make_unique<RecordingControl>(
+        RecordingState{m_channels, m_sync, m_paths, m_options}, m_avi, *m_env.clock, m_diskSpace,
+        *this);
+    m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
+        OnChannelFrame(ch, time, frame, length);
+    });
+    BuildWindow();
     if (m_env.claimCaption) {
         // One recorder per user: a second start brings the first one to the front and leaves.
         m_directory = new platform::WindowDirectory(this);
@@ -47,7 +59,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_anotherInstance = true;
             m_endRequested = true;
             m_exitCode = 0;
-            return;
+            return;  // the window is complete but never shown
         }
         m_directory->onActivate = [this] {
             if (isMinimized()) {
@@ -61,34 +73,21 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             }
         };
     }
-    m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
-    m_motionDetector.Init();
-    m_frameRoad =
-        std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_options, m_remote, m_sync},
-                                    m_motionDetector, *m_env.clock, m_env.programFolder, *this);
-    m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
-        OnChannelFrame(ch, time, frame, length);
-    });
-    BuildWindow();
 }
 
 CDvrMainDlg::~CDvrMainDlg() {
     if (m_timers != nullptr) {
         m_timers->KillAll();
     }
-    // No frame may reach the dialog once its members start to go.
+    // No frame may reach the dialog once its members start to go, and every open file is
+    // closed and named.
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_captureGraph.StopChannelGraph(ch, false);
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
-        m_channels.recordThreadRun[ch] = 0;
-        if (m_sync.recordEvent[ch]) {
-            m_sync.recordEvent[ch]->Set();
-        }
-        if (m_sync.recordThread[ch].joinable()) {
-            m_sync.recordThread[ch].join();
-        }
+        m_recording->ShutDownChannel(ch);
     }
+    m_recording->StopRecordThreads();
 }
 
 void CDvrMainDlg::BuildWindow() {
@@ -117,6 +116,9 @@ void CDvrMainDlg::BuildWindow() {
     }
     side->addLayout(channelButtons);
     auto* cameraButtons = new QHBoxLayout;
+    auto* record = new QPushButton("SAVE");
+    record->setObjectName(QString::number(IDC_RECORD));
+    connect(record, &QPushButton::clicked, this, [this] { OnRecord(); });
     auto* on = new QPushButton("ON");
     on->setObjectName(QString::number(IDC_CAMERA_ON));
     connect(on, &QPushButton::clicked, this, [this] { OnCameraOn(); });
@@ -125,6 +127,7 @@ void CDvrMainDlg::BuildWindow() {
     connect(off, &QPushButton::clicked, this, [this] { OnCameraOff(); });
     cameraButtons->addWidget(on);
     cameraButtons->addWidget(off);
+    cameraButtons->addWidget(record);
     side->addLayout(cameraButtons);
     m_eventListBox = new QListWidget;
     m_eventListBox->setObjectName("EventList");
@@ -177,6 +180,7 @@ bool CDvrMainDlg::OnInitDialog() {
 }
 
 void CDvrMainDlg::InitDialogBody() {
+    m_avi.InitBitmapHeaders();
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_channels.snapshotCount[ch] = 0;
         m_remote.mobileRequest[ch] = 0;
@@ -198,6 +202,13 @@ void CDvrMainDlg::InitDialogBody() {
 
     m_paths.settingsPath = GetModulePath(kSettingsFileName);
     LoadSettings();
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const int resolution = m_options.channel[ch].resolution;
+        if (resolution == 1 || resolution == 2) {
+            m_avi.InitCompressOptions(resolution == 2 ? 640 : 320, resolution == 2 ? 480 : 240, ch);
+        }
+        m_avi.SetFrameRate(ch, m_options.channel[ch].recordRate);
+    }
     LoadRecordPath();
     if (m_endRequested) {
         return;
@@ -210,6 +221,9 @@ void CDvrMainDlg::InitDialogBody() {
         EndProgram(0);
         return;
     }
+    // Files a crash left open get their final names before anything new is written.
+    m_recording->FinishLeftoverFiles(m_paths.recordRoot);
+    m_recording->FinishLeftoverFiles(m_paths.backupRoot);
     resize(kMainWidth, kMainHeight);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -288,6 +302,10 @@ void CDvrMainDlg::reject() {
 
 void CDvrMainDlg::closeEvent(QCloseEvent* event) {
     m_timers->KillAll();
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_captureGraph.StopChannelGraph(ch, false);
+        ShutDownChannel(ch);
+    }
     if (m_started) {
         const std::string text = " " + platform::Strings::Get(IDS_PROGRAM_EXIT);
         WriteLog(kEventSystem, 0, text);

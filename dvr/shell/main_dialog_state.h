@@ -35,9 +35,10 @@ struct ChannelState {
     PerChannel<std::string> recordFile{};
     // The latest frame left by the grabber for the recording thread (guarded by the record lock).
     PerChannel<std::vector<uint8_t>> frameCopy{};
-    PerChannel<Flag> recordThreadRun{};
-    PerChannel<Flag> stopMainFile{};
-    PerChannel<Flag> stopBackupFile{};
+    PerChannel<Flag> recordThreadRun{};      // the recording thread is asked to go on
+    PerChannel<Flag> recordThreadRunning{};  // the recording thread is alive
+    PerChannel<Flag> rotateRequested{};      // the file time is up: change file on the thread
+    PerChannel<std::string> backupFile{};    // channel folder + stem of the open backup file
     PerChannel<std::atomic<int>> snapshotCount{};
     int deviceCount = 0;
     Flag pollThreadRunning{0};
@@ -46,16 +47,22 @@ struct ChannelState {
     PerChannel<Flag> copyPending{};  // a frame copy waits for the recording thread
     PerChannel<long> frameCopyLength{};
     PerChannel<std::atomic<int>> fileMinutes{};  // minutes into the current record file
-    PerChannel<int> decimationCounter{};
-    PerChannel<int> decimationBound{};
-    PerChannel<float> decimationRatio{};  // capture rate / record rate
+    // Frames are kept for recording by time: one per 1/record-rate slot, repeated when the
+    // capture falls behind, so a file's declared rate always matches what it holds.
+    PerChannel<std::atomic<int>> activeRecordRate{};  // frames a second of the open file
+    PerChannel<Flag> restartRecordSlots{};            // a new file: count slots from its first frame
+    PerChannel<double> nextRecordSlot{};              // capture thread only
+    PerChannel<int> frameCopyRepeats{};               // slots the pending copy stands for
+    PerChannel<Flag> diskFullStopped{};               // writing stopped for lack of space
+    Flag recordDiskFull{0};                           // set by the disk shortage check
+    Flag backupDiskFull{0};
     PerChannel<float> previousSampleTime{};
-    PerChannel<float> frameInterval{};                // measured seconds between frames
+    PerChannel<std::atomic<float>> frameInterval{};   // measured seconds between frames
     PerChannel<std::vector<uint8_t>> motionBuffer{};  // 320x240 copy for motion detection
     PerChannel<Flag> motionFramePending{};
     PerChannel<Flag> motionHoldOff{};  // the quiet time after an alarm
-    PerChannel<float> holdOffStart{};
-    PerChannel<float> holdOffElapsed{};
+    PerChannel<std::atomic<float>> holdOffStart{};
+    PerChannel<std::atomic<float>> holdOffElapsed{};
     PerChannel<std::atomic<int>> motionReferenceCount{};
     PerChannel<std::vector<uint8_t>> halfBuffer{};  // 640x480 halved to 320x240
     PerChannel<std::vector<uint8_t>> zoomBuffer{};  // resampled frames for the phone

@@ -82,11 +82,7 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
     channels.frameInterval[ch] = now - channels.previousSampleTime[ch];
     channels.previousSampleTime[ch] = now;
 
-    bool taken = false;
-    if (channels.recording[ch] && !channels.copyPending[ch]) {
-        taken = TakeForRecording(ch);
-    }
-    HandOffToRecording(ch, frame, length, taken);
+    HandOffToRecording(ch, frame, length, sampleTime);
 
     if (channels.motionOn[ch] && channels.motionHoldOff[ch]) {
         KeepHoldOff(ch, now);
@@ -147,30 +143,40 @@ void FrameRoad::HandOffToWeb(int ch, const uint8_t* frame, int resolution) {
     }
 }
 
-bool FrameRoad::TakeForRecording(int ch) {
+int FrameRoad::RecordSlotsDue(int ch, double sampleTime) {
     ChannelState& channels = state_.channels;
-    if (channels.decimationCounter[ch] < channels.decimationBound[ch]) {
-        ++channels.decimationCounter[ch];
-    } else {
-        channels.decimationCounter[ch] = 0;
+    const int rate = channels.activeRecordRate[ch] > 0 ? channels.activeRecordRate[ch].load() : 1;
+    const double period = 1.0 / rate;
+    double& next = channels.nextRecordSlot[ch];
+    if (channels.restartRecordSlots[ch].exchange(0) || sampleTime + period < next ||
+        sampleTime - next > kMaxRepeatSeconds) {
+        // A new file, a clock that went back, or a stall too long to fill: start afresh here.
+        next = sampleTime;
     }
-    if (channels.decimationRatio[ch] < 1.0f) {
-        channels.decimationRatio[ch] = 1.0f;
+    // A quarter period of jitter still counts as on time.
+    const double due = sampleTime + period / 4 - next;
+    if (due < 0) {
+        return 0;
     }
-    const int step = static_cast<int>(channels.decimationRatio[ch]);
-    return channels.decimationCounter[ch] == 0 || channels.decimationCounter[ch] % step == 0;
+    const int dueSlots = 1 + static_cast<int>(due / period);
+    next += dueSlots * period;
+    return dueSlots;
 }
 
-void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, bool taken) {
+void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime) {
     ChannelState& channels = state_.channels;
-    if (!channels.recording[ch]) {
-        return;
+    if (!channels.recording[ch] || channels.diskFullStopped[ch] || channels.recordDiskFull) {
+        return;  // nothing to record into
     }
-    if (!channels.recordThreadRun[ch]) {
+    if (!channels.recordThreadRunning[ch]) {
         consumers_.StartRecordThread(ch);
         return;
     }
-    if (!taken || channels.copyPending[ch]) {
+    if (channels.copyPending[ch]) {
+        return;  // the slots it misses are counted into the next copy
+    }
+    const int filledSlots = RecordSlotsDue(ch, sampleTime);
+    if (filledSlots == 0) {
         return;
     }
     channels.copyPending[ch] = 1;
@@ -185,6 +191,8 @@ void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, bo
     // frame to frame) is never written under it.
     channels.frameCopy[ch].assign(frame, frame + length);
     channels.frameCopyLength[ch] = length;
+    channels.frameCopyRepeats[ch] = filledSlots;
+    channels.copyPending[ch] = 1;
     if (state_.sync.recordEvent[ch]) {
         state_.sync.recordEvent[ch]->Set();
     }
@@ -195,7 +203,7 @@ void FrameRoad::KeepHoldOff(int ch, float sampleTime) {
     if (channels.holdOffStart[ch] == 0.0f) {
         channels.holdOffStart[ch] = sampleTime;
     }
-    float elapsed = sampleTime - channels.holdOffStart[ch];
+    float elapsed = sampleTime - channels.holdOffStart[ch].load();
     if (elapsed < 0.0f) {
         elapsed = 0.0f;
     }

@@ -1,8 +1,8 @@
 // The work done on every camera frame, on the channel's streaming thread, in this order:
 // mark the frame as seen, write the first two snapshot files, hand a frame to a waiting web
-// viewer, burn in the time stamp, measure the frame interval, keep one frame in (capture rate /
-// record rate) for recording or change the record file, keep the quiet time after an alarm,
-// copy the frame for motion detection, tint the motion area, serve the phone, show it live.
+// viewer, burn in the time stamp, measure the frame interval, keep one frame per record slot
+// (1 / record rate) for recording or change the record file, keep the quiet time after an
+// alarm, copy the frame for motion detection, tint the motion area, serve the phone, show it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ struct FrameRoadState {
 class FrameRoad {
 public:
     static constexpr float kHoldOffSeconds = 29.0f;
+    // A gap longer than this is not filled with repeats: the file simply goes on.
+    static constexpr double kMaxRepeatSeconds = 2.0;
 
     FrameRoad(FrameRoadState state, const CMotionDetector& tables, const platform::Clock& clock,
               std::string programFolder, FrameConsumers& consumers);
@@ -37,8 +39,8 @@ public:
 
 private:
     void HandOffToWeb(int ch, const uint8_t* frame, int resolution);
-    bool TakeForRecording(int ch);
-    void HandOffToRecording(int ch, const uint8_t* frame, long length, bool taken);
+    int RecordSlotsDue(int ch, double sampleTime);
+    void HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime);
     void KeepHoldOff(int ch, float sampleTime);
     void HandOffToMotion(int ch, const uint8_t* frame, int resolution);
     void ServePhone(int ch, const uint8_t* frame, int resolution);

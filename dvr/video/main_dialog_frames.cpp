@@ -42,9 +42,6 @@ void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, in
     m_panes[channel]->ShowFrame(frame, width, height);
 }
 
-// The recording threads join here with the recorder.
-void CDvrMainDlg::StartRecordThread(int /*channel*/) {}
-void CDvrMainDlg::RotateRecordFile(int /*channel*/) {}
 
 // Motion processing draws the area here.
 void CDvrMainDlg::TintMotionArea(uint8_t* /*frame*/, int /*channel*/) {}

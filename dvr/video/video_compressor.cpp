@@ -7,9 +7,9 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
+
+#include "platform/video_encoder.h"
 
 namespace dvr {
 namespace {
@@ -18,11 +18,6 @@ namespace {
 // header can make us read.
 constexpr int kMaxDimension = 4096;
 
-// Bytes of one 24-bit DIB row: rows are padded to a multiple of four bytes.
-size_t DibStride(int width) {
-    return (size_t(width) * 3 + 3) & ~size_t(3);
-}
-
 const AVCodec* FindEncoder(const InstalledCompressor& entry) {
     if (entry.encoderName.empty()) {
         return nullptr;
@@ -30,124 +25,45 @@ const AVCodec* FindEncoder(const InstalledCompressor& entry) {
     return avcodec_find_encoder_by_name(entry.encoderName.c_str());
 }
 
-// Video for Windows quality (0..10000, higher is better) as a fixed MPEG quantiser (2..31,
-// lower is better).
-int QualityToQscale(int vfwQuality) {
-    const int clamped = std::clamp(vfwQuality, 0, 10000);
-    return std::clamp(2 + (10000 - clamped) * 29 / 10000, 2, 31);
-}
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
 }  // namespace
 
 // An opened compressor. The encoder itself is set up at the first frame, when the frame size is
-// known, and kept open for the next frames of the same size.
+// known, and kept open for the next frames of the same size and quality.
 class EncoderSession {
 public:
-    EncoderSession(InstalledCompressor entry, const AVCodec* codec)
-        : entry_(std::move(entry)), codec_(codec) {}
+    explicit EncoderSession(InstalledCompressor entry) : entry_(std::move(entry)) {}
 
     const InstalledCompressor& Entry() const { return entry_; }
 
     // Encodes one bottom-up BGR24 frame as one key frame; the bytes go to out.
-    bool EncodeKeyFrame(int width, int height, const uint8_t* bits, int qscale,
+    bool EncodeKeyFrame(int width, int height, const uint8_t* bits, int vfwQuality,
                         std::vector<uint8_t>& out) {
-        if (!Prepare(width, height, qscale)) {
+        const platform::VideoEncoderSettings& current = encoder_.Settings();
+        if (!encoder_.IsOpen() || current.width != width || current.height != height ||
+            current.quality != vfwQuality) {
+            platform::VideoEncoderSettings settings;
+            settings.width = width;
+            settings.height = height;
+            settings.fourCC = entry_.fourCC;
+            settings.encoderName = entry_.encoderName;
+            settings.quality = vfwQuality;
+            settings.keyFrameInterval = 1;
+            if (!encoder_.Open(settings)) {
+                return false;
+            }
+        }
+        std::vector<platform::EncodedPacket> packets;
+        if (!encoder_.Encode(bits, packets, true) || packets.size() != 1) {
+            encoder_.Close();  // start afresh with the next frame
             return false;
         }
-        // The encoder may still hold a reference to the previous picture's buffers.
-        if (av_frame_make_writable(frame_.get()) < 0) {
-            return false;
-        }
-        // Start at the last row in memory, the top of the picture, and walk upwards.
-        const int stride = int(DibStride(width));
-        const uint8_t* source[1] = {bits + size_t(stride) * size_t(height - 1)};
-        const int sourceStride[1] = {-stride};
-        sws_scale(scaler_.get(), source, sourceStride, 0, height, frame_->data, frame_->linesize);
-
-        frame_->pts = nextPts_++;
-        frame_->pict_type = AV_PICTURE_TYPE_I;
-        frame_->quality = qscale * FF_QP2LAMBDA;
-        if (avcodec_send_frame(context_.get(), frame_.get()) < 0 ||
-            avcodec_receive_packet(context_.get(), packet_.get()) < 0) {
-            // The encoder's state is unknown now: start afresh with the next frame.
-            context_.reset();
-            return false;
-        }
-        out.assign(packet_->data, packet_->data + packet_->size);
-        av_packet_unref(packet_.get());
+        out = std::move(packets.front().bytes);
         return true;
     }
 
 private:
-    bool Prepare(int width, int height, int qscale) {
-        if (context_ && context_->width == width && context_->height == height) {
-            return true;
-        }
-        context_.reset();
-        std::unique_ptr<AVCodecContext, CodecContextDeleter> context(
-            avcodec_alloc_context3(codec_));
-        if (!context) {
-            return false;
-        }
-        context->width = width;
-        context->height = height;
-        context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->time_base = AVRational{1, 25};
-        context->framerate = AVRational{25, 1};
-        context->gop_size = 0;  // every picture a key frame
-        context->max_b_frames = 0;
-        context->thread_count = 1;
-        context->flags |= AV_CODEC_FLAG_QSCALE;
-        context->global_quality = qscale * FF_QP2LAMBDA;
-        if (avcodec_open2(context.get(), codec_, nullptr) < 0) {
-            return false;
-        }
-
-        std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-        std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-        if (!frame || !packet) {
-            return false;
-        }
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = width;
-        frame->height = height;
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
-            return false;
-        }
-        std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-            sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
-                           SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler) {
-            return false;
-        }
-        context_ = std::move(context);
-        frame_ = std::move(frame);
-        packet_ = std::move(packet);
-        scaler_ = std::move(scaler);
-        nextPts_ = 0;
-        return true;
-    }
-
     InstalledCompressor entry_;
-    const AVCodec* codec_;
-    std::unique_ptr<AVCodecContext, CodecContextDeleter> context_;
-    std::unique_ptr<AVFrame, FrameDeleter> frame_;
-    std::unique_ptr<AVPacket, PacketDeleter> packet_;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler_;
-    int64_t nextPts_ = 0;
+    platform::VideoEncoder encoder_;
 };
 
 int FindStringIndex(const std::vector<std::string>& strings, std::string_view text) {
@@ -249,8 +165,8 @@ CompressorHandle CVideoCompressor::Open(uint32_t fourCC, bool queryOnly) {
         if (entry.fourCC != fourCC) {
             continue;
         }
-        if (const AVCodec* codec = FindEncoder(entry)) {
-            handle_ = std::make_unique<EncoderSession>(entry, codec);
+        if (FindEncoder(entry) != nullptr) {
+            handle_ = std::make_unique<EncoderSession>(entry);
             break;
         }
     }
@@ -309,7 +225,7 @@ CompressedImageHandle CVideoCompressor::Compress(const platform::BITMAPINFOHEADE
         width % 2 != 0 || height % 2 != 0) {
         return nullptr;
     }
-    if (bitsSize < DibStride(width) * size_t(height)) {
+    if (bitsSize < platform::DibStride(width) * size_t(height)) {
         return nullptr;
     }
 
@@ -318,9 +234,9 @@ CompressedImageHandle CVideoCompressor::Compress(const platform::BITMAPINFOHEADE
     std::optional<EncoderSession> chosen;
     if (anyCompressor) {
         for (const InstalledCompressor& entry : catalog_->Installed()) {
-            if (const AVCodec* codec = FindEncoder(entry)) {
+            if (FindEncoder(entry) != nullptr) {
                 if (entry.fourCC != handle_->Entry().fourCC) {
-                    session = &chosen.emplace(entry, codec);
+                    session = &chosen.emplace(entry);
                 }
                 break;
             }
@@ -330,7 +246,7 @@ CompressedImageHandle CVideoCompressor::Compress(const platform::BITMAPINFOHEADE
     // A Video for Windows caller also names a wished-for size (1,000 bytes for web frames); it
     // is only a hint there, and a fixed quantiser at this quality gives pictures of that order.
     std::vector<uint8_t> data;
-    if (!session->EncodeKeyFrame(width, height, bits, QualityToQscale(5 * quality_), data)) {
+    if (!session->EncodeKeyFrame(width, height, bits, 5 * quality_, data)) {
         return nullptr;
     }
     platform::BITMAPINFOHEADER out{};

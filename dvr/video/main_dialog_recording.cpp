@@ -1,0 +1,50 @@
+// The main window's recording entry points.
+#include <QMetaObject>
+
+#include "dvr/shell/main_dialog.h"
+#include "platform/ui_dispatch.h"
+
+namespace dvr {
+
+void CDvrMainDlg::StartRecordThread(int channel) { m_recording->StartRecordThread(channel); }
+
+void CDvrMainDlg::RotateRecordFile(int channel) { m_recording->RequestRotation(channel); }
+
+void CDvrMainDlg::BeginRecording(int motionDuringRecording, int ch) {
+    m_recording->BeginRecording(motionDuringRecording, ch);
+}
+
+void CDvrMainDlg::ToggleRecording(int ch, const std::string& channelFolder,
+                                  const std::string& stem, bool motionDuringRecording) {
+    m_recording->ToggleRecording(ch, channelFolder, stem, motionDuringRecording);
+}
+
+void CDvrMainDlg::ShutDownChannel(int ch) {
+    m_recording->ShutDownChannel(ch);
+    if (m_channels.cameraOn[ch]) {
+        m_captureGraph.StopChannelGraph(ch, false);
+    }
+    m_channels.cameraOn[ch] = 0;
+}
+
+void CDvrMainDlg::CountFileMinutes() { m_recording->CountFileMinutes(); }
+
+void CDvrMainDlg::RecordingEvent(int kind, int channel, const std::string& logText,
+                                 const std::string& listText) {
+    WriteLog(kind, channel, logText);
+    if (listText.empty()) {
+        return;
+    }
+    // Recording lines carry the channel alone as their header.
+    std::string header = " Ch";
+    header += std::to_string(channel);
+    if (platform::OnUiThread()) {
+        AddEventLine(header, listText);
+        return;
+    }
+    // Queued on the window itself, so nothing runs once the window is gone.
+    QMetaObject::invokeMethod(
+        this, [this, header, listText] { AddEventLine(header, listText); }, Qt::QueuedConnection);
+}
+
+}  // namespace dvr

@@ -1,0 +1,92 @@
+// Stands in for the Windows AVIFile interface (AVIFileOpen, AVIFileCreateStream,
+// AVIMakeCompressedStream, AVIStreamWrite, AVIStreamRelease): one AVI file with one compressed
+// video stream, written with libavformat's AVI muxer from bottom-up 24-bit BGR frames encoded by a
+// VideoEncoder session. Past 1 GiB the muxer goes on in OpenDML extension chunks (RIFF AVIX with
+// their own indexes), so long recordings stay valid.
+//
+// Every frame is pushed to the operating system as soon as it is written, so a process that dies
+// leaves a file that holds every frame written and lacks only the index and the final sizes;
+// RepairAviFile gives such a file both.
+//
+// Not thread-safe: the caller serialises the calls on one writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/bitmap_types.h"
+#include "platform/video_encoder.h"
+
+namespace platform {
+
+enum class AviWriteResult {
+    kWritten,
+    kFailed,   // bad input, no open file, or the file cannot be written
+    kNoSpace,  // the file system has no room left for it (ENOSPC, quota, file size limit)
+};
+
+struct AviStreamSettings {
+    int width = 0;
+    int height = 0;
+    int frameRate = 0;  // frames per second: the stream plays at scale 1 / this rate
+    uint32_t fourCC = MakeFourCC('M', 'P', '4', '3');
+    int quality = 10000;  // Video for Windows scale; see QualityToQuantiser
+    int keyFrameInterval = 20;
+};
+
+class AviFileWriter {
+public:
+    AviFileWriter();
+    // Closes an open file.
+    ~AviFileWriter();
+    AviFileWriter(const AviFileWriter&) = delete;
+    AviFileWriter& operator=(const AviFileWriter&) = delete;
+
+    // Creates (or truncates) the file and writes its headers; false with Error() saying why. The
+    // folder must exist. An open file is closed first.
+    bool Open(const std::string& path, const AviStreamSettings& settings);
+
+    // Appends one bottom-up BGR24 frame of exactly FrameSize() bytes. A frame of another size is
+    // refused and the file stays usable; once a write to the file has failed, the file takes no
+    // more frames (a later frame would refer to the lost one) and Close keeps what was written
+    // before.
+    AviWriteResult WriteFrame(const uint8_t* bits, size_t size);
+
+    // Finishes the file: the last packets, the index and the sizes. When the file could not be
+    // written to the end, it is cut back to the last whole frame written, which leaves a file
+    // without index that players read to its end (and RepairAviFile completes), and false is
+    // returned. Closing a closed writer returns false.
+    bool Close();
+
+    bool IsOpen() const;
+    const std::string& Path() const { return path_; }
+    const AviStreamSettings& Settings() const { return settings_; }
+    int64_t FramesWritten() const { return frames_; }
+    size_t FrameSize() const { return DibStride(settings_.width) * size_t(settings_.height); }
+    const std::string& Error() const { return error_; }
+
+private:
+    struct Muxer;
+    AviWriteResult Fail(int error, const char* what);
+    bool WritePackets(std::vector<EncodedPacket>& packets);
+
+    std::unique_ptr<Muxer> muxer_;
+    VideoEncoder encoder_;
+    AviStreamSettings settings_;
+    std::string path_;
+    int64_t frames_ = 0;
+    int64_t wholeSize_ = 0;  // file bytes up to the end of the last frame that reached the disk
+    AviWriteResult broken_ = AviWriteResult::kWritten;  // how the file failed, if it did
+    std::string error_;
+};
+
+// Rewrites an AVI file whose writer died before closing it (no index, wrong sizes) by copying its
+// packets, unchanged, into a new file in the same folder that then replaces it. Key frames are
+// found from the pictures' own headers where the index that named them is missing. Returns false,
+// and leaves the file as it was, when no frame can be read from it or the new file cannot be
+// written.
+bool RepairAviFile(const std::string& path);
+
+}  // namespace platform

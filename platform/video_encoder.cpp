@@ -1,0 +1,231 @@
+#include "platform/video_encoder.h"
+
+#include <algorithm>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+namespace platform {
+namespace {
+
+// Larger than any camera frame the recorder handles; bounds how much of the caller's bits a bad
+// size can make us read.
+constexpr int kMaxDimension = 4096;
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerDeleter {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+const AVCodec* FindEncoder(const VideoEncoderSettings& settings) {
+    if (!settings.encoderName.empty()) {
+        return avcodec_find_encoder_by_name(settings.encoderName.c_str());
+    }
+    // The AVI tables know which codec a handler code stands for ("MP43": MPEG-4 V3).
+    const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(), nullptr};
+    const AVCodecID id = av_codec_get_id(tables, settings.fourCC);
+    return id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+}
+
+}  // namespace
+
+int QualityToQuantiser(int vfwQuality) {
+    const int clamped = std::clamp(vfwQuality, 0, 10000);
+    return std::clamp(2 + (10000 - clamped) * 29 / 10000, 2, 31);
+}
+
+size_t DibStride(int width) {
+    return (size_t(std::max(width, 0)) * 3 + 3) & ~size_t(3);
+}
+
+struct VideoEncoder::State {
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
+    std::unique_ptr<AVFrame, FrameDeleter> frame;
+    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    int quantiser = 2;
+};
+
+VideoEncoder::VideoEncoder() = default;
+
+VideoEncoder::~VideoEncoder() = default;
+
+bool VideoEncoder::Open(const VideoEncoderSettings& settings) {
+    // At the finest quantiser the MPEG-4 V3 encoder warns on every clipped coefficient, many
+    // times a second per channel; only real errors are worth the program's error output.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        if (av_log_get_level() > AV_LOG_ERROR) {
+            av_log_set_level(AV_LOG_ERROR);
+        }
+    });
+    Close();
+    error_.clear();
+    // 4:2:0 chroma takes pixels in pairs, so both sides must be even.
+    if (settings.width <= 0 || settings.height <= 0 || settings.width > kMaxDimension ||
+        settings.height > kMaxDimension || settings.width % 2 != 0 || settings.height % 2 != 0) {
+        error_ = "unsupported frame size";
+        return false;
+    }
+    if (settings.frameRate <= 0 || settings.keyFrameInterval <= 0) {
+        error_ = "frame rate and key-frame interval must be positive";
+        return false;
+    }
+    const AVCodec* codec = FindEncoder(settings);
+    if (codec == nullptr) {
+        error_ = "no encoder for this compressor";
+        return false;
+    }
+
+    auto state = std::make_unique<State>();
+    state->quantiser = QualityToQuantiser(settings.quality);
+    state->context.reset(avcodec_alloc_context3(codec));
+    state->frame.reset(av_frame_alloc());
+    state->packet.reset(av_packet_alloc());
+    if (!state->context || !state->frame || !state->packet) {
+        error_ = "out of memory";
+        return false;
+    }
+    AVCodecContext* context = state->context.get();
+    context->width = settings.width;
+    context->height = settings.height;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = AVRational{1, settings.frameRate};
+    context->framerate = AVRational{settings.frameRate, 1};
+    // A gop of 1 makes every picture a key frame.
+    context->gop_size = settings.keyFrameInterval;
+    context->max_b_frames = 0;  // a packet per frame, in order, as an AVI stream wants
+    context->thread_count = 1;
+    context->codec_tag = settings.fourCC;
+    context->flags |= AV_CODEC_FLAG_QSCALE;
+    context->global_quality = state->quantiser * FF_QP2LAMBDA;
+    // Key frames come at the interval only, as the Video for Windows key-frame rate asks; the
+    // encoder would otherwise add some at picture changes it judges to be cuts.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "sc_threshold", "1000000000", 0);
+    const int opened = avcodec_open2(context, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        error_ = "the encoder refused the settings";
+        return false;
+    }
+
+    AVFrame* frame = state->frame.get();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = settings.width;
+    frame->height = settings.height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        error_ = "out of memory";
+        return false;
+    }
+    state->scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGR24,
+                                       settings.width, settings.height, AV_PIX_FMT_YUV420P,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!state->scaler) {
+        error_ = "no colour converter";
+        return false;
+    }
+    settings_ = settings;
+    state_ = std::move(state);
+    nextFrame_ = 0;
+    return true;
+}
+
+void VideoEncoder::Close() {
+    state_.reset();
+    nextFrame_ = 0;
+}
+
+bool VideoEncoder::IsOpen() const {
+    return state_ != nullptr;
+}
+
+size_t VideoEncoder::FrameSize() const {
+    return DibStride(settings_.width) * size_t(std::max(settings_.height, 0));
+}
+
+bool VideoEncoder::Encode(const uint8_t* bits, std::vector<EncodedPacket>& out,
+                          bool forceKeyFrame) {
+    if (!state_ || bits == nullptr) {
+        return false;
+    }
+    AVFrame* frame = state_->frame.get();
+    // The encoder may still hold a reference to the previous picture's buffers.
+    if (av_frame_make_writable(frame) < 0) {
+        error_ = "out of memory";
+        return false;
+    }
+    // Start at the last row in memory, the top of the picture, and walk upwards.
+    const int width = settings_.width;
+    const int height = settings_.height;
+    const int stride = int(DibStride(width));
+    const uint8_t* source[1] = {bits + size_t(stride) * size_t(height - 1)};
+    const int sourceStride[1] = {-stride};
+    sws_scale(state_->scaler.get(), source, sourceStride, 0, height, frame->data, frame->linesize);
+
+    const bool key = forceKeyFrame || nextFrame_ % settings_.keyFrameInterval == 0;
+    frame->pts = nextFrame_++;
+    frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    frame->quality = state_->quantiser * FF_QP2LAMBDA;
+    if (avcodec_send_frame(state_->context.get(), frame) < 0 || !Receive(out)) {
+        // The encoder's state is unknown now: a later frame would refer to a lost picture.
+        error_ = "the encoder failed";
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool VideoEncoder::Flush(std::vector<EncodedPacket>& out) {
+    if (!state_) {
+        return false;
+    }
+    const bool drained = avcodec_send_frame(state_->context.get(), nullptr) >= 0 && Receive(out);
+    Close();
+    return drained;
+}
+
+bool VideoEncoder::Receive(std::vector<EncodedPacket>& out) {
+    AVPacket* packet = state_->packet.get();
+    for (;;) {
+        const int received = avcodec_receive_packet(state_->context.get(), packet);
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) {
+            return true;
+        }
+        if (received < 0) {
+            return false;
+        }
+        EncodedPacket encoded;
+        encoded.bytes.assign(packet->data, packet->data + packet->size);
+        encoded.keyFrame = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        encoded.pts = packet->pts;
+        out.push_back(std::move(encoded));
+        av_packet_unref(packet);
+    }
+}
+
+bool VideoEncoder::CopyParameters(AVCodecParameters* parameters) const {
+    if (!state_ || parameters == nullptr ||
+        avcodec_parameters_from_context(parameters, state_->context.get()) < 0) {
+        return false;
+    }
+    parameters->codec_tag = settings_.fourCC;
+    return true;
+}
+
+}  // namespace platform
