@@ -13,15 +13,7 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
 platform::BITMAPINFOHEADER WebFrameHeader() {
-    platform::BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kWidth;
-    header.biHeight = kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = platform::BI_RGB;
-    header.biSizeImage = kWidth * kHeight * 3;
-    return header;
+    return platform::Bgr24Header(kWidth, kHeight);
 }
 
 // A picture with some detail, so the encoder has work to do.

@@ -35,6 +35,19 @@ static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 constexpr uint32_t BI_RGB = 0;
 
+// The information header of a bottom-up 24-bit picture with no colour table.
+inline BITMAPINFOHEADER Bgr24Header(int width, int height) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 3;
+    return header;
+}
+
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
            (uint32_t(uint8_t(d)) << 24);

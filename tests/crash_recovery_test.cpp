@@ -81,10 +81,11 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     for (int i = 0; i < 600 && !recording; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto open = FilesWith(root, ".avi");
-        recording = open.size() == 4 && std::all_of(open.begin(), open.end(), [](const fs::path& p) {
-                        std::error_code ec;
-                        return fs::file_size(p, ec) > 40'000;
-                    });
+        recording =
+            open.size() == 4 && std::all_of(open.begin(), open.end(), [](const fs::path& p) {
+                std::error_code ec;
+                return fs::file_size(p, ec) > 40'000;
+            });
     }
     ASSERT_TRUE(recording) << child.readAllStandardOutput().toStdString();
     std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -1,13 +1,12 @@
 #include "dvr/video/recording_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "dvr/video/frame_road.h"
 #include "tests/avi_test_helpers.h"
@@ -92,9 +91,8 @@ protected:
         sampleTime[ch] += 0.2;
         std::vector<uint8_t> frame = avi_testing::SmoothFrame(320, 240, int(sampleTime[ch] * 5));
         road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
-        ASSERT_TRUE(WaitFor([&] {
-            return !channels.copyPending[ch] && !channels.rotateRequested[ch];
-        }));
+        ASSERT_TRUE(
+            WaitFor([&] { return !channels.copyPending[ch] && !channels.rotateRequested[ch]; }));
     }
     // The clock's minute steps up to (and including) the given minute of the current hour.
     void CountMinutes(int minutes) {
@@ -119,7 +117,8 @@ protected:
     Events events;
     Consumers consumers;
     RecordingControl recording{{channels, sync, paths, options}, avi, clock, disk, events};
-    dvr::FrameRoad road{{channels, options, remote, sync}, tables, clock, root.str() + "/", consumers};
+    dvr::FrameRoad road{
+        {channels, options, remote, sync}, tables, clock, root.str() + "/", consumers};
     dvr::PerChannel<double> sampleTime{};
 };
 
@@ -160,8 +159,7 @@ TEST_F(RecordingTest, NamesFollowTheClockThroughHourDayAndFileChange) {
         Frame(ch);
         CountMinutes(1);
         recording.ToggleRecording(ch, "", "", false);
-        EXPECT_EQ(Files(paths.recordRoot),
-                  (std::vector<std::string>{c.firstFile, c.secondFile}));
+        EXPECT_EQ(Files(paths.recordRoot), (std::vector<std::string>{c.firstFile, c.secondFile}));
     }
     std::lock_guard<std::mutex> lock(events.mutex);
     EXPECT_NE(std::find(events.lines.begin(), events.lines.end(), "10:1:File created"),
@@ -193,8 +191,9 @@ TEST_F(RecordingTest, FullDiskClosesAndNamesTheFileThenResumesInANewOne) {
     clock.Advance(5);
     recording.SetRecordDiskFull(true);  // the recording thread closes and names the file
     ASSERT_TRUE(WaitFor([&] { return channels.diskFullStopped[3] == 1; }));
-    EXPECT_EQ(Files(paths.recordRoot),
-              std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO"});
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO"});
     Frame(3);  // no frame is taken while stopped
     EXPECT_EQ(channels.copyPending[3], 0);
 
@@ -204,10 +203,10 @@ TEST_F(RecordingTest, FullDiskClosesAndNamesTheFileThenResumesInANewOne) {
     EXPECT_EQ(channels.diskFullStopped[3], 0);
     Frame(3);
     recording.ToggleRecording(3, "", "", false);
-    EXPECT_EQ(Files(paths.recordRoot),
-              (std::vector<std::string>{
-                  "2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO",
-                  "2026050110/CH3/2026-05-01 10h01m05s-05-01 10h01m05sS.VEXO"}));
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO",
+                                  "2026050110/CH3/2026-05-01 10h01m05s-05-01 10h01m05sS.VEXO"}));
 }
 
 TEST_F(RecordingTest, BackupSetGetsTheSameNames) {
@@ -219,7 +218,8 @@ TEST_F(RecordingTest, BackupSetGetsTheSameNames) {
     Frame(2);
     clock.Advance(61);
     recording.ToggleRecording(2, "", "", false);
-    const std::vector<std::string> expected{"2026050110/CH2/2026-05-01 10h00m00s-05-01 10h01m01sS.VEXO"};
+    const std::vector<std::string> expected{
+        "2026050110/CH2/2026-05-01 10h00m00s-05-01 10h01m01sS.VEXO"};
     EXPECT_EQ(Files(paths.recordRoot), expected);
     EXPECT_EQ(Files(paths.backupRoot), expected);
     EXPECT_EQ(avi_testing::DecodeFile(paths.backupRoot + "/" + expected[0]).frames.size(), 2u);
@@ -247,7 +247,8 @@ TEST_F(RecordingTest, FourChannelsRecordAtOnce) {
     const auto files = Files(paths.recordRoot);
     ASSERT_EQ(files.size(), 4u);
     for (const std::string& file : files) {
-        EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + file).frames.size(), 20u) << file;
+        EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + file).frames.size(), 20u)
+            << file;
     }
 }
 

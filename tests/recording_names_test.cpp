@@ -23,7 +23,8 @@ TEST(RecordingNamesTest, FoldersStemsAndStamps) {
     EXPECT_EQ(dvr::ChannelFolder("/r/2024030514", "CH2"), "/r/2024030514/CH2/");
     EXPECT_EQ(dvr::RecordingStem(open), "2024-03-05 14h07m09s");
     EXPECT_EQ(dvr::EndStamp(At(2024, 3, 5, 15, 7, 0)), "03-05 15h07m00s");
-    const std::string finalName = dvr::FinalName("/r/CH2/2024-03-05 14h07m09s", "03-05 15h07m00s", 'S');
+    const std::string finalName =
+        dvr::FinalName("/r/CH2/2024-03-05 14h07m09s", "03-05 15h07m00s", 'S');
     EXPECT_EQ(finalName, "/r/CH2/2024-03-05 14h07m09s-03-05 15h07m00sS.VEXO");
     // The player reads stem, end stamp and kind from the first 37 characters of the name.
     EXPECT_EQ(std::filesystem::path(finalName).filename().string().size(), 37u + 5u);
@@ -31,8 +32,10 @@ TEST(RecordingNamesTest, FoldersStemsAndStamps) {
 
 TEST(RecordingNamesTest, ChannelNamesBecomeSafeFolderNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"CH1", "CH1"},        {"Front door", "Front door"}, {"a/b", "a_b"}, {"..", "_.."},
-        {".", "_."},           {"", "_"},                    {"x\ty", "x_y"}, {"\xEC\xA0\x95", "\xEC\xA0\x95"},
+        {"CH1", "CH1"},  {"Front door", "Front door"},
+        {"a/b", "a_b"},  {"..", "_.."},
+        {".", "_."},     {"", "_"},
+        {"x\ty", "x_y"}, {"\xEC\xA0\x95", "\xEC\xA0\x95"},
     };
     for (const auto& [name, safe] : cases) {
         EXPECT_EQ(dvr::SafeFolderName(name), safe) << name;

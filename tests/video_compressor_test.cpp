@@ -32,15 +32,7 @@ std::string EncoderName(AVCodecID id) {
 }
 
 BITMAPINFOHEADER FrameHeader(int width, int height) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = platform::BI_RGB;
-    header.biSizeImage = uint32_t(width * height * 3);
-    return header;
+    return platform::Bgr24Header(width, height);
 }
 
 // A bottom-up BGR frame: the top half of the picture (the last rows in memory) blue, the bottom

@@ -63,6 +63,13 @@ void EventLogWriter::Write(int kind, int channel, const std::string& text) const
     ::close(fd);
 }
 
+std::string Blank(const std::string& text) {
+    // Appended rather than " " + text, which GCC 12 misreads as an overlapping copy at -O2.
+    std::string spaced(1, ' ');
+    spaced += text;
+    return spaced;
+}
+
 std::string EventHeader(const std::tm& local, const std::string& suffix) {
     char header[48];
     std::snprintf(header, sizeof(header), " [%02d/%02d %02d:%02d:%02d]", local.tm_mon + 1,

@@ -50,6 +50,9 @@ private:
     mutable std::mutex mutex_;
 };
 
+// An event text with the leading blank the log and the list give most texts.
+std::string Blank(const std::string& text);
+
 // The header line above an event in the on-screen list: " [MM/DD HH:MM:SS]" + suffix, for
 // example " [12/08 08:00:00] SYS".
 std::string EventHeader(const std::tm& local, const std::string& suffix);

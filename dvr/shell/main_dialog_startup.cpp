@@ -44,9 +44,9 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     m_frameRoad =
         std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_options, m_remote, m_sync},
                                     m_motionDetector, *m_env.clock, m_env.programFolder, *this);
-    m_recording = std::make_unique<RecordingControl>(
-        RecordingState{m_channels, m_sync, m_paths, m_options}, m_avi, *m_env.clock, m_diskSpace,
-        *this);
+    m_recording =
+        std::make_unique<RecordingControl>(RecordingState{m_channels, m_sync, m_paths, m_options},
+                                           m_avi, *m_env.clock, m_diskSpace, *this);
     m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
         OnChannelFrame(ch, time, frame, length);
     });
@@ -167,7 +167,7 @@ bool CDvrMainDlg::OnInitDialog() {
     m_timers->Set(IDT_CLOCK, kClockPeriodMs);
 
     const std::tm now = m_env.clock->LocalNow();
-    const std::string text = " " + platform::Strings::Get(IDS_PROGRAM_START);
+    const std::string text = Blank(platform::Strings::Get(IDS_PROGRAM_START));
     WriteLog(kEventSystem, 0, text);
     AddEventLine(EventHeader(now, " SYS"), text);
 
@@ -307,7 +307,7 @@ void CDvrMainDlg::closeEvent(QCloseEvent* event) {
         ShutDownChannel(ch);
     }
     if (m_started) {
-        const std::string text = " " + platform::Strings::Get(IDS_PROGRAM_EXIT);
+        const std::string text = Blank(platform::Strings::Get(IDS_PROGRAM_EXIT));
         WriteLog(kEventSystem, 0, text);
         AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), text);
         m_started = false;

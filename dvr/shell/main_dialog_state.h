@@ -50,11 +50,11 @@ struct ChannelState {
     // Frames are kept for recording by time: one per 1/record-rate slot, repeated when the
     // capture falls behind, so a file's declared rate always matches what it holds.
     PerChannel<std::atomic<int>> activeRecordRate{};  // frames a second of the open file
-    PerChannel<Flag> restartRecordSlots{};            // a new file: count slots from its first frame
-    PerChannel<double> nextRecordSlot{};              // capture thread only
-    PerChannel<int> frameCopyRepeats{};               // slots the pending copy stands for
-    PerChannel<Flag> diskFullStopped{};               // writing stopped for lack of space
-    Flag recordDiskFull{0};                           // set by the disk shortage check
+    PerChannel<Flag> restartRecordSlots{};  // a new file: count slots from its first frame
+    PerChannel<double> nextRecordSlot{};    // capture thread only
+    PerChannel<int> frameCopyRepeats{};     // slots the pending copy stands for
+    PerChannel<Flag> diskFullStopped{};     // writing stopped for lack of space
+    Flag recordDiskFull{0};                 // set by the disk shortage check
     Flag backupDiskFull{0};
     PerChannel<float> previousSampleTime{};
     PerChannel<std::atomic<float>> frameInterval{};   // measured seconds between frames

@@ -27,15 +27,8 @@ CAviRecorder::CompressOptions DefaultOptions() {
 }
 
 platform::BITMAPINFOHEADER InputHeader(int width, int height) {
-    platform::BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = platform::BI_RGB;
-    header.biSizeImage = uint32_t(width * height * 3);
-    header.biClrUsed = 256;
+    platform::BITMAPINFOHEADER header = platform::Bgr24Header(width, height);
+    header.biClrUsed = 256;  // as the recorder's input headers always said
     return header;
 }
 

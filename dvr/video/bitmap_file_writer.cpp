@@ -91,9 +91,12 @@ int CreateTempBeside(const std::string& path, std::string& temp) {
     const std::filesystem::path target(path);
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp." +
-                                 std::to_string(::getpid()) + "." +
-                                 std::to_string(counter.fetch_add(1));
+        std::string name = ".";  // appended: GCC 12 misreads "." + string at -O2
+        name += target.filename().string();
+        name += ".tmp.";
+        name += std::to_string(::getpid());
+        name += ".";
+        name += std::to_string(counter.fetch_add(1));
         temp = (folder / name).string();
         const int fd =
             ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
@@ -111,19 +114,7 @@ std::string SnapshotFileName(int channel) {
 }
 
 platform::BITMAPINFOHEADER FrameBitmapInfo(int width, int height) {
-    platform::BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = platform::BI_RGB;
-    info.biSizeImage = uint32_t(width) * uint32_t(height) * 3;
-    info.biXPelsPerMeter = 0;
-    info.biYPelsPerMeter = 0;
-    info.biClrUsed = 0;
-    info.biClrImportant = 0;
-    return info;
+    return platform::Bgr24Header(width, height);
 }
 
 bool SaveBitmapFile(const std::string& path, std::span<const uint8_t> pixels, int width,

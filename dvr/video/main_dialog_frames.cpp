@@ -42,7 +42,6 @@ void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, in
     m_panes[channel]->ShowFrame(frame, width, height);
 }
 
-
 // Motion processing draws the area here.
 void CDvrMainDlg::TintMotionArea(uint8_t* /*frame*/, int /*channel*/) {}
 

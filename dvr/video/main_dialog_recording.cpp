@@ -6,16 +6,20 @@
 
 namespace dvr {
 
-void CDvrMainDlg::StartRecordThread(int channel) { m_recording->StartRecordThread(channel); }
+void CDvrMainDlg::StartRecordThread(int channel) {
+    m_recording->StartRecordThread(channel);
+}
 
-void CDvrMainDlg::RotateRecordFile(int channel) { m_recording->RequestRotation(channel); }
+void CDvrMainDlg::RotateRecordFile(int channel) {
+    m_recording->RequestRotation(channel);
+}
 
 void CDvrMainDlg::BeginRecording(int motionDuringRecording, int ch) {
     m_recording->BeginRecording(motionDuringRecording, ch);
 }
 
-void CDvrMainDlg::ToggleRecording(int ch, const std::string& channelFolder,
-                                  const std::string& stem, bool motionDuringRecording) {
+void CDvrMainDlg::ToggleRecording(int ch, const std::string& channelFolder, const std::string& stem,
+                                  bool motionDuringRecording) {
     m_recording->ToggleRecording(ch, channelFolder, stem, motionDuringRecording);
 }
 
@@ -27,7 +31,9 @@ void CDvrMainDlg::ShutDownChannel(int ch) {
     m_channels.cameraOn[ch] = 0;
 }
 
-void CDvrMainDlg::CountFileMinutes() { m_recording->CountFileMinutes(); }
+void CDvrMainDlg::CountFileMinutes() {
+    m_recording->CountFileMinutes();
+}
 
 void CDvrMainDlg::RecordingEvent(int kind, int channel, const std::string& logText,
                                  const std::string& listText) {

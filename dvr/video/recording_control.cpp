@@ -22,7 +22,9 @@ constexpr int IDS_BACKUP_SHORTAGE = 355;
 constexpr int IDS_RECORD_SHORTAGE = 356;
 constexpr int IDS_ERROR = 311;
 
-std::string Text(int id) { return platform::Strings::Get(id); }
+std::string Text(int id) {
+    return platform::Strings::Get(id);
+}
 
 bool WriteBackup(CAviRecorder& avi, const uint8_t* bits, int ch, long size) {
     switch (ch) {
@@ -45,7 +47,9 @@ RecordingControl::RecordingControl(RecordingState state, CAviRecorder& avi,
                                    RecordingEvents& events)
     : state_(state), avi_(avi), clock_(clock), disk_(disk), events_(events) {}
 
-RecordingControl::~RecordingControl() { StopRecordThreads(); }
+RecordingControl::~RecordingControl() {
+    StopRecordThreads();
+}
 
 void RecordingControl::Log(int kind, int ch, const std::string& logText,
                            const std::string& listText) {
@@ -92,19 +96,21 @@ bool RecordingControl::OpenFiles(int ch, const std::tm& now, const std::string& 
     ArmRecordRate(ch);
     const int rate = channels.activeRecordRate[ch];
     // The measured capture rate goes with the file for reference only.
-    const float interval = channels.frameInterval[ch] > 0 ? channels.frameInterval[ch].load() : 0.1f;
+    const float interval =
+        channels.frameInterval[ch] > 0 ? channels.frameInterval[ch].load() : 0.1f;
     const float captureRate = std::max(3.0f, float(int(1.0f / interval)));
     avi_.OpenFile(captureRate, folder, stem + kOpenExtension, ch, resolution, rate);
     channels.recordFile[ch] = folder + stem;
     const bool opened = !avi_.LastOpenFailed(ch);
     if (!opened) {
-        Log(kEventRecord, ch, " " + Text(IDS_ERROR) + ": " + folder + stem + kOpenExtension, "");
+        Log(kEventRecord, ch, Blank(Text(IDS_ERROR) + ": " + folder + stem + kOpenExtension), "");
     }
     channels.backupFile[ch].clear();
     const std::string& backupRoot = state_.paths.backupRoot;
     if (state_.paths.backupOn && !channels.backupDiskFull && !backupRoot.empty()) {
         CreateFolderLevels(backupRoot);
-        const std::string backupFolder = ChannelFolder(HourFolder(backupRoot, now), channels.name[ch]);
+        const std::string backupFolder =
+            ChannelFolder(HourFolder(backupRoot, now), channels.name[ch]);
         CreateFolderLevels(backupFolder);
         avi_.OpenBackupFile(backupFolder, stem + kOpenExtension, ch, resolution, rate);
         channels.backupFile[ch] = backupFolder + stem;
@@ -147,7 +153,7 @@ void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
             channels.recording[ch] = 1;
         }
         const std::string text =
-            motionDuringRecording ? Text(IDS_MR_START) : " " + Text(IDS_RECORD_START);
+            motionDuringRecording ? Text(IDS_MR_START) : Blank(Text(IDS_RECORD_START));
         Log(kEventRecord, ch, motionDuringRecording ? Text(IDS_MR_START) : Text(IDS_RECORD_START),
             text);
         return;
@@ -162,7 +168,7 @@ void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
     channels.holdOffElapsed[ch] = 0.0f;
     channels.diskFullStopped[ch] = 0;
     const std::string text =
-        motionDuringRecording ? Text(IDS_MR_STOP) : " " + Text(IDS_RECORD_STOP);
+        motionDuringRecording ? Text(IDS_MR_STOP) : Blank(Text(IDS_RECORD_STOP));
     Log(kEventRecord, ch, motionDuringRecording ? Text(IDS_MR_STOP) : Text(IDS_RECORD_STOP), text);
 }
 
@@ -179,7 +185,7 @@ void RecordingControl::RequestRotation(int ch) {
 void RecordingControl::Rotate(int ch) {
     ChannelState& channels = state_.channels;
     const std::string created = Text(IDS_FILE_CREATED);
-    Log(kEventFileCreation, ch, created, " " + created);
+    Log(kEventFileCreation, ch, created, Blank(created));
     std::lock_guard<platform::CriticalSection> rotate(state_.sync.rotate);
     std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
     if (!channels.recording[ch]) {
@@ -208,7 +214,7 @@ void RecordingControl::StopForDiskFull(int ch) {
     CloseAndName(ch, kContinuousKind);
     state_.channels.diskFullStopped[ch] = 1;
     state_.channels.copyPending[ch] = 0;
-    Log(kEventRecord, ch, Text(IDS_RECORD_SHORTAGE), " " + Text(IDS_RECORD_SHORTAGE));
+    Log(kEventRecord, ch, Text(IDS_RECORD_SHORTAGE), Blank(Text(IDS_RECORD_SHORTAGE)));
 }
 
 void RecordingControl::WritePending(int ch) {
@@ -242,7 +248,7 @@ void RecordingControl::WritePending(int ch) {
         avi_.CloseBackupFile(ch);
         GiveFinalName(channels.backupFile[ch], end, kContinuousKind);
         channels.backupFile[ch].clear();
-        Log(kEventRecord, ch, Text(IDS_BACKUP_SHORTAGE), " " + Text(IDS_BACKUP_SHORTAGE));
+        Log(kEventRecord, ch, Text(IDS_BACKUP_SHORTAGE), Blank(Text(IDS_BACKUP_SHORTAGE)));
     }
 }
 
@@ -320,8 +326,8 @@ void RecordingControl::ShutDownChannel(int ch) {
 void RecordingControl::CountFileMinutes() {
     ChannelState& channels = state_.channels;
     for (int ch = 1; ch <= kChannels; ++ch) {
-        if (channels.cameraOn[ch] &&
-            (channels.motionDuringRecording[ch] || (channels.recording[ch] && !channels.motionOn[ch]))) {
+        if (channels.cameraOn[ch] && (channels.motionDuringRecording[ch] ||
+                                      (channels.recording[ch] && !channels.motionOn[ch]))) {
             ++channels.fileMinutes[ch];
         }
     }
@@ -341,7 +347,7 @@ void RecordingControl::CountFileMinutes() {
             channels.fileMinutes[ch] = 0;
             channels.diskFullStopped[ch] = 0;
         }
-        Log(kEventRecord, ch, Text(IDS_RECORD_START), " " + Text(IDS_RECORD_START));
+        Log(kEventRecord, ch, Text(IDS_RECORD_START), Blank(Text(IDS_RECORD_START)));
         StartRecordThread(ch);
     }
 }
@@ -359,7 +365,9 @@ void RecordingControl::SetRecordDiskFull(bool full) {
     }
 }
 
-void RecordingControl::SetBackupDiskFull(bool full) { state_.channels.backupDiskFull = full; }
+void RecordingControl::SetBackupDiskFull(bool full) {
+    state_.channels.backupDiskFull = full;
+}
 
 int RecordingControl::FinishLeftoverFiles(const std::string& root) {
     namespace fs = std::filesystem;
