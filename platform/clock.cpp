@@ -1,9 +1,16 @@
 #include "platform/clock.h"
 
+#include <chrono>
+
 namespace platform {
 
 std::time_t Clock::Now() const {
     return std::time(nullptr);
+}
+
+double Clock::MonotonicSeconds() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::tm Clock::LocalTime(std::time_t when) {

@@ -11,6 +11,8 @@ class Clock {
 public:
     virtual ~Clock() = default;
     virtual std::time_t Now() const;
+    // Seconds on a clock that never jumps (wall-clock changes, camera restarts), for spans.
+    virtual double MonotonicSeconds() const;
     // Local time of a reading.
     static std::tm LocalTime(std::time_t when);
     std::tm LocalNow() const { return LocalTime(Now()); }
@@ -34,11 +36,21 @@ public:
     void Advance(std::time_t seconds) {
         std::lock_guard<std::mutex> lock(mutex_);
         now_ += seconds;
+        monotonic_ += static_cast<double>(seconds);
+    }
+    double MonotonicSeconds() const override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return monotonic_;
+    }
+    void AdvanceMonotonic(double seconds) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        monotonic_ += seconds;
     }
 
 private:
     mutable std::mutex mutex_;
     std::time_t now_;
+    double monotonic_ = 1000.0;
 };
 
 // Seconds since the epoch of a local date and time (mktime), for tests and schedules.

@@ -28,11 +28,11 @@ protected:
 TEST_F(EventLogTest, LinesKeepTheirCharacterPositions) {
     writer.Write(12, 0, " program start");
     writer.Write(3, 3, " Motion is detected");
-    writer.Write(0, 0, "x");
+    writer.Write(0, 0, "x\r\ny");
     EXPECT_EQ(ReadFileBytes(DayFile("20261208")),
               "122026-12-08 08:00:00:SYS- program start\r\n"
               "032026-12-08 08:00:00:CH3- Motion is detected\r\n"
-              "002026-12-08 08:00:00:SYS-x\r\n");
+              "002026-12-08 08:00:00:SYS-x  y\r\n");
     const std::string line =
         EventLogWriter::FormatLine(3, 3, " t", platform::Clock::LocalTime(clock.Now()));
     EXPECT_EQ(line.substr(22, 3), "CH3");

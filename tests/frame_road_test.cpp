@@ -205,10 +205,12 @@ TEST_F(FrameRoadTest, MotionGetsA320FrameExceptDuringTheHoldOff) {
     channels.motionHoldOff[1] = 1;
     channels.motionReferenceCount[1] = 5;
     Send(1, 10.0, Frame(1));  // the hold-off starts counting here
-    Send(1, 38.9, Frame(1));
+    clock.AdvanceMonotonic(28.9);
+    Send(1, 0.0, Frame(1));  // a restarted camera's sample times do not matter
     EXPECT_TRUE(channels.motionBuffer[1].empty());
     EXPECT_EQ(channels.motionHoldOff[1], 1);
-    Send(1, 39.0, Frame(1));  // 29 seconds: detection starts a new reference
+    clock.AdvanceMonotonic(0.1);
+    Send(1, 0.1, Frame(1));  // 29 seconds: detection starts a new reference
     EXPECT_EQ(channels.motionHoldOff[1], 0);
     EXPECT_EQ(channels.motionReferenceCount[1], 0);
     EXPECT_EQ(channels.motionBuffer[1].size(), dvr::kSmallFrameBytes);

@@ -32,7 +32,7 @@ struct Consumers : dvr::FrameConsumers {
 struct Events : dvr::RecordingEvents {
     std::mutex mutex;
     std::vector<std::string> lines;
-    void RecordingEvent(int kind, int channel, const std::string& logText,
+    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
                         const std::string&) override {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);

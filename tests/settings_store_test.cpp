@@ -94,6 +94,21 @@ TEST_F(SettingsStoreTest, StoredValuesAreReadWithTheirLimits) {
     EXPECT_EQ(file.Find("CH2MOTION", "MOTIONAUTO"), "0");  // a manual choice is left alone
 }
 
+TEST_F(SettingsStoreTest, ManualMotionThresholdsAreClamped) {
+    testing_support::WriteFileBytes(
+        path,
+        "[CH1MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=0\r\nTHRESHOLD2=0\r\n"
+        "[CH2MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=999\r\nTHRESHOLD2=40\r\n"
+        "[CH3MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=-7\r\nTHRESHOLD2=16\r\n"
+        "[CH4MOTION]\r\nMOTIONAUTO=1\r\nTHRESHOLD1=0\r\nTHRESHOLD2=99\r\n");
+    const LoadedSettings loaded = Load();
+    const std::pair<int, int> expected[] = {{0, 0}, {1, 1}, {255, 16}, {1, 16}, {30, 16}};
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(loaded.options.channel[ch].detectorThreshold1, expected[ch].first) << ch;
+        EXPECT_EQ(loaded.options.channel[ch].detectorThreshold2, expected[ch].second) << ch;
+    }
+}
+
 TEST_F(SettingsStoreTest, MotionAreaCorners) {
     struct Case {
         int topX, topY, bottomX, bottomY;
@@ -105,7 +120,10 @@ TEST_F(SettingsStoreTest, MotionAreaCorners) {
         {2, 1, 0, 0, false, 0, 0, 0, 0},
         {320, 240, 320, 240, false, 0, 0, 0, 0},
         {200, 30, 40, 100, true, 40, 30, 200, 100},
-        {3, 0, 0, 0, true, 0, 0, 3, 0},
+        {3, 0, 0, 0, false, 0, 0, 0, 0},      // smaller than one 4x4 block
+        {10, 10, 13, 50, false, 0, 0, 0, 0},  // three pixels wide
+        {60, 10, 10, 13, false, 0, 0, 0, 0},  // three pixels high
+        {14, 14, 10, 10, true, 10, 10, 14, 14},
         {-50, 500, 999, -7, true, 0, 0, 320, 240},  // clamped to the picture
         {400, 300, 400, 300, false, 0, 0, 0, 0},
     };

@@ -31,7 +31,12 @@ std::string EventLogWriter::FormatLine(int kind, int channel, const std::string&
     } else {
         std::snprintf(head, sizeof(head), "%02d%s:CH%d-", kind, stamp, channel);
     }
-    return head + text;
+    // One event, one line: the viewer reads lines by position.
+    std::string line = head;
+    for (const char c : text) {
+        line += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return line;
 }
 
 std::string EventLogWriter::DayFileName(const std::tm& local) {

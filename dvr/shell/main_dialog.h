@@ -18,6 +18,7 @@
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
 #include "dvr/video/motion_detector.h"
+#include "dvr/video/motion_processing.h"
 #include "dvr/video/recording_control.h"
 #include "dvr/video/video_compressor.h"
 
@@ -40,7 +41,10 @@ constexpr const char* kCodecInstaller = "mpeg4.dll";
 
 class CChannelPane;
 
-class CDvrMainDlg : public QDialog, public FrameConsumers, public RecordingEvents {
+class CDvrMainDlg : public QDialog,
+                    public FrameConsumers,
+                    public RecordingEvents,
+                    public MotionAlarms {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -106,14 +110,23 @@ public:
     void ShutDownChannel(int ch);
     void CountFileMinutes();
     void RecordingEvent(int kind, int channel, const std::string& logText,
-                        const std::string& listText) override;
+                        const std::string& header, const std::string& listText) override;
     RecordingControl& Recording() { return *m_recording; }
+
+    // --- motion detection (dvr/video/main_dialog_motion.cpp) ---
+    void StartMotionDetection(int ch);
+    void StopMotionDetection(int ch);
+    void MotionDetected(int ch, const std::string& header, const std::string& text) override;
+    void MotionStopped(int ch) override;
+    void ApplyMotionSettings(int ch);
+    MotionProcessing& Motion() { return *m_motion; }
 
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);
     void OnCameraOn();
     void OnCameraOff();
     void OnRecord();
+    void OnMotion();
     void WarnCameraOff();
     void ShowLockedMessage();
     void WarnCameraNotConnected();
@@ -161,6 +174,7 @@ private:
 
     std::unique_ptr<FrameRoad> m_frameRoad;
     std::unique_ptr<RecordingControl> m_recording;
+    std::unique_ptr<MotionProcessing> m_motion;
     int m_lastCountedMinute = -1;
     PerChannel<CChannelPane*> m_panes{};
     QListWidget* m_eventListBox = nullptr;

@@ -71,6 +71,39 @@ void CDvrMainDlg::OnRecord() {
     BeginRecording(0, s);
 }
 
+void CDvrMainDlg::OnMotion() {
+    const int s = m_screen.selectedChannel;
+    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
+        WarnCameraNotConnected();
+        return;
+    }
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    if (!m_channels.cameraOn[s]) {
+        WarnCameraOff();
+        return;
+    }
+    if (m_channels.motionDuringRecording[s]) {
+        Refuse(this, IDS_MOTION_DURING_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (m_channels.recording[s] && !m_channels.motionOn[s]) {
+        Refuse(this, IDS_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (m_paths.recordRoot.empty()) {
+        ShowRecordDirMessage();
+        return;
+    }
+    if (m_channels.motionOn[s]) {
+        StopMotionDetection(s);
+    } else {
+        StartMotionDetection(s);
+    }
+}
+
 void CDvrMainDlg::OnChannel(int ch) {
     if (ch >= 1 && ch <= kChannels) {
         m_screen.selectedChannel = ch;

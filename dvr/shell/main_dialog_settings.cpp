@@ -24,6 +24,7 @@ void CDvrMainDlg::LoadSettings() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_channels.name[ch] = loaded.names[ch];
         m_options.channel[ch] = loaded.options.channel[ch];
+        ApplyMotionSettings(ch);
     }
     m_options.exitHour = loaded.options.exitHour;
     m_options.exitMinute = loaded.options.exitMinute;

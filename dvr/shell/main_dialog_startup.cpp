@@ -47,6 +47,8 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     m_recording =
         std::make_unique<RecordingControl>(RecordingState{m_channels, m_sync, m_paths, m_options},
                                            m_avi, *m_env.clock, m_diskSpace, *this);
+    m_motion = std::make_unique<MotionProcessing>(m_channels, m_sync, m_motionDetector,
+                                                  *m_recording, *m_env.clock, *this, *this);
     m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
         OnChannelFrame(ch, time, frame, length);
     });
@@ -84,6 +86,7 @@ CDvrMainDlg::~CDvrMainDlg() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_captureGraph.StopChannelGraph(ch, false);
     }
+    m_motion->StopPollThread();
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_recording->ShutDownChannel(ch);
     }
@@ -116,6 +119,9 @@ void CDvrMainDlg::BuildWindow() {
     }
     side->addLayout(channelButtons);
     auto* cameraButtons = new QHBoxLayout;
+    auto* motion = new QPushButton("MOTION");
+    motion->setObjectName(QString::number(IDC_MOTION));
+    connect(motion, &QPushButton::clicked, this, [this] { OnMotion(); });
     auto* record = new QPushButton("SAVE");
     record->setObjectName(QString::number(IDC_RECORD));
     connect(record, &QPushButton::clicked, this, [this] { OnRecord(); });
@@ -128,6 +134,7 @@ void CDvrMainDlg::BuildWindow() {
     cameraButtons->addWidget(on);
     cameraButtons->addWidget(off);
     cameraButtons->addWidget(record);
+    cameraButtons->addWidget(motion);
     side->addLayout(cameraButtons);
     m_eventListBox = new QListWidget;
     m_eventListBox->setObjectName("EventList");

@@ -77,7 +77,10 @@ void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, i
     bottomY = std::clamp(bottomY, 0, 240);
     const bool nothingDrawn = (topX <= 2 && topY <= 2 && bottomX == 0 && bottomY == 0) ||
                               (topX == 320 && topY == 240 && bottomX == 320 && bottomY == 240);
-    if (nothingDrawn) {
+    // The detector compares 4x4 blocks; an area narrower or lower than one block has none, and
+    // its zero limits would report a whole change on every frame.
+    const bool smallerThanBlock = std::abs(topX - bottomX) < 4 || std::abs(topY - bottomY) < 4;
+    if (nothingDrawn || smallerThanBlock) {
         options.hasArea = false;
         return;
     }
@@ -101,8 +104,11 @@ void SettingsStore::LoadMotion(int channel, ChannelOptions& options) {
     }
     options.threshold1 = ReadInt(section, "THRESHOLD1", "15", kMotionSize);
     options.threshold2 = ReadInt(section, "THRESHOLD2", "15", kMotionSize);
-    options.detectorThreshold1 = options.motionAuto == 1 ? 30 : options.threshold1;
-    options.detectorThreshold2 = options.motionAuto == 1 ? 16 : options.threshold2;
+    // Manual thresholds outside these ranges would count every pixel, or never any block.
+    options.detectorThreshold1 =
+        options.motionAuto == 1 ? 30 : std::clamp(options.threshold1, 1, 255);
+    options.detectorThreshold2 =
+        options.motionAuto == 1 ? 16 : std::clamp(options.threshold2, 1, 16);
     const int topX = ReadInt(section, "TOPX", "0", kFlagSize);
     const int topY = ReadInt(section, "TOPY", "0", kFlagSize);
     const int bottomX = ReadInt(section, "BOTTOMX", "0", kFlagSize);

@@ -85,7 +85,8 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
     HandOffToRecording(ch, frame, length, sampleTime);
 
     if (channels.motionOn[ch] && channels.motionHoldOff[ch]) {
-        KeepHoldOff(ch, now);
+        // Measured on the monotonic clock: a camera restart resets its sample times.
+        KeepHoldOff(ch, clock_.MonotonicSeconds());
     }
     if (channels.motionOn[ch] && !channels.motionFramePending[ch] && !channels.motionHoldOff[ch]) {
         HandOffToMotion(ch, frame, resolution);
@@ -198,14 +199,14 @@ void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, do
     }
 }
 
-void FrameRoad::KeepHoldOff(int ch, float sampleTime) {
+void FrameRoad::KeepHoldOff(int ch, double now) {
     ChannelState& channels = state_.channels;
-    if (channels.holdOffStart[ch] == 0.0f) {
-        channels.holdOffStart[ch] = sampleTime;
+    if (channels.holdOffStart[ch] == 0.0) {
+        channels.holdOffStart[ch] = now;
     }
-    float elapsed = sampleTime - channels.holdOffStart[ch].load();
-    if (elapsed < 0.0f) {
-        elapsed = 0.0f;
+    double elapsed = now - channels.holdOffStart[ch].load();
+    if (elapsed < 0.0) {
+        elapsed = 0.0;
     }
     channels.holdOffElapsed[ch] = elapsed;
     if (elapsed >= kHoldOffSeconds) {

@@ -24,7 +24,7 @@ struct FrameRoadState {
 
 class FrameRoad {
 public:
-    static constexpr float kHoldOffSeconds = 29.0f;
+    static constexpr double kHoldOffSeconds = 29.0;
     // A gap longer than this is not filled with repeats: the file simply goes on.
     static constexpr double kMaxRepeatSeconds = 2.0;
 
@@ -41,7 +41,7 @@ private:
     void HandOffToWeb(int ch, const uint8_t* frame, int resolution);
     int RecordSlotsDue(int ch, double sampleTime);
     void HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime);
-    void KeepHoldOff(int ch, float sampleTime);
+    void KeepHoldOff(int ch, double now);
     void HandOffToMotion(int ch, const uint8_t* frame, int resolution);
     void ServePhone(int ch, const uint8_t* frame, int resolution);
 

@@ -42,8 +42,11 @@ void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, in
     m_panes[channel]->ShowFrame(frame, width, height);
 }
 
-// Motion processing draws the area here.
-void CDvrMainDlg::TintMotionArea(uint8_t* /*frame*/, int /*channel*/) {}
+void CDvrMainDlg::TintMotionArea(uint8_t* frame, int channel) {
+    MotionProcessing::TintMotionArea(frame, m_channels.captureWidth[channel],
+                                     m_channels.captureHeight[channel],
+                                     m_options.channel[channel].area);
+}
 
 // The phone server sends its pictures from here.
 void CDvrMainDlg::SendMobileSnapshot(int /*channel*/, const uint8_t* /*zoomed*/,

@@ -36,14 +36,11 @@ void CDvrMainDlg::CountFileMinutes() {
 }
 
 void CDvrMainDlg::RecordingEvent(int kind, int channel, const std::string& logText,
-                                 const std::string& listText) {
+                                 const std::string& header, const std::string& listText) {
     WriteLog(kind, channel, logText);
     if (listText.empty()) {
         return;
     }
-    // Recording lines carry the channel alone as their header.
-    std::string header = " Ch";
-    header += std::to_string(channel);
     if (platform::OnUiThread()) {
         AddEventLine(header, listText);
         return;

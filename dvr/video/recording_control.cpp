@@ -21,6 +21,7 @@ constexpr int IDS_FILE_CREATED = 323;
 constexpr int IDS_BACKUP_SHORTAGE = 355;
 constexpr int IDS_RECORD_SHORTAGE = 356;
 constexpr int IDS_ERROR = 311;
+constexpr int IDS_RECORD_DIRECTORY = 394;
 
 std::string Text(int id) {
     return platform::Strings::Get(id);
@@ -51,9 +52,15 @@ RecordingControl::~RecordingControl() {
     StopRecordThreads();
 }
 
+std::string ChannelHeader(int ch) {
+    std::string header = " Ch";
+    header += std::to_string(ch);
+    return header;
+}
+
 void RecordingControl::Log(int kind, int ch, const std::string& logText,
                            const std::string& listText) {
-    events_.RecordingEvent(kind, ch, logText, listText);
+    events_.RecordingEvent(kind, ch, logText, ChannelHeader(ch), listText);
 }
 
 void RecordingControl::BeginRecording(int motionDuringRecording, int ch) {
@@ -119,8 +126,11 @@ bool RecordingControl::OpenFiles(int ch, const std::tm& now, const std::string& 
 }
 
 void RecordingControl::CloseAndName(int ch, char kind) {
+    CloseAndName(ch, kind, platform::Clock::LocalTime(clock_.Now()));
+}
+
+void RecordingControl::CloseAndName(int ch, char kind, const std::tm& end) {
     ChannelState& channels = state_.channels;
-    const std::tm end = platform::Clock::LocalTime(clock_.Now());
     avi_.CloseFile(ch);
     if (!channels.recordFile[ch].empty()) {
         GiveFinalName(channels.recordFile[ch], end, kind);
@@ -131,6 +141,41 @@ void RecordingControl::CloseAndName(int ch, char kind) {
         GiveFinalName(channels.backupFile[ch], end, kind);
         channels.backupFile[ch].clear();
     }
+}
+
+bool RecordingControl::OpenMotionClip(int ch) {
+    if (ch < 1 || ch > kChannels) {
+        return false;
+    }
+    ChannelState& channels = state_.channels;
+    {
+        std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
+        // Never under an empty root: that would write at the top of the filesystem.
+        if (state_.paths.recordRoot.empty()) {
+            Log(kEventMotion, ch, Blank(Text(IDS_RECORD_DIRECTORY) + ": " + Text(IDS_ERROR)), "");
+            return false;
+        }
+        if (channels.recordDiskFull) {
+            Log(kEventMotion, ch, Blank(Text(IDS_RECORD_SHORTAGE)), "");
+            return false;
+        }
+        OpenFilesNow(ch);
+        channels.fileMinutes[ch] = 0;
+        channels.diskFullStopped[ch] = 0;
+        channels.recording[ch] = 1;
+    }
+    StartRecordThread(ch);
+    return true;
+}
+
+void RecordingControl::CloseMotionClip(int ch, const std::tm& end) {
+    if (ch < 1 || ch > kChannels) {
+        return;
+    }
+    state_.channels.recording[ch] = 0;
+    std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
+    CloseAndName(ch, kMotionKind, end);
+    state_.channels.fileMinutes[ch] = 0;
 }
 
 void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
@@ -164,8 +209,8 @@ void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
         CloseAndName(ch, kContinuousKind);
     }
-    channels.holdOffStart[ch] = 0.0f;
-    channels.holdOffElapsed[ch] = 0.0f;
+    channels.holdOffStart[ch] = 0.0;
+    channels.holdOffElapsed[ch] = 0.0;
     channels.diskFullStopped[ch] = 0;
     const std::string text =
         motionDuringRecording ? Text(IDS_MR_STOP) : Blank(Text(IDS_RECORD_STOP));
@@ -196,8 +241,8 @@ void RecordingControl::Rotate(int ch) {
         channels.motionOn[ch] = 0;
     }
     CloseAndName(ch, kContinuousKind);
-    channels.holdOffStart[ch] = 0.0f;
-    channels.holdOffElapsed[ch] = 0.0f;
+    channels.holdOffStart[ch] = 0.0;
+    channels.holdOffElapsed[ch] = 0.0;
     if (channels.recordDiskFull) {
         channels.diskFullStopped[ch] = 1;
     } else {

@@ -17,13 +17,18 @@
 
 namespace dvr {
 
-// How recording reports what it did: one line for the day log and one entry for the list.
+// How recording and motion detection report what they did: one line for the day log and,
+// when listText is not empty, one entry (header above text) for the on-screen list. Called from
+// any thread.
 class RecordingEvents {
 public:
     virtual ~RecordingEvents() = default;
     virtual void RecordingEvent(int kind, int channel, const std::string& logText,
-                                const std::string& listText) = 0;
+                                const std::string& header, const std::string& listText) = 0;
 };
+
+// " Ch<n>": the header of recording lines, which carry no time.
+std::string ChannelHeader(int ch);
 
 struct RecordingState {
     ChannelState& channels;
@@ -50,6 +55,10 @@ public:
     // The file time is up (capture thread): the recording thread changes the file.
     void RequestRotation(int ch);
     void StartRecordThread(int ch);
+    // A motion clip: opened now under the record root (false, and logged, when there is no
+    // root or no room), closed with the motion kind and the given end time.
+    bool OpenMotionClip(int ch);
+    void CloseMotionClip(int ch, const std::tm& end);
     // Closes and names the channel's files and stops its recording.
     void ShutDownChannel(int ch);
     // Ends every recording thread (files stay as they are).
@@ -74,6 +83,7 @@ private:
     bool OpenFiles(int ch, const std::tm& now, const std::string& folder, const std::string& stem);
     bool OpenFilesNow(int ch);
     void CloseAndName(int ch, char kind);
+    void CloseAndName(int ch, char kind, const std::tm& end);
     void StopForDiskFull(int ch);
     void ArmRecordRate(int ch);
     void Log(int kind, int ch, const std::string& logText, const std::string& listText);
