@@ -45,15 +45,25 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     std::lock_guard<std::mutex> lock(mutex_);
     if (width_ == 0 || height_ == 0) {
-        painter.fillRect(rect(), Qt::black);
-        painter.setPen(Qt::darkGray);
-        painter.drawText(rect(), Qt::AlignCenter, QString("CH%1").arg(channel_));
+        painter.fillRect(rect(), QColor(8, 10, 14));
+        painter.setPen(QColor(70, 78, 90));
+        painter.drawText(rect(), Qt::AlignCenter, QString("CH%1\nNO VIDEO").arg(channel_));
         return;
     }
     const QImage image(frame_.data(), width_, height_, width_ * 3, QImage::Format_BGR888);
     // Row 0 of the buffer is the bottom line of the picture.
     painter.setTransform(QTransform(1, 0, 0, -1, 0, height()));
     painter.drawImage(rect(), image);
+}
+
+}  // namespace dvr
+
+namespace dvr {
+
+void CChannelPane::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
+    if (onDoubleClick) {
+        onDoubleClick();
+    }
 }
 
 }  // namespace dvr

@@ -20,10 +20,9 @@ enum ControlId : int {
     IDC_EXIT_TIME_LABEL = 1061,
     IDC_CASE_LABEL = 1067,
     IDC_DEFAULT_PASSWORD_LABEL = 1068,
-};
 
-// The rest of the main window's controls (template 102); its layout is main_window_layout.cpp.
-enum MainControlId : int {
+    // The rest of the main window's controls (template 102); their places are in
+    // main_window_layout.cpp.
     IDC_CHANNEL2 = 1007,
     IDC_CHANNEL3 = 1008,
     IDC_CHANNEL4 = 1009,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "dvr/shell/event_list.h"
 #include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog_state.h"
+#include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
 #include "dvr/video/disk_space.h"
@@ -24,7 +26,7 @@
 
 class QListWidget;
 class QLabel;
-class QPushButton;
+class QAbstractButton;
 
 namespace platform {
 class TimerHost;
@@ -41,7 +43,7 @@ constexpr const char* kCodecInstaller = "mpeg4.dll";
 
 class CChannelPane;
 
-class CDvrMainDlg : public QDialog,
+class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
                     public RecordingEvents,
                     public MotionAlarms {
@@ -101,7 +103,26 @@ public:
                             const platform::BITMAPINFOHEADER& header) override;
     void ResendMobileSnapshot(int channel) override;
     void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
+    // The live picture of a channel, wherever the layout puts it.
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
+
+    // --- panes, captions and layouts (main_dialog_view.cpp) ---
+    void UpdateChannelCaptions(int channel, int kind, bool on);
+    void SetChannelStateIcon(int channel, int state);
+    void ShowChannelButtons(int channel);
+    void LayoutVideoWindow(int paneId, int channel);
+    void LayoutChannelWindows(int channel);
+    void ShowPanelControls();
+    void UpdateControlStates();
+    void InitControlColors();
+    // Brings a channel's state picture and caption in line with its flags.
+    void RefreshChannelView(int channel);
+    void OnSmall();
+    void OnLarge();
+    int SetTaskbarMode(int mode);
+    void CenterOnScreen(int width, int height);
+    QWidget* Control(int id) const;
+    bool StripSwitching() const { return m_stripSwitching; }
 
     // --- recording (dvr/video/main_dialog_recording.cpp) ---
     void BeginRecording(int motionDuringRecording, int ch);
@@ -130,7 +151,10 @@ public:
     void WarnCameraOff();
     void ShowLockedMessage();
     void WarnCameraNotConnected();
-    QPushButton* Button(int id) const;
+    QAbstractButton* Button(int id) const;
+    void OnExit();
+    void OnPanel();
+    void RefuseUnavailable();
 
     const DvrEnvironment& Environment() const { return m_env; }
 
@@ -161,6 +185,7 @@ protected:
 
 private:
     void BuildWindow();
+    void ConnectButtons();
     void RefreshControls();
     bool FreeSpaceCheck();
 
@@ -177,6 +202,8 @@ private:
     std::unique_ptr<MotionProcessing> m_motion;
     int m_lastCountedMinute = -1;
     PerChannel<CChannelPane*> m_panes{};
+    std::map<int, QWidget*> m_controls;
+    bool m_stripSwitching = false;
     QListWidget* m_eventListBox = nullptr;
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;

@@ -1,8 +1,11 @@
 // Button commands of the main window.
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include "dvr/shell/channel_pane.h"
+#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/main_window_layout.h"
+#include "dvr/shell/skin_button.h"
 #include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -26,8 +29,69 @@ bool AnyEnlarged(const ScreenMode& screen) {
 }
 }  // namespace
 
-QPushButton* CDvrMainDlg::Button(int id) const {
-    return findChild<QPushButton*>(QString::number(id));
+QAbstractButton* CDvrMainDlg::Button(int id) const {
+    return qobject_cast<QAbstractButton*>(Control(id));
+}
+
+void CDvrMainDlg::ConnectButtons() {
+    auto on = [this](int id, auto handler) {
+        if (auto* button = Button(id)) {
+            connect(button, &QAbstractButton::clicked, this, handler);
+        } else if (auto* picture = qobject_cast<CSkinButton*>(Control(id))) {
+            connect(picture, &CSkinButton::clicked, this, handler);
+        }
+    };
+    on(IDC_CAMERA_ON, [this] { OnCameraOn(); });
+    on(IDC_CAMERA_OFF, [this] { OnCameraOff(); });
+    const int pressed[kSlots] = {0, IDC_CHANNEL1_PRESSED, IDC_CHANNEL2_PRESSED,
+                                 IDC_CHANNEL3_PRESSED, IDC_CHANNEL4_PRESSED};
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        on(IDC_CHANNEL1 + ch - 1, [this, ch] { OnChannel(ch); });
+        on(pressed[ch], [this, ch] { OnChannel(ch); });
+    }
+    on(IDC_RECORD, [this] { OnRecord(); });
+    on(IDC_MOTION, [this] { OnMotion(); });
+    on(IDC_SMALL, [this] { OnSmall(); });
+    on(IDC_LARGE, [this] { OnLarge(); });
+    on(IDC_EXIT, [this] { OnExit(); });
+    on(IDC_PANEL, [this] { OnPanel(); });
+    for (int id :
+         {IDC_CAMERA_SETUP, IDC_RECORD_MOTION, IDC_ADMIN, IDC_LOCK, IDC_UNLOCK, IDC_ALARM_SETUP,
+          IDC_EVENT_LOG, IDC_PLAYER, IDC_ROTATION, IDC_TRAY, IDC_HELP, IDC_ALARM_STOP}) {
+        on(id, [this] { RefuseUnavailable(); });
+    }
+}
+
+void CDvrMainDlg::RefuseUnavailable() {
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    platform::ShowMessageBox(this, "This function is not available in this version yet.",
+                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
+                             platform::MB_ICONINFORMATION);
+}
+
+void CDvrMainDlg::OnExit() {
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_EXIT_QUESTION),
+                                 platform::Strings::Get(IDS_EXIT_CAPTION), platform::MB_YESNO,
+                                 platform::MB_ICONEXCLAMATION) == platform::IDYES) {
+        close();
+    }
+}
+
+void CDvrMainDlg::OnPanel() {
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    // The side panel folds away by cutting the window at the panel's edge.
+    m_screen.panelHidden = !m_screen.panelHidden;
+    resize(m_screen.panelHidden ? kMainPanelCut : kMainLayoutWidth, kMainLayoutHeight);
 }
 
 void CDvrMainDlg::ShowLockedMessage() {
@@ -107,6 +171,7 @@ void CDvrMainDlg::OnMotion() {
 void CDvrMainDlg::OnChannel(int ch) {
     if (ch >= 1 && ch <= kChannels) {
         m_screen.selectedChannel = ch;
+        ShowChannelButtons(ch);
     }
 }
 
@@ -139,6 +204,7 @@ void CDvrMainDlg::OnCameraOn() {
     platform::ProfileFile(m_paths.settingsPath)
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "1");
     m_channels.cameraOn[s] = 1;
+    RefreshChannelView(s);
 }
 
 void CDvrMainDlg::OnCameraOff() {

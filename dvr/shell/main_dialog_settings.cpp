@@ -47,6 +47,7 @@ void CDvrMainDlg::LoadSettings() {
 }
 
 void CDvrMainDlg::RefreshControls() {
+    InitControlColors();
     if (m_exitLabel == nullptr) {
         return;
     }

@@ -1,13 +1,9 @@
 // Start-up and lifetime of the main window.
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <vector>
 
 #include "dvr/shell/about_dlg.h"
@@ -15,6 +11,7 @@
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/settings_store.h"
+#include "dvr/shell/skin_skeleton.h"
 #include "dvr/shell/string_ids.h"
 #include "dvr/shell/timer_ids.h"
 #include "dvr/shell/update_leftovers.h"
@@ -33,7 +30,7 @@ const char* const kAcceptedCodecs[] = {"Microcrap MPEG-4 Video Codec V3", "KS-MP
 }  // namespace
 
 CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
-    : QDialog(parent),
+    : CSkinDialog(parent),
       m_videoCompressor(*environment.compressors),
       m_diskSpace(*environment.storage),
       m_env(std::move(environment)),
@@ -95,51 +92,19 @@ CDvrMainDlg::~CDvrMainDlg() {
 
 void CDvrMainDlg::BuildWindow() {
     setWindowTitle(kMainCaption);
-    auto* layout = new QHBoxLayout(this);
-
-    auto* panes = new QGridLayout;
+    m_controls = BuildMainSkeleton(*this);
+    m_eventListBox = qobject_cast<QListWidget*>(Control(IDC_EVENT_LIST));
+    m_exitLabel = qobject_cast<QLabel*>(Control(IDC_EXIT_TIME_LABEL));
+    // One live view per channel; the layouts move them between the panes.
     for (int ch = 1; ch <= kChannels; ++ch) {
-        m_panes[ch] = new CChannelPane(ch);
-        panes->addWidget(m_panes[ch], (ch - 1) / 2, (ch - 1) % 2);
+        m_panes[ch] = new CChannelPane(ch, this);
+        m_panes[ch]->onDoubleClick = [this, ch] {
+            OnChannel(ch);
+            ShowPanelControls();
+        };
+        LayoutVideoWindow(IDC_SPLIT_PANE1 + ch - 1, ch);
     }
-    layout->addLayout(panes, 3);
-
-    auto* side = new QVBoxLayout;
-    m_exitLabel = new QLabel;
-    m_exitLabel->setObjectName(QString::number(IDC_EXIT_TIME_LABEL));
-    side->addWidget(m_exitLabel);
-    auto* channelButtons = new QHBoxLayout;
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        auto* button = new QPushButton(QString("CH%1").arg(ch));
-        button->setObjectName(QString::number(IDC_CHANNEL1 + ch - 1));
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        connect(button, &QPushButton::clicked, this, [this, ch] { OnChannel(ch); });
-        channelButtons->addWidget(button);
-    }
-    side->addLayout(channelButtons);
-    auto* cameraButtons = new QHBoxLayout;
-    auto* motion = new QPushButton("MOTION");
-    motion->setObjectName(QString::number(IDC_MOTION));
-    connect(motion, &QPushButton::clicked, this, [this] { OnMotion(); });
-    auto* record = new QPushButton("SAVE");
-    record->setObjectName(QString::number(IDC_RECORD));
-    connect(record, &QPushButton::clicked, this, [this] { OnRecord(); });
-    auto* on = new QPushButton("ON");
-    on->setObjectName(QString::number(IDC_CAMERA_ON));
-    connect(on, &QPushButton::clicked, this, [this] { OnCameraOn(); });
-    auto* off = new QPushButton("OFF");
-    off->setObjectName(QString::number(IDC_CAMERA_OFF));
-    connect(off, &QPushButton::clicked, this, [this] { OnCameraOff(); });
-    cameraButtons->addWidget(on);
-    cameraButtons->addWidget(off);
-    cameraButtons->addWidget(record);
-    cameraButtons->addWidget(motion);
-    side->addLayout(cameraButtons);
-    m_eventListBox = new QListWidget;
-    m_eventListBox->setObjectName("EventList");
-    side->addWidget(m_eventListBox, 1);
-    layout->addLayout(side, 1);
+    ConnectButtons();
 }
 
 bool CDvrMainDlg::OnInitDialog() {

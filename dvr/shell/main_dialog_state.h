@@ -60,11 +60,11 @@ struct ChannelState {
     PerChannel<std::atomic<float>> frameInterval{};   // measured seconds between frames
     PerChannel<std::vector<uint8_t>> motionBuffer{};  // 320x240 copy for motion detection
     PerChannel<Flag> motionFramePending{};
-    PerChannel<Flag> motionHoldOff{};  // the quiet time after an alarm
-    PerChannel<std::atomic<double>> holdOffStart{};   // monotonic seconds, 0 = not yet taken
+    PerChannel<Flag> motionHoldOff{};                // the quiet time after an alarm
+    PerChannel<std::atomic<double>> holdOffStart{};  // monotonic seconds, 0 = not yet taken
     PerChannel<std::atomic<double>> holdOffElapsed{};
-    PerChannel<int> wholeChangeCount{};               // poll thread only
-    PerChannel<Flag> motionLogged{};                  // combined mode: a stop line is due
+    PerChannel<int> wholeChangeCount{};  // poll thread only
+    PerChannel<Flag> motionLogged{};     // combined mode: a stop line is due
     PerChannel<std::atomic<int>> motionReferenceCount{};
     PerChannel<std::vector<uint8_t>> halfBuffer{};  // 640x480 halved to 320x240
     PerChannel<std::vector<uint8_t>> zoomBuffer{};  // resampled frames for the phone

@@ -1,5 +1,5 @@
 // The main window's cameras and the hand-off points of their frames.
-#include <QPushButton>
+#include <QAbstractButton>
 
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/control_ids.h"
@@ -13,10 +13,14 @@ void CDvrMainDlg::ConnectCameras() {
     m_channels.deviceCount = count;
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_channels.devicePresent[ch] = ch <= count ? 1 : 0;
+        if (ch <= count) {
+            SetChannelStateIcon(ch, 4);
+            UpdateChannelCaptions(ch, 3, false);
+        }
     }
     if (count == 0) {
         for (int id : {IDC_CAMERA_ON, IDC_CAMERA_OFF}) {
-            if (QPushButton* button = Button(id)) {
+            if (QAbstractButton* button = Button(id)) {
                 button->hide();
             }
         }

@@ -38,16 +38,20 @@ void CDvrMainDlg::CountFileMinutes() {
 void CDvrMainDlg::RecordingEvent(int kind, int channel, const std::string& logText,
                                  const std::string& header, const std::string& listText) {
     WriteLog(kind, channel, logText);
-    if (listText.empty()) {
-        return;
-    }
+    // Every change of a channel's recording or motion state reports here: the list and the
+    // channel's picture and caption follow on the UI thread.
+    auto show = [this, channel, header, listText] {
+        if (!listText.empty()) {
+            AddEventLine(header, listText);
+        }
+        RefreshChannelView(channel);
+    };
     if (platform::OnUiThread()) {
-        AddEventLine(header, listText);
+        show();
         return;
     }
     // Queued on the window itself, so nothing runs once the window is gone.
-    QMetaObject::invokeMethod(
-        this, [this, header, listText] { AddEventLine(header, listText); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
 }  // namespace dvr
