@@ -8,7 +8,6 @@ namespace dvr {
 
 CChannelPane::CChannelPane(int channel, QWidget* parent) : QWidget(parent), channel_(channel) {
     setObjectName(QString("Pane%1").arg(channel));
-    setMinimumSize(160, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -23,16 +23,16 @@ constexpr int kCleanupEveryMinutes = 3;
 
 // What the tick reads; the window fills it from its live state before every tick.
 struct ClockInputs {
-    int exitHour = kNoExitTime;  // [OPTION] CloseHour
+    int exitHour = kNoExitTime;    // [OPTION] CloseHour
     int exitMinute = kNoExitTime;  // [OPTION] CloseMin
-    bool alarmSounding = false;  // an alarm's sound plays (sounding channel not 0)
+    bool alarmSounding = false;    // an alarm's sound plays (sounding channel not 0)
     bool dockedStrip = false;
     bool alertsBlinking = false;  // the user stopped the alerts: the restart control blinks
-    int webTimeLimit = 0;  // [WEBTIME] TIME in minutes, 0 = none
+    int webTimeLimit = 0;         // [WEBTIME] TIME in minutes, 0 = none
     bool webViewerSignedIn = false;
     bool webClientExists = false;
     ChannelActivities channels{};
-    bool autoDelete = false;  // [OPTION] AUTO
+    bool autoDelete = false;        // [OPTION] AUTO
     bool autoDeleteBackup = false;  // [OPTION] AUTOBACKUP
     bool cleanupRunning = false;
 };
@@ -41,7 +41,7 @@ struct ClockInputs {
 struct ClockState {
     bool started = false;
     long long lastMinuteDone = -1;  // wall-clock minutes since 1970-01-01
-    long long lastHourDone = -1;  // wall-clock hours since 1970-01-01
+    long long lastHourDone = -1;    // wall-clock hours since 1970-01-01
     long long lastDayEndDone = -1;  // the day whose last-ten-seconds evaluation ran
     long long lastTickDay = -1;
     int lastTickWeekday = 0;  // 1 = Sunday .. 7 = Saturday
@@ -51,14 +51,14 @@ struct ClockState {
 
 // One evaluation of the reservations: RunSchedule (channel, hour, weekday) for each channel.
 struct ScheduleCall {
-    std::string hour;  // "0".."23", or "24" in the last seconds of a day
-    std::string weekday;  // "1" (Sunday) .. "7" (Saturday)
+    std::string hour;           // "0".."23", or "24" in the last seconds of a day
+    std::string weekday;        // "1" (Sunday) .. "7" (Saturday)
     std::vector<int> channels;  // those whose camera is on
 };
 
 struct ExitWarning {
     int minutesLeft = 0;
-    std::string notice;  // the pending notice, shown through IDT_NOTICE
+    std::string notice;      // the pending notice, shown through IDT_NOTICE
     std::string listHeader;  // the event list only, never the log file
     std::string listText;
 };

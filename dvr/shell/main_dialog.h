@@ -148,6 +148,7 @@ public:
     void OnCameraOff();
     void OnRecord();
     void OnMotion();
+    void OnRecordMotion();
     void WarnCameraOff();
     void ShowLockedMessage();
     void WarnCameraNotConnected();

@@ -168,6 +168,54 @@ void CDvrMainDlg::OnMotion() {
     }
 }
 
+void CDvrMainDlg::OnRecordMotion() {
+    const int s = m_screen.selectedChannel;
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
+        WarnCameraNotConnected();
+        return;
+    }
+    if (!m_channels.cameraOn[s]) {
+        WarnCameraOff();
+        return;
+    }
+    if (m_channels.motionOn[s] && !m_channels.motionDuringRecording[s]) {
+        Refuse(this, IDS_MOTION_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (!m_channels.recording[s]) {
+        if (m_channels.motionDuringRecording[s]) {
+            return;
+        }
+        if (m_paths.recordRoot.empty()) {
+            ShowRecordDirMessage();  // nothing starts without a place to record
+            return;
+        }
+        m_channels.motionDuringRecording[s] = 1;
+        m_channels.motionOn[s] = 1;
+        m_channels.motionReferenceCount[s] = 0;
+        m_channels.motionLogged[s] = 0;
+        BeginRecording(1, s);
+        ShowChannelButtons(s);
+        m_motion->EnsurePollThread();
+        RefreshChannelView(s);
+        return;
+    }
+    if (!m_channels.motionDuringRecording[s]) {
+        Refuse(this, IDS_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
+        return;
+    }
+    m_channels.motionDuringRecording[s] = 0;
+    m_channels.motionOn[s] = 0;
+    m_channels.motionLogged[s] = 0;
+    BeginRecording(1, s);
+    ShowChannelButtons(s);
+    RefreshChannelView(s);
+}
+
 void CDvrMainDlg::OnChannel(int ch) {
     if (ch >= 1 && ch <= kChannels) {
         m_screen.selectedChannel = ch;

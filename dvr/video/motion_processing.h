@@ -44,6 +44,8 @@ public:
     void StopMotionDetection(int ch);
     // One evaluation of the channel's waiting frame (the poll thread calls it).
     void PollChannel(int ch);
+    // Starts the poll thread unless it runs.
+    void EnsurePollThread();
     // Ends the poll thread (shut-down).
     void StopPollThread();
 
@@ -54,7 +56,6 @@ private:
     void ProcessFrame(int ch, const uint8_t* frame);
     void OnMotion(int ch, const std::tm& now);
     void OnNoMotion(int ch, const std::tm& now);
-    void EnsurePollThread();
     void PollThread();
     bool AnyMotionOn() const;
     void Log(int kind, int ch, const std::string& logText, const std::string& header,

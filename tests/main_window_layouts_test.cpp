@@ -1,0 +1,128 @@
+// The main window as its users see it, with synthetic cameras: cameras on and off, recording,
+// motion detection and the combined mode, the enlarged view and the docked strip. Each layout
+// is written as a PNG under <build>/screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <chrono>
+#include <thread>
+
+#include "dvr/shell/channel_pane.h"
+#include "dvr/shell/control_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "dvr/shell/main_window_layout.h"
+#include "platform/message_box.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        env.clock = &clock;
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+        env.claimCaption = false;
+    }
+    void Pump(int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    void Shoot(dvr::CDvrMainDlg& dialog, const char* name) {
+        Pump(300);
+        const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+        QDir().mkpath(folder);
+        EXPECT_TRUE(dialog.grab().save(folder + "/" + name + ".png"));
+    }
+    // The video of a channel takes the place of the pane control it is given.
+    QRect PaneRect(int id) { return dialog->Control(id)->geometry(); }
+    dvr::CDvrMainDlg* dialog = nullptr;
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return platform::IDOK;
+    }};
+    testing_support::TempDir program;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 6, 14, 10, 30, 0)};
+    dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};
+};
+
+TEST_F(MainWindowTest, ModesAndLayoutsWithFourCameras) {
+    dvr::CDvrMainDlg dialog(std::move(env));
+    this->dialog = &dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    for (int ch = 1; ch <= 4; ++ch) {
+        dialog.OnChannel(ch);
+        dialog.OnCameraOn();
+        EXPECT_EQ(dialog.m_channels.cameraOn[ch], 1);
+        EXPECT_EQ(dialog.Pane(ch)->geometry(), PaneRect(dvr::IDC_SPLIT_PANE1 + ch - 1));
+    }
+    dialog.OnChannel(1);
+    dialog.OnRecord();
+    dialog.OnChannel(2);
+    dialog.OnMotion();
+    dialog.OnChannel(3);
+    dialog.OnRecordMotion();
+    EXPECT_EQ(dialog.m_channels.recording[1], 1);
+    EXPECT_EQ(dialog.m_channels.motionOn[2], 1);
+    EXPECT_EQ(dialog.m_channels.motionDuringRecording[3], 1);
+    EXPECT_EQ(dialog.m_channels.recording[3], 1);
+    EXPECT_TRUE(boxes.empty());
+    Shoot(dialog, "main_split");
+
+    // The enlarged view of channel 2, and back.
+    dialog.OnChannel(2);
+    dialog.ShowPanelControls();
+    EXPECT_EQ(dialog.m_screen.enlarged[2], 1);
+    EXPECT_EQ(dialog.Pane(2)->geometry(), PaneRect(dvr::IDC_BIG_PANE));
+    EXPECT_EQ(dialog.Pane(1)->geometry(), PaneRect(dvr::IDC_SMALL_PANE1));
+    EXPECT_EQ(dialog.Pane(3)->geometry(), PaneRect(dvr::IDC_SMALL_PANE1 + 1));
+    EXPECT_EQ(dialog.Pane(4)->geometry(), PaneRect(dvr::IDC_SMALL_PANE1 + 2));
+    EXPECT_TRUE(dialog.Control(dvr::IDC_EVENT_LIST)->isHidden());
+    Shoot(dialog, "main_enlarged");
+    dialog.OnSmall();  // refused while enlarged
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Channel enlargement is on.\nFirst stop currently-working channel enlargement.");
+    dialog.ShowPanelControls();
+    EXPECT_EQ(dialog.m_screen.enlarged[2], 0);
+    EXPECT_EQ(dialog.Pane(2)->geometry(), PaneRect(dvr::IDC_SPLIT_PANE1 + 1));
+
+    // The docked strip, and back.
+    dialog.OnSmall();
+    EXPECT_EQ(dialog.m_screen.dockedStrip, 1);
+    EXPECT_EQ(dialog.width(), dvr::kDockedStripWidth);
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.Pane(ch)->geometry(), PaneRect(dvr::IDC_STRIP_PANE1 + ch - 1));
+    }
+    Shoot(dialog, "main_docked");
+    dialog.OnLarge();
+    EXPECT_EQ(dialog.m_screen.dockedStrip, 0);
+    EXPECT_EQ(dialog.size(), QSize(dvr::kMainLayoutWidth, dvr::kMainLayoutHeight));
+
+    // Everything off again, channel by channel.
+    dialog.OnChannel(3);
+    dialog.OnRecordMotion();
+    dialog.OnChannel(2);
+    dialog.OnMotion();
+    dialog.OnChannel(1);
+    dialog.OnRecord();
+    for (int ch = 1; ch <= 4; ++ch) {
+        dialog.OnChannel(ch);
+        dialog.OnCameraOff();
+        EXPECT_EQ(dialog.m_channels.cameraOn[ch], 0);
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+    Shoot(dialog, "main_all_off");
+    dialog.close();
+}
+
+}  // namespace
