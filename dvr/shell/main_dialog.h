@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dvr/shell/char_mapper.h"
+#include "dvr/shell/command_checks.h"
 #include "dvr/shell/dvr_environment.h"
 #include "dvr/shell/event_list.h"
 #include "dvr/shell/event_log.h"
@@ -156,6 +157,8 @@ public:
     void OnExit();
     void OnPanel();
     void RefuseUnavailable();
+    // Runs the command's checks; true (after its message) when the command may not go on.
+    bool Refused(Command command);
 
     const DvrEnvironment& Environment() const { return m_env; }
 

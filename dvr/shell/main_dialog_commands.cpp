@@ -19,14 +19,6 @@ void Refuse(QWidget* owner, int textId, int captionId, int icon) {
                              platform::Strings::Get(captionId), platform::MB_OK, icon);
 }
 
-bool AnyEnlarged(const ScreenMode& screen) {
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if (screen.enlarged[ch]) {
-            return true;
-        }
-    }
-    return false;
-}
 }  // namespace
 
 QAbstractButton* CDvrMainDlg::Button(int id) const {
@@ -62,6 +54,16 @@ void CDvrMainDlg::ConnectButtons() {
     }
 }
 
+bool CDvrMainDlg::Refused(Command command) {
+    CommandState state = TakeCommandState(m_channels, m_screen, m_lock, m_paths);
+    state.stripSwitching = m_stripSwitching;
+    const std::optional<Refusal> refusal = CheckCommand(command, state);
+    if (refusal) {
+        ShowRefusal(this, *refusal, m_paths.recordRoot);
+    }
+    return refusal.has_value();
+}
+
 void CDvrMainDlg::RefuseUnavailable() {
     if (m_lock.locked) {
         ShowLockedMessage();
@@ -73,8 +75,7 @@ void CDvrMainDlg::RefuseUnavailable() {
 }
 
 void CDvrMainDlg::OnExit() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
+    if (Refused(Command::Exit)) {
         return;
     }
     if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_EXIT_QUESTION),
@@ -85,8 +86,7 @@ void CDvrMainDlg::OnExit() {
 }
 
 void CDvrMainDlg::OnPanel() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
+    if (Refused(Command::Panel)) {
         return;
     }
     // The side panel folds away by cutting the window at the panel's edge.
@@ -107,60 +107,18 @@ void CDvrMainDlg::WarnCameraOff() {
 }
 
 void CDvrMainDlg::OnRecord() {
+    if (Refused(Command::Record)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
-    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
-        WarnCameraNotConnected();
-        return;
-    }
-    if (!m_channels.cameraOn[s]) {
-        WarnCameraOff();
-        return;
-    }
-    if (m_channels.motionDuringRecording[s]) {
-        Refuse(this, IDS_MOTION_DURING_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (m_channels.motionOn[s]) {
-        Refuse(this, IDS_MOTION_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (m_paths.recordRoot.empty()) {
-        ShowRecordDirMessage();
-        return;
-    }
     BeginRecording(0, s);
 }
 
 void CDvrMainDlg::OnMotion() {
+    if (Refused(Command::Motion)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
-        WarnCameraNotConnected();
-        return;
-    }
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
-    if (!m_channels.cameraOn[s]) {
-        WarnCameraOff();
-        return;
-    }
-    if (m_channels.motionDuringRecording[s]) {
-        Refuse(this, IDS_MOTION_DURING_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (m_channels.recording[s] && !m_channels.motionOn[s]) {
-        Refuse(this, IDS_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (m_paths.recordRoot.empty()) {
-        ShowRecordDirMessage();
-        return;
-    }
     if (m_channels.motionOn[s]) {
         StopMotionDetection(s);
     } else {
@@ -169,29 +127,12 @@ void CDvrMainDlg::OnMotion() {
 }
 
 void CDvrMainDlg::OnRecordMotion() {
+    if (Refused(Command::RecordMotion)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
-    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
-        WarnCameraNotConnected();
-        return;
-    }
-    if (!m_channels.cameraOn[s]) {
-        WarnCameraOff();
-        return;
-    }
-    if (m_channels.motionOn[s] && !m_channels.motionDuringRecording[s]) {
-        Refuse(this, IDS_MOTION_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
     if (!m_channels.recording[s]) {
         if (m_channels.motionDuringRecording[s]) {
-            return;
-        }
-        if (m_paths.recordRoot.empty()) {
-            ShowRecordDirMessage();  // nothing starts without a place to record
             return;
         }
         m_channels.motionDuringRecording[s] = 1;
@@ -202,10 +143,6 @@ void CDvrMainDlg::OnRecordMotion() {
         ShowChannelButtons(s);
         m_motion->EnsurePollThread();
         RefreshChannelView(s);
-        return;
-    }
-    if (!m_channels.motionDuringRecording[s]) {
-        Refuse(this, IDS_RECORDING_ON, IDS_STATUS, platform::MB_ICONINFORMATION);
         return;
     }
     m_channels.motionDuringRecording[s] = 0;
@@ -224,23 +161,10 @@ void CDvrMainDlg::OnChannel(int ch) {
 }
 
 void CDvrMainDlg::OnCameraOn() {
+    if (Refused(Command::CameraOn)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
-    if (AnyEnlarged(m_screen)) {
-        Refuse(this, IDS_ENLARGED, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (s >= 1 && s <= kChannels && m_channels.cameraOn[s]) {
-        Refuse(this, IDS_CAMERA_ALREADY_ON, IDS_STATUS, platform::MB_ICONERROR);
-        return;
-    }
-    if (s < 1 || s > kChannels) {
-        Refuse(this, IDS_NO_CHANNEL, IDS_STATUS, platform::MB_ICONERROR);
-        return;
-    }
     if (!StartCapture(true, s)) {
         return;
     }
@@ -256,36 +180,10 @@ void CDvrMainDlg::OnCameraOn() {
 }
 
 void CDvrMainDlg::OnCameraOff() {
+    if (Refused(Command::CameraOff)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    const bool valid = s >= 1 && s <= kChannels;
-    if (!valid || !m_channels.frameSeen[s]) {
-        WarnCameraNotConnected();
-        return;
-    }
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
-    if (AnyEnlarged(m_screen)) {
-        Refuse(this, IDS_ENLARGED, IDS_STATUS, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (!m_channels.cameraOn[s]) {
-        Refuse(this, IDS_CAMERA_ALREADY_OFF, IDS_STATUS, platform::MB_ICONERROR);
-        return;
-    }
-    if (m_channels.motionDuringRecording[s]) {
-        Refuse(this, IDS_MOTION_DURING_RECORDING_ON, IDS_CONNECT, platform::MB_ICONINFORMATION);
-        return;
-    }
-    if (m_channels.motionOn[s]) {
-        Refuse(this, IDS_MOTION_ON, IDS_STATUS, platform::MB_ICONERROR);
-        return;
-    }
-    if (m_channels.recording[s]) {
-        Refuse(this, IDS_RECORDING_ON, IDS_STATUS, platform::MB_ICONERROR);
-        return;
-    }
     m_captureGraph.StillGraphStop(s);
     m_channels.cameraOn[s] = 0;
     const std::string text = platform::Strings::Get(IDS_CAMERA_OFF_LOG);

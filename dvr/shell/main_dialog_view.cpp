@@ -142,19 +142,10 @@ void CDvrMainDlg::LayoutChannelWindows(int channel) {
 }
 
 void CDvrMainDlg::ShowPanelControls() {
+    if (Refused(Command::PanelControls)) {
+        return;
+    }
     const int s = m_screen.selectedChannel;
-    if (s < 1 || s > kChannels || !m_channels.frameSeen[s]) {
-        WarnCameraNotConnected();
-        return;
-    }
-    if (!m_channels.cameraOn[s]) {
-        WarnCameraOff();
-        return;
-    }
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
     bool anyEnlarged = false;
     for (int ch = 1; ch <= kChannels; ++ch) {
         anyEnlarged = anyEnlarged || m_screen.enlarged[ch];
@@ -234,21 +225,8 @@ void CDvrMainDlg::InitControlColors() {
 }
 
 void CDvrMainDlg::OnSmall() {
-    if (m_stripSwitching) {
-        return;  // a switch is under way: a second press does not toggle twice
-    }
-    if (m_screen.rotationOn) {
-        platform::ShowMessageBox(this, platform::Strings::Get(434), platform::Strings::Get(378),
-                                 platform::MB_OK, platform::MB_ICONINFORMATION);
+    if (Refused(Command::Small)) {
         return;
-    }
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if (m_screen.enlarged[ch]) {
-            platform::ShowMessageBox(this, platform::Strings::Get(IDS_ENLARGED),
-                                     platform::Strings::Get(IDS_STATUS), platform::MB_OK,
-                                     platform::MB_ICONINFORMATION);
-            return;
-        }
     }
     if (m_screen.dockedStrip) {
         return;
@@ -273,7 +251,7 @@ void CDvrMainDlg::OnSmall() {
 }
 
 void CDvrMainDlg::OnLarge() {
-    if (m_stripSwitching || !m_screen.dockedStrip) {
+    if (Refused(Command::Large) || !m_screen.dockedStrip) {
         return;
     }
     m_stripSwitching = true;
