@@ -295,13 +295,11 @@ TEST_F(ClockFixture, WebMinutesCountOnlyWithALimitAndASignedInViewer) {
         int after;
         bool timeOver;
     };
-    const Case cases[] =
-        {
-            {0, true, true, 3, 3, false},  {5, false, true, 3, 3, false},
-            {5, true, true, 3, 4, false},  {5, true, true, 4, 0, true},
-            {5, true, false, 4, 0, false},  // at the limit with no client: only the count resets
-            {5, true, true, 9, 0, true},    // a count beyond a lowered limit
-        };
+    // At the limit with no client only the count resets; a count past a lowered limit ends too.
+    const Case cases[] = {
+        {0, true, true, 3, 3, false}, {5, false, true, 3, 3, false}, {5, true, true, 3, 4, false},
+        {5, true, true, 4, 0, true},  {5, true, false, 4, 0, false}, {5, true, true, 9, 0, true},
+    };
     for (const Case& c : cases) {
         state = ClockState{};
         inputs.webTimeLimit = c.limit;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dvr/shell/channel_pane.h"
+#include "dvr/shell/context_menu.h"
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
@@ -122,6 +123,28 @@ TEST_F(MainWindowTest, ModesAndLayoutsWithFourCameras) {
     }
     EXPECT_EQ(boxes.size(), 1u);
     Shoot(dialog, "main_all_off");
+    dialog.close();
+}
+
+TEST_F(MainWindowTest, MenuCommandsForAllChannels) {
+    dvr::CDvrMainDlg dialog(std::move(env));
+    this->dialog = &dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(2);
+    dialog.OnMenuCommand(dvr::ID_POPUP_CAMERA_ON);  // every camera on
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.m_channels.cameraOn[ch], 1) << ch;
+    }
+    dialog.OnMenuCommand(dvr::ID_POPUP_RECORD_ALL);
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.m_channels.recording[ch], 1) << ch;
+    }
+    EXPECT_EQ(dialog.m_screen.selectedChannel, 2);  // the selection stays
+    dialog.OnMenuCommand(dvr::ID_POPUP_STOP_RECORD_ALL);
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.m_channels.recording[ch], 0) << ch;
+    }
+    EXPECT_TRUE(boxes.empty());
     dialog.close();
 }
 

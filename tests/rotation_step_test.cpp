@@ -21,14 +21,11 @@ TEST(RotationStep, NextChannelWhoseCameraIsOnAmongTheOtherThree) {
         int current;
         int next;
     };
+    // Never the current channel itself; nothing from 0 (no start chosen yet) or a bad number.
     const Case cases[] = {
-        {"1111", 1, 2}, {"1111", 2, 3},  {"1111", 3, 4}, {"1111", 4, 1}, {"1010", 1, 3},
-        {"1010", 3, 1}, {"1010", 2, 3},  {"0001", 1, 4}, {"0001", 4, 0},  // the current channel
-                                                                          // itself is never chosen
-                                                                          // again
-        {"0100", 2, 0},                  // only channel 2 on, started at 2: nothing
-        {"0000", 3, 0}, {"1111", 0, 0},  // before the rotation button chose a start
-        {"1111", 5, 0}, {"1111", -1, 0},
+        {"1111", 1, 2}, {"1111", 2, 3}, {"1111", 3, 4}, {"1111", 4, 1},  {"1010", 1, 3},
+        {"1010", 3, 1}, {"1010", 2, 3}, {"0001", 1, 4}, {"0001", 4, 0},  {"0100", 2, 0},
+        {"0000", 3, 0}, {"1111", 0, 0}, {"1111", 5, 0}, {"1111", -1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dvr::NextRotationChannel(Cameras(c.on), c.current), c.next)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace dvr {
@@ -58,6 +59,12 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
 }  // namespace dvr
 
 namespace dvr {
+
+void CChannelPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && onRightClick) {
+        onRightClick(event->globalPosition().toPoint());
+    }
+}
 
 void CChannelPane::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
     if (onDoubleClick) {

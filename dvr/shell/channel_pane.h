@@ -23,10 +23,12 @@ public:
     void Clear();
     int FramesShown() const { return framesShown_; }
     std::function<void()> onDoubleClick;
+    std::function<void(const QPoint& globalPosition)> onRightClick;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int channel_;

@@ -124,6 +124,9 @@ public:
     void CenterOnScreen(int width, int height);
     QWidget* Control(int id) const;
     bool StripSwitching() const { return m_stripSwitching; }
+    // The channel's pop-up menu (main_dialog_menu.cpp).
+    void ShowChannelMenu(int channel, const QPoint& globalPosition);
+    void OnMenuCommand(int id);
 
     // --- recording (dvr/video/main_dialog_recording.cpp) ---
     void BeginRecording(int motionDuringRecording, int ch);

@@ -98,6 +98,7 @@ void CDvrMainDlg::BuildWindow() {
     // One live view per channel; the layouts move them between the panes.
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_panes[ch] = new CChannelPane(ch, this);
+        m_panes[ch]->onRightClick = [this, ch](const QPoint& at) { ShowChannelMenu(ch, at); };
         m_panes[ch]->onDoubleClick = [this, ch] {
             OnChannel(ch);
             ShowPanelControls();
