@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "dvr/shell/channel_pane.h"
@@ -15,6 +16,8 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
 #include "platform/message_box.h"
+#include "platform/power.h"
+#include "tests/avi_test_helpers.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -146,6 +149,64 @@ TEST_F(MainWindowTest, MenuCommandsForAllChannels) {
     }
     EXPECT_TRUE(boxes.empty());
     dialog.close();
+}
+
+TEST_F(MainWindowTest, TrayExitClosesEveryFileAndLogsTheExitLast) {
+    std::vector<std::string> answers;
+    platform::ScopedMessageBoxAnswerer yes([&](const platform::MessageBoxCall& call) {
+        answers.push_back(call.text);
+        return platform::IDYES;
+    });
+    dvr::CDvrMainDlg dialog(std::move(env));
+    this->dialog = &dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    dialog.OnChannel(1);
+    dialog.OnMenuCommand(dvr::ID_POPUP_CAMERA_ON);
+    dialog.OnMenuCommand(dvr::ID_POPUP_RECORD_ALL);
+    Pump(2000);
+    dialog.OnTrayCommand(dvr::ID_TRAY_EXIT);
+    ASSERT_EQ(answers, std::vector<std::string>{"Do you want to exit VEXO DVR?"});
+    EXPECT_FALSE(dialog.isVisible());
+
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(program.str() + "/Media_Data")) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path().string());
+        }
+    }
+    ASSERT_EQ(files.size(), 4u);
+    for (const std::string& file : files) {
+        EXPECT_EQ(file.substr(file.size() - 6), "S.VEXO") << file;
+        EXPECT_GE(avi_testing::DecodeFile(file).frames.size(), 3u) << file;
+    }
+    const std::string log = testing_support::ReadFileBytes(program.str() + "/LOG/20260614.dat");
+    for (int ch = 1; ch <= 4; ++ch) {
+        std::string line = ":CH";
+        line += std::to_string(ch);
+        line += "-Video recording stop\r\n";
+        EXPECT_NE(log.find(line), std::string::npos) << ch;
+    }
+    const std::string last = "122026-06-14 10:30:00:SYS- program exit\r\n";
+    ASSERT_GE(log.size(), last.size());
+    EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+TEST_F(MainWindowTest, ScheduledExitClosesAndPowersOff) {
+    int powerOffs = 0;
+    platform::ScopedPowerOff fake([&] { return ++powerOffs, true; });
+    testing_support::WriteFileBytes(program.str() + "/DERUDUZI.dll",
+                                    "[OPTION]\r\nCloseHour=10\r\nCloseMin=30\r\n");
+    dvr::CDvrMainDlg dialog(std::move(env));
+    this->dialog = &dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.show();
+    dialog.OnClockTick();  // 10:30:00, the exit time
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(powerOffs, 1);
+    const std::string log = testing_support::ReadFileBytes(program.str() + "/LOG/20260614.dat");
+    EXPECT_NE(log.find("112026-06-14 10:30:00:SYS-"), std::string::npos);
 }
 
 }  // namespace

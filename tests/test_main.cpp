@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/power.h"
+
 namespace {
 std::filesystem::path MakePrivateHome() {
     auto base =
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     QApplication app(argc, argv);
+    // No test may ever turn the machine off.
+    platform::ScopedPowerOff noPowerOff([] { return true; });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -76,6 +76,9 @@ enum ControlId : int {
 
 enum SystemCommand : int { IDM_ABOUTBOX = 0x10 };
 
+// The notification-area menu.
+enum TrayCommand : int { ID_TRAY_OPEN = 32782, ID_TRAY_EXIT = 32783, ID_TRAY_ALERT_STOP = 32784 };
+
 constexpr int kIconResource = 128;
 constexpr int kSkinResource = 132;
 

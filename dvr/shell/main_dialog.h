@@ -9,11 +9,13 @@
 #include <string>
 
 #include "dvr/shell/char_mapper.h"
+#include "dvr/shell/clock_work.h"
 #include "dvr/shell/command_checks.h"
 #include "dvr/shell/dvr_environment.h"
 #include "dvr/shell/event_list.h"
 #include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog_state.h"
+#include "dvr/shell/shutdown_order.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -28,6 +30,7 @@
 class QListWidget;
 class QLabel;
 class QAbstractButton;
+class QSystemTrayIcon;
 
 namespace platform {
 class TimerHost;
@@ -47,7 +50,8 @@ class CChannelPane;
 class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
                     public RecordingEvents,
-                    public MotionAlarms {
+                    public MotionAlarms,
+                    public ShutdownSteps {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -84,7 +88,33 @@ public:
     bool ConfirmUser(int attempts, bool quiet);
 
     // --- timers (main_dialog_timers.cpp) ---
+    // --- shut-down (main_dialog_shutdown.cpp) ---
+    void ClearAlarmSuspensions() override;
+    void ReplyMobileExit(const std::string& reply) override;
+    void LogChannelEnd(int ch, int kind, const std::string& text) override;
+    void KillTimer(int id) override;
+    void StopWorkers() override;
+    void LogProgramExit(const std::string& text) override;
+    void FreeBuffers() override;
+    void EndSettingsProgram() override;
+    void EndHelpViewer() override;
+    void RemoveTrayIcon() override;
+    void DeleteRuntimeMenu() override;
+    void CloseEvents() override;
+    void EndDialog() override;
+    void PowerOff() override;
+
     void OnTimer(int id);
+
+    // --- notification area (main_dialog_tray.cpp) ---
+    void OnTrayButton();
+    void ShowTrayMenu();
+    void OnTrayCommand(int command);
+    void HideTrayIcon();
+    bool InTray() const { return m_inTray; }
+    void OnClockTick();
+    void UpdateDiskGauge();
+    void ShowPopupNotice(const std::string& text, int seconds);
     platform::TimerHost& Timers() { return *m_timers; }
 
     // --- later subsystems' entry points on the start-up path ---
@@ -132,7 +162,7 @@ public:
     void BeginRecording(int motionDuringRecording, int ch);
     void ToggleRecording(int ch, const std::string& channelFolder, const std::string& stem,
                          bool motionDuringRecording);
-    void ShutDownChannel(int ch);
+    void ShutDownChannel(int ch) override;
     void CountFileMinutes();
     void RecordingEvent(int kind, int channel, const std::string& logText,
                         const std::string& header, const std::string& listText) override;
@@ -201,13 +231,18 @@ private:
     EventList m_eventList;
     bool m_endRequested = false;
     bool m_anotherInstance = false;
-    bool m_started = false;  // start-up finished: the exit is logged
+    bool m_started = false;   // start-up finished: the exit is logged
+    bool m_shutDown = false;  // the shut-down ran
     int m_exitCode = 0;
 
     std::unique_ptr<FrameRoad> m_frameRoad;
     std::unique_ptr<RecordingControl> m_recording;
     std::unique_ptr<MotionProcessing> m_motion;
-    int m_lastCountedMinute = -1;
+    ClockState m_clockState;
+    bool m_gaugeShown = false;
+    QSystemTrayIcon* m_tray = nullptr;
+    bool m_inTray = false;
+    bool m_powerOffAfterClose = false;
     PerChannel<CChannelPane*> m_panes{};
     std::map<int, QWidget*> m_controls;
     bool m_stripSwitching = false;

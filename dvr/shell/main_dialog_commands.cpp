@@ -47,9 +47,10 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_LARGE, [this] { OnLarge(); });
     on(IDC_EXIT, [this] { OnExit(); });
     on(IDC_PANEL, [this] { OnPanel(); });
-    for (int id :
-         {IDC_CAMERA_SETUP, IDC_RECORD_MOTION, IDC_ADMIN, IDC_LOCK, IDC_UNLOCK, IDC_ALARM_SETUP,
-          IDC_EVENT_LOG, IDC_PLAYER, IDC_ROTATION, IDC_TRAY, IDC_HELP, IDC_ALARM_STOP}) {
+    on(IDC_RECORD_MOTION, [this] { OnRecordMotion(); });
+    on(IDC_TRAY, [this] { OnTrayButton(); });
+    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_LOCK, IDC_UNLOCK, IDC_ALARM_SETUP,
+                   IDC_EVENT_LOG, IDC_PLAYER, IDC_ROTATION, IDC_HELP, IDC_ALARM_STOP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }

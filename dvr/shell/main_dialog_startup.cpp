@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dvr/shell/about_dlg.h"
+#include "dvr/shell/channel_activity.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
@@ -274,19 +275,18 @@ void CDvrMainDlg::reject() {
 }
 
 void CDvrMainDlg::closeEvent(QCloseEvent* event) {
-    m_timers->KillAll();
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        m_captureGraph.StopChannelGraph(ch, false);
-        ShutDownChannel(ch);
-    }
-    if (m_started) {
-        const std::string text = Blank(platform::Strings::Get(IDS_PROGRAM_EXIT));
-        WriteLog(kEventSystem, 0, text);
-        AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), text);
-        m_started = false;
-    }
     event->accept();
-    done(0);
+    if (m_shutDown) {
+        return;
+    }
+    m_shutDown = true;
+    ShutdownFacts facts;
+    facts.channels = ReadChannelActivities(m_channels);
+    if (m_powerOffAfterClose) {
+        RunShutdownAndPowerOff(*this, facts);
+    } else {
+        RunShutdown(*this, facts);
+    }
 }
 
 }  // namespace dvr

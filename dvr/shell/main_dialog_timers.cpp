@@ -1,25 +1,98 @@
 // The main window's timers.
+#include <QLabel>
+
+#include "dvr/shell/channel_activity.h"
+#include "dvr/shell/clock_work.h"
+#include "dvr/shell/control_ids.h"
+#include "dvr/shell/digital_clock.h"
+#include "dvr/shell/disk_gauge.h"
+#include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/popup_notify_wnd.h"
+#include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/timer_ids.h"
+#include "platform/timer_host.h"
 
 namespace dvr {
 
+namespace {
+constexpr int kNoticeWidth = 150;
+constexpr int kNoticeHeight = 100;
+constexpr int kNoticeSeconds = 3;
+}  // namespace
+
 void CDvrMainDlg::OnTimer(int id) {
     switch (id) {
-        case IDT_CLOCK: {
-            // The rest of the clock's work (display, schedule, day change, disk checks) joins
-            // here; the record files count their minutes at second 0.
-            const std::tm now = m_env.clock->LocalNow();
-            const int minute = now.tm_hour * 60 + now.tm_min;
-            if (now.tm_sec == 0 && minute != m_lastCountedMinute) {
-                m_lastCountedMinute = minute;
-                CountFileMinutes();
-            }
+        case IDT_CLOCK:
+            OnClockTick();
             break;
-        }
+        case IDT_NOTICE:
+            m_timers->Kill(IDT_NOTICE);
+            ShowPopupNotice(m_pendingNotice, kNoticeSeconds);
+            break;
         default:
             break;
     }
+}
+
+void CDvrMainDlg::OnClockTick() {
+    const std::tm now = m_env.clock->LocalNow();
+    ClockInputs inputs;
+    inputs.exitHour = m_options.exitHour;
+    inputs.exitMinute = m_options.exitMinute;
+    inputs.alarmSounding = m_alarm.soundingChannel != 0;
+    inputs.dockedStrip = m_screen.dockedStrip != 0;
+    inputs.alertsBlinking = m_alarm.blinking != 0;
+    inputs.webTimeLimit = m_remote.webTimeLimit;
+    inputs.channels = ReadChannelActivities(m_channels);
+    inputs.autoDelete = m_options.autoDelete == 1;
+    inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
+    const ClockActions actions = RunClockWork(now, inputs, m_clockState);
+
+    if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
+        clock->SetText(QString::fromStdString(actions.clockText));
+    }
+    if (actions.exitWarning) {
+        m_pendingNotice = actions.exitWarning->notice;
+        m_timers->Set(IDT_NOTICE, kNoticePeriodMs);
+        AddEventLine(actions.exitWarning->listHeader, actions.exitWarning->listText);
+    }
+    if (actions.scheduledShutdown) {
+        WriteLog(kEventPredefine, 0, actions.shutdownLogText);
+        m_powerOffAfterClose = true;
+        close();
+        return;
+    }
+    if (actions.countFileMinutes) {
+        CountFileMinutes();
+    }
+    if (actions.updateDiskGauge || !m_gaugeShown) {
+        UpdateDiskGauge();
+    }
+}
+
+void CDvrMainDlg::UpdateDiskGauge() {
+    m_gaugeShown = true;
+    const DiskGauge gauge = ComputeDiskGauge(m_env.storage->QueryFree(m_paths.recordRoot));
+    for (int i = 0; i < kGaugePictures; ++i) {
+        if (auto* picture = qobject_cast<QLabel*>(Control(IDC_GAUGE1 + i))) {
+            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeUsedBitmap : kGaugeFreeBitmap));
+        }
+    }
+    if (auto* label = qobject_cast<QLabel*>(Control(IDC_FREE_SPACE_LABEL))) {
+        label->setText(QString::fromStdString(gauge.freeText));
+    }
+}
+
+void CDvrMainDlg::ShowPopupNotice(const std::string& text, int seconds) {
+    if (text.empty()) {
+        return;
+    }
+    // The notice deletes itself once it has sunk out of sight.
+    auto* notice = new CPopupNotifyWnd(kNoticeWidth, kNoticeHeight);
+    notice->SetText(QString::fromStdString(text));
+    notice->SetDuration(seconds);
+    notice->Show();
 }
 
 }  // namespace dvr

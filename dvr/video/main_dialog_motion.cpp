@@ -2,6 +2,8 @@
 #include <QMetaObject>
 
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/timer_ids.h"
+#include "platform/timer_host.h"
 
 namespace dvr {
 
@@ -33,6 +35,7 @@ void CDvrMainDlg::MotionDetected(int ch, const std::string& header, const std::s
             }();
             if (unseen) {
                 m_pendingNotice = header + "\n" + text;
+                m_timers->Set(IDT_NOTICE, kNoticePeriodMs);
             }
         },
         Qt::QueuedConnection);

@@ -1,0 +1,77 @@
+// The steps of the main window's shut-down; their order is in shutdown_order.cpp.
+#include "dvr/shell/event_log.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/power.h"
+#include "platform/timer_host.h"
+
+namespace dvr {
+
+void CDvrMainDlg::ClearAlarmSuspensions() {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_alarm.suspendedSound[ch] = 0;
+        m_alarm.suspendedMessage[ch] = 0;
+    }
+    m_alarm.stopped = 0;
+}
+
+// No phone can be connected before the phone server exists.
+void CDvrMainDlg::ReplyMobileExit(const std::string& /*reply*/) {}
+
+void CDvrMainDlg::LogChannelEnd(int ch, int kind, const std::string& text) {
+    WriteLog(kind, ch, text);
+}
+
+void CDvrMainDlg::KillTimer(int id) {
+    m_timers->Kill(id);
+}
+
+void CDvrMainDlg::StopWorkers() {
+    // Frames stop first, then the threads that take them, each joined before anything they
+    // use goes.
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_captureGraph.StopChannelGraph(ch, false);
+    }
+    m_motion->StopPollThread();
+    m_recording->StopRecordThreads();
+}
+
+void CDvrMainDlg::LogProgramExit(const std::string& text) {
+    if (!m_started) {
+        return;
+    }
+    WriteLog(kEventSystem, 0, text);
+    AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), Blank(text));
+}
+
+void CDvrMainDlg::FreeBuffers() {
+    m_motionDetector.FreeBuffers();
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        std::lock_guard<std::mutex> lock(m_remote.webFrames[ch].lock);
+        m_remote.webFrames[ch].frame.clear();
+        m_remote.webFrames[ch].ready = 0;
+        m_remote.webWanted[ch] = 0;
+    }
+}
+
+// The settings program and the help viewer are ended here once NORVI starts them.
+void CDvrMainDlg::EndSettingsProgram() {}
+void CDvrMainDlg::EndHelpViewer() {}
+
+void CDvrMainDlg::RemoveTrayIcon() {
+    HideTrayIcon();
+}
+
+void CDvrMainDlg::DeleteRuntimeMenu() {}
+
+// Events and locks are owned by their objects and go with them.
+void CDvrMainDlg::CloseEvents() {}
+
+void CDvrMainDlg::EndDialog() {
+    done(0);
+}
+
+void CDvrMainDlg::PowerOff() {
+    platform::PowerOffComputer();
+}
+
+}  // namespace dvr
