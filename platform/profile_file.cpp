@@ -214,10 +214,13 @@ Paths PathsFor(const std::string& target) {
     const std::filesystem::path p(target);
     std::string folder = p.parent_path().string();
     if (folder.empty()) {
-        folder = ".";
+        folder.assign(1, '.');
     }
     const std::string name = p.filename().string();
-    return {folder, folder + "/." + name + ".lock", folder + "/." + name + ".tmp"};
+    std::string hidden = folder;  // appended: GCC 12 misreads "literal" + string at -O2
+    hidden += "/.";
+    hidden += name;
+    return {folder, hidden + ".lock", hidden + ".tmp"};
 }
 
 // Writes the new text beside the target and renames it over the target, so a reader sees

@@ -49,7 +49,11 @@ std::optional<double> ParseSeconds(std::string_view text) {
 
 bool Fail(std::string* error, std::string_view entry, const std::string& reason) {
     if (error) {
-        *error = "\"" + std::string(entry) + "\": " + reason;
+        // Appended: GCC 12 misreads "literal" + string as an overlapping copy at -O2.
+        error->assign(1, '"');
+        error->append(entry);
+        error->append("\": ");
+        error->append(reason);
     }
     return false;
 }
