@@ -209,4 +209,37 @@ TEST_F(MainWindowTest, ScheduledExitClosesAndPowersOff) {
     EXPECT_NE(log.find("112026-06-14 10:30:00:SYS-"), std::string::npos);
 }
 
+TEST_F(MainWindowTest, LockRefusesCommandsUntilThePasswordAndRotationWalksTheChannels) {
+    dvr::CDvrMainDlg dialog(std::move(env));
+    this->dialog = &dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(1);
+    dialog.OnMenuCommand(dvr::ID_POPUP_CAMERA_ON);
+
+    dialog.OnLock();
+    EXPECT_EQ(dialog.m_lock.locked, 1);
+    dialog.OnRecord();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Program locking.");
+    EXPECT_EQ(dialog.m_channels.recording[1], 0);
+    dialog.OnUnlock();  // the password is "plumo" in this environment
+    EXPECT_EQ(dialog.m_lock.locked, 0);
+
+    boxes.clear();
+    dialog.OnRotation();
+    EXPECT_EQ(dialog.m_screen.rotationOn, 1);
+    EXPECT_EQ(dialog.m_screen.enlarged[1], 1);
+    ASSERT_EQ(boxes.size(), 1u);  // the rotation interval is announced
+    dialog.RotateChannel();
+    EXPECT_EQ(dialog.m_screen.enlarged[1], 0);
+    EXPECT_EQ(dialog.m_screen.enlarged[2], 1);
+    EXPECT_EQ(dialog.Pane(2)->geometry(), PaneRect(dvr::IDC_BIG_PANE));
+    dialog.OnRotation();
+    EXPECT_EQ(dialog.m_screen.rotationOn, 0);
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.m_screen.enlarged[ch], 0);
+    }
+    dialog.close();
+}
+
 }  // namespace

@@ -150,6 +150,8 @@ public:
     void RefreshChannelView(int channel);
     void OnSmall();
     void OnLarge();
+    void OnRotation();
+    void RotateChannel();
     int SetTaskbarMode(int mode);
     void CenterOnScreen(int width, int height);
     QWidget* Control(int id) const;
@@ -189,6 +191,8 @@ public:
     QAbstractButton* Button(int id) const;
     void OnExit();
     void OnPanel();
+    void OnLock();
+    void OnUnlock();
     void RefuseUnavailable();
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);

@@ -49,8 +49,11 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_PANEL, [this] { OnPanel(); });
     on(IDC_RECORD_MOTION, [this] { OnRecordMotion(); });
     on(IDC_TRAY, [this] { OnTrayButton(); });
-    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_LOCK, IDC_UNLOCK, IDC_ALARM_SETUP,
-                   IDC_EVENT_LOG, IDC_PLAYER, IDC_ROTATION, IDC_HELP, IDC_ALARM_STOP}) {
+    on(IDC_ROTATION, [this] { OnRotation(); });
+    on(IDC_LOCK, [this] { OnLock(); });
+    on(IDC_UNLOCK, [this] { OnUnlock(); });
+    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_PLAYER,
+                   IDC_HELP, IDC_ALARM_STOP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }
@@ -92,7 +95,27 @@ void CDvrMainDlg::OnPanel() {
     }
     // The side panel folds away by cutting the window at the panel's edge.
     m_screen.panelHidden = !m_screen.panelHidden;
-    resize(m_screen.panelHidden ? kMainPanelCut : kMainLayoutWidth, kMainLayoutHeight);
+    CenterOnScreen(m_screen.panelHidden ? kMainPanelCut : kMainLayoutWidth, kMainLayoutHeight);
+}
+
+void CDvrMainDlg::OnLock() {
+    if (m_lock.locked) {
+        return;
+    }
+    m_lock.locked = 1;
+    Control(IDC_LOCK)->hide();
+    Control(IDC_UNLOCK)->show();
+    WriteLog(kEventSystem, 0, platform::Strings::Get(IDS_LOCKED_CAPTION));
+}
+
+void CDvrMainDlg::OnUnlock() {
+    if (!ConfirmUser(3, true)) {
+        return;
+    }
+    m_lock.locked = 0;
+    Control(IDC_LOCK)->show();
+    Control(IDC_UNLOCK)->hide();
+    WriteLog(kEventSystem, 0, platform::Strings::Get(IDS_UNLOCKING_SYSTEM));
 }
 
 void CDvrMainDlg::ShowLockedMessage() {

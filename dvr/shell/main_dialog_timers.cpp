@@ -26,6 +26,9 @@ void CDvrMainDlg::OnTimer(int id) {
         case IDT_CLOCK:
             OnClockTick();
             break;
+        case IDT_ROTATION:
+            RotateChannel();
+            break;
         case IDT_NOTICE:
             m_timers->Kill(IDT_NOTICE);
             ShowPopupNotice(m_pendingNotice, kNoticeSeconds);

@@ -9,11 +9,14 @@
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
+#include "dvr/shell/rotation_step.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/skin_button.h"
 #include "dvr/shell/string_ids.h"
+#include "dvr/shell/timer_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
+#include "platform/timer_host.h"
 
 namespace dvr {
 
@@ -303,6 +306,58 @@ void CDvrMainDlg::CenterOnScreen(int width, int height) {
              area.top() + area.height() / 2 - height / 2);
     }
     raise();
+}
+
+void CDvrMainDlg::OnRotation() {
+    if (Refused(Command::Rotation)) {
+        return;
+    }
+    auto firstCameraOn = [this] {
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            if (m_channels.cameraOn[ch]) {
+                return ch;
+            }
+        }
+        return 0;
+    };
+    if (!m_screen.rotationOn) {
+        bool anyEnlarged = false;
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            anyEnlarged = anyEnlarged || m_screen.enlarged[ch];
+        }
+        if (!anyEnlarged) {
+            m_screen.selectedChannel = firstCameraOn();
+            ShowPanelControls();
+        }
+        m_screen.rotationChannel = m_screen.selectedChannel;
+        std::string text = platform::Strings::Get(133);
+        text += " ";
+        text += std::to_string(m_options.rotationSeconds);
+        text += " ";
+        text += platform::Strings::Get(134);
+        platform::ShowMessageBox(this, text, platform::Strings::Get(135), platform::MB_OK,
+                                 platform::MB_ICONINFORMATION);
+        m_screen.rotationOn = 1;
+        m_timers->Set(IDT_ROTATION, SecondsToMs(m_options.rotationSeconds));
+        WriteLog(kEventSystem, 0, platform::Strings::Get(409));
+        return;
+    }
+    m_timers->Kill(IDT_ROTATION);
+    m_screen.rotationOn = 0;
+    m_screen.selectedChannel = firstCameraOn();
+    ShowPanelControls();
+    WriteLog(kEventSystem, 0, platform::Strings::Get(410));
+}
+
+void CDvrMainDlg::RotateChannel() {
+    PerChannel<bool> cameraOn{};
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        cameraOn[ch] = m_channels.cameraOn[ch] != 0;
+    }
+    if (const int next = RotationStep(m_screen, cameraOn); next != 0) {
+        LayoutChannelWindows(next);
+        ShowChannelButtons(next);
+    }
 }
 
 }  // namespace dvr

@@ -13,6 +13,7 @@ enum StringId : int {
     IDS_LOCKED_CAPTION = 114,
     IDS_EXIT_CAPTION = 115,
     IDS_EXIT_QUESTION = 116,
+    IDS_UNLOCKING_SYSTEM = 412,
     IDS_MIN = 129,
     IDS_HR = 130,
     IDS_AFTER = 131,
