@@ -1,5 +1,6 @@
 // The pop-up menu of a channel pane.
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "dvr/shell/context_menu.h"
@@ -125,6 +126,37 @@ void CDvrMainDlg::OnMenuCommand(int id) {
     if (s >= 1 && s <= kChannels) {
         m_screen.selectedChannel = s;
         ShowChannelButtons(s);
+    }
+}
+
+void CDvrMainDlg::keyPressEvent(QKeyEvent* event) {
+    InputEvent input;
+    input.kind = InputKind::KeyDown;
+    input.key = event->key();
+    InputState state;
+    state.rotationOn = m_screen.rotationOn != 0;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        state.devicePresent[ch] = m_channels.devicePresent[ch] != 0;
+        if (m_screen.enlarged[ch] && state.enlargedChannel == 0) {
+            state.enlargedChannel = ch;
+        }
+    }
+    const InputResult result = MapInput(input, state);
+    switch (result.action) {
+        case InputAction::Help:
+            RefuseUnavailable();  // no help viewer yet
+            break;
+        case InputAction::StopRotation:
+            OnRotation();
+            break;
+        case InputAction::LeaveEnlargement:
+            ShowPanelControls();
+            break;
+        default:
+            break;
+    }
+    if (!result.consumed) {
+        CSkinDialog::keyPressEvent(event);
     }
 }
 
