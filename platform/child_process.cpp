@@ -10,8 +10,6 @@
 namespace platform {
 
 namespace {
-std::mutex launcherMutex;
-ProgramLauncher installedLauncher;
 
 long StartDetached(const std::string& program) {
     if (!IsExecutableFile(program)) {
@@ -35,23 +33,13 @@ bool IsExecutableFile(const std::string& path) {
 }
 
 long StartProgram(const std::string& program) {
-    ProgramLauncher launcher;
-    {
-        std::lock_guard<std::mutex> lock(launcherMutex);
-        launcher = installedLauncher;
-    }
+    const ProgramLauncher launcher = ProgramLauncherSlot().Get();
     return launcher ? launcher(program) : StartDetached(program);
 }
 
-ScopedProgramLauncher::ScopedProgramLauncher(ProgramLauncher launcher) {
-    std::lock_guard<std::mutex> lock(launcherMutex);
-    previous_ = std::move(installedLauncher);
-    installedLauncher = std::move(launcher);
-}
-
-ScopedProgramLauncher::~ScopedProgramLauncher() {
-    std::lock_guard<std::mutex> lock(launcherMutex);
-    installedLauncher = std::move(previous_);
+HookSlot<ProgramLauncher>& ProgramLauncherSlot() {
+    static HookSlot<ProgramLauncher> slot;
+    return slot;
 }
 
 }  // namespace platform

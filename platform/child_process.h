@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hook_slot.h"
+
 namespace platform {
 
 // Starts program (an absolute path) with no arguments; returns its process id, or 0 when it
@@ -18,15 +20,12 @@ long StartProgram(const std::string& program);
 // True for a regular file we may execute.
 bool IsExecutableFile(const std::string& path);
 
-class ScopedProgramLauncher {
-public:
-    explicit ScopedProgramLauncher(ProgramLauncher launcher);
-    ~ScopedProgramLauncher();
-    ScopedProgramLauncher(const ScopedProgramLauncher&) = delete;
-    ScopedProgramLauncher& operator=(const ScopedProgramLauncher&) = delete;
+HookSlot<ProgramLauncher>& ProgramLauncherSlot();
 
-private:
-    ProgramLauncher previous_;
+class ScopedProgramLauncher : public ScopedHook<ProgramLauncher> {
+public:
+    explicit ScopedProgramLauncher(ProgramLauncher fn)
+        : ScopedHook(ProgramLauncherSlot(), std::move(fn)) {}
 };
 
 }  // namespace platform

@@ -7,8 +7,6 @@
 namespace platform {
 
 namespace {
-std::mutex answererMutex;
-MessageBoxAnswerer installedAnswerer;
 
 QMessageBox::Icon ToQtIcon(int icon) {
     switch (icon) {
@@ -58,23 +56,13 @@ int AskUser(QWidget* parent, const MessageBoxCall& call) {
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    int buttons, int icon) {
     const MessageBoxCall call{text, caption, buttons, icon};
-    MessageBoxAnswerer answerer;
-    {
-        std::lock_guard<std::mutex> lock(answererMutex);
-        answerer = installedAnswerer;
-    }
+    const MessageBoxAnswerer answerer = MessageBoxAnswererSlot().Get();
     return answerer ? answerer(call) : AskUser(parent, call);
 }
 
-ScopedMessageBoxAnswerer::ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer) {
-    std::lock_guard<std::mutex> lock(answererMutex);
-    previous_ = std::move(installedAnswerer);
-    installedAnswerer = std::move(answerer);
-}
-
-ScopedMessageBoxAnswerer::~ScopedMessageBoxAnswerer() {
-    std::lock_guard<std::mutex> lock(answererMutex);
-    installedAnswerer = std::move(previous_);
+HookSlot<MessageBoxAnswerer>& MessageBoxAnswererSlot() {
+    static HookSlot<MessageBoxAnswerer> slot;
+    return slot;
 }
 
 }  // namespace platform

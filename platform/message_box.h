@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/hook_slot.h"
+
 class QWidget;
 
 namespace platform {
@@ -35,15 +37,12 @@ int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& 
                    int buttons = MB_OK, int icon = MB_ICONNONE);
 
 // Installs an answerer for its lifetime and restores the previous one afterwards.
-class ScopedMessageBoxAnswerer {
-public:
-    explicit ScopedMessageBoxAnswerer(MessageBoxAnswerer answerer);
-    ~ScopedMessageBoxAnswerer();
-    ScopedMessageBoxAnswerer(const ScopedMessageBoxAnswerer&) = delete;
-    ScopedMessageBoxAnswerer& operator=(const ScopedMessageBoxAnswerer&) = delete;
+HookSlot<MessageBoxAnswerer>& MessageBoxAnswererSlot();
 
-private:
-    MessageBoxAnswerer previous_;
+class ScopedMessageBoxAnswerer : public ScopedHook<MessageBoxAnswerer> {
+public:
+    explicit ScopedMessageBoxAnswerer(MessageBoxAnswerer fn)
+        : ScopedHook(MessageBoxAnswererSlot(), std::move(fn)) {}
 };
 
 }  // namespace platform

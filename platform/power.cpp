@@ -2,36 +2,20 @@
 
 #include <QProcess>
 #include <QStringList>
-#include <mutex>
 
 namespace platform {
 
-namespace {
-std::mutex actionMutex;
-PowerOffAction installedAction;
-}  // namespace
-
 bool PowerOffComputer() {
-    PowerOffAction action;
-    {
-        std::lock_guard<std::mutex> lock(actionMutex);
-        action = installedAction;
-    }
+    const PowerOffAction action = PowerOffSlot().Get();
     if (action) {
         return action();
     }
     return QProcess::startDetached("systemctl", QStringList{"poweroff"});
 }
 
-ScopedPowerOff::ScopedPowerOff(PowerOffAction action) {
-    std::lock_guard<std::mutex> lock(actionMutex);
-    previous_ = std::move(installedAction);
-    installedAction = std::move(action);
-}
-
-ScopedPowerOff::~ScopedPowerOff() {
-    std::lock_guard<std::mutex> lock(actionMutex);
-    installedAction = std::move(previous_);
+HookSlot<PowerOffAction>& PowerOffSlot() {
+    static HookSlot<PowerOffAction> slot;
+    return slot;
 }
 
 }  // namespace platform

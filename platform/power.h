@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "platform/hook_slot.h"
+
 namespace platform {
 
 using PowerOffAction = std::function<bool()>;
@@ -12,15 +14,11 @@ using PowerOffAction = std::function<bool()>;
 // True when the request was handed on.
 bool PowerOffComputer();
 
-class ScopedPowerOff {
-public:
-    explicit ScopedPowerOff(PowerOffAction action);
-    ~ScopedPowerOff();
-    ScopedPowerOff(const ScopedPowerOff&) = delete;
-    ScopedPowerOff& operator=(const ScopedPowerOff&) = delete;
+HookSlot<PowerOffAction>& PowerOffSlot();
 
-private:
-    PowerOffAction previous_;
+class ScopedPowerOff : public ScopedHook<PowerOffAction> {
+public:
+    explicit ScopedPowerOff(PowerOffAction fn) : ScopedHook(PowerOffSlot(), std::move(fn)) {}
 };
 
 }  // namespace platform
