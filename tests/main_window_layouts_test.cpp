@@ -236,6 +236,16 @@ TEST_F(MainWindowTest, LockRefusesCommandsUntilThePasswordAndRotationWalksTheCha
     EXPECT_EQ(dialog.Pane(2)->geometry(), PaneRect(dvr::IDC_BIG_PANE));
     dialog.OnRotation();
     EXPECT_EQ(dialog.m_screen.rotationOn, 0);
+
+    // Full screen from the menu; any key brings the pane back.
+    dialog.OnChannel(3);
+    dialog.OnMenuCommand(dvr::ID_POPUP_FULL_SCREEN);
+    EXPECT_EQ(dialog.FullScreenChannel(), 3);
+    EXPECT_TRUE(dialog.Pane(3)->isWindow());
+    dialog.LeaveFullScreen();
+    EXPECT_EQ(dialog.FullScreenChannel(), 0);
+    EXPECT_FALSE(dialog.Pane(3)->isWindow());
+    EXPECT_EQ(dialog.Pane(3)->geometry(), PaneRect(dvr::IDC_SPLIT_PANE1 + 2));
     for (int ch = 1; ch <= 4; ++ch) {
         EXPECT_EQ(dialog.m_screen.enlarged[ch], 0);
     }

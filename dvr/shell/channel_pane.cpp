@@ -1,6 +1,7 @@
 #include "dvr/shell/channel_pane.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,6 +65,14 @@ void CChannelPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && onRightClick) {
         onRightClick(event->globalPosition().toPoint());
     }
+}
+
+void CChannelPane::keyPressEvent(QKeyEvent* event) {
+    if (onKey && event->key() != Qt::Key_Control) {
+        onKey();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CChannelPane::mouseDoubleClickEvent(QMouseEvent* /*event*/) {

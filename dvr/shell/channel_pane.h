@@ -24,11 +24,13 @@ public:
     int FramesShown() const { return framesShown_; }
     std::function<void()> onDoubleClick;
     std::function<void(const QPoint& globalPosition)> onRightClick;
+    std::function<void()> onKey;  // a key pressed while the pane fills the screen
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int channel_;

@@ -159,6 +159,9 @@ public:
     // The channel's pop-up menu (main_dialog_menu.cpp).
     void ShowChannelMenu(int channel, const QPoint& globalPosition);
     void OnMenuCommand(int id);
+    void EnterFullScreen(int channel);
+    void LeaveFullScreen();
+    int FullScreenChannel() const { return m_fullScreenChannel; }
 
     // --- recording (dvr/video/main_dialog_recording.cpp) ---
     void BeginRecording(int motionDuringRecording, int ch);
@@ -251,6 +254,8 @@ private:
     PerChannel<CChannelPane*> m_panes{};
     std::map<int, QWidget*> m_controls;
     bool m_stripSwitching = false;
+    int m_fullScreenChannel = 0;
+    QRect m_fullScreenGeometry;
     QListWidget* m_eventListBox = nullptr;
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "dvr/shell/channel_pane.h"
 #include "dvr/shell/context_menu.h"
 #include "dvr/shell/main_dialog.h"
 
@@ -26,6 +27,7 @@ void CDvrMainDlg::ShowChannelMenu(int channel, const QPoint& globalPosition) {
     state.motionOn = m_channels.motionOn[channel];
     state.motionDuringRecording = m_channels.motionDuringRecording[channel];
     state.dockedStrip = m_screen.dockedStrip;
+    state.fullScreen = m_fullScreenChannel != 0;
     state.channelEnlarged = m_screen.enlarged[channel];
     for (int ch = 1; ch <= kChannels; ++ch) {
         state.anyEnlarged = state.anyEnlarged || m_screen.enlarged[ch];
@@ -84,6 +86,16 @@ void CDvrMainDlg::OnMenuCommand(int id) {
         case ID_POPUP_ENLARGE:
             ShowPanelControls();
             break;
+        case ID_POPUP_FULL_SCREEN:
+            if (!Refused(Command::PopupFullScreen)) {
+                EnterFullScreen(s);
+            }
+            break;
+        case ID_POPUP_NORMAL_SCREEN:
+            if (!Refused(Command::PopupNormalScreen)) {
+                LeaveFullScreen();
+            }
+            break;
         case ID_POPUP_RECORD_START:
         case ID_POPUP_RECORD_START2:
             OnRecordMotion();
@@ -135,6 +147,7 @@ void CDvrMainDlg::keyPressEvent(QKeyEvent* event) {
     input.key = event->key();
     InputState state;
     state.rotationOn = m_screen.rotationOn != 0;
+    state.fullScreenChannel = m_fullScreenChannel;
     for (int ch = 1; ch <= kChannels; ++ch) {
         state.devicePresent[ch] = m_channels.devicePresent[ch] != 0;
         if (m_screen.enlarged[ch] && state.enlargedChannel == 0) {
@@ -152,12 +165,41 @@ void CDvrMainDlg::keyPressEvent(QKeyEvent* event) {
         case InputAction::LeaveEnlargement:
             ShowPanelControls();
             break;
+        case InputAction::LeaveFullScreen:
+            LeaveFullScreen();
+            break;
         default:
             break;
     }
     if (!result.consumed) {
         CSkinDialog::keyPressEvent(event);
     }
+}
+
+void CDvrMainDlg::EnterFullScreen(int channel) {
+    if (channel < 1 || channel > kChannels || m_fullScreenChannel != 0) {
+        return;
+    }
+    // The channel's live view leaves the window and covers the screen.
+    m_fullScreenChannel = channel;
+    m_fullScreenGeometry = m_panes[channel]->geometry();
+    m_panes[channel]->setParent(nullptr);
+    m_panes[channel]->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_panes[channel]->onKey = [this] { LeaveFullScreen(); };
+    m_panes[channel]->showFullScreen();
+}
+
+void CDvrMainDlg::LeaveFullScreen() {
+    const int channel = m_fullScreenChannel;
+    if (channel == 0) {
+        return;
+    }
+    m_fullScreenChannel = 0;
+    m_panes[channel]->onKey = nullptr;
+    m_panes[channel]->setParent(this, Qt::Widget);
+    m_panes[channel]->setGeometry(m_fullScreenGeometry);
+    m_panes[channel]->show();
+    activateWindow();
 }
 
 }  // namespace dvr

@@ -79,6 +79,7 @@ CDvrMainDlg::~CDvrMainDlg() {
     if (m_timers != nullptr) {
         m_timers->KillAll();
     }
+    LeaveFullScreen();
     // No frame may reach the dialog once its members start to go, and every open file is
     // closed and named.
     for (int ch = 1; ch <= kChannels; ++ch) {
@@ -280,6 +281,7 @@ void CDvrMainDlg::closeEvent(QCloseEvent* event) {
         return;
     }
     m_shutDown = true;
+    LeaveFullScreen();  // the pane comes home before the window goes
     ShutdownFacts facts;
     facts.channels = ReadChannelActivities(m_channels);
     if (m_powerOffAfterClose) {
