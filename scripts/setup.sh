@@ -7,7 +7,7 @@ build="${1:-$here/build}"
 shift || true
 
 packages=(cmake ninja-build g++ pkg-config
-          qt6-base-dev libgl-dev
+          qt6-base-dev libgl-dev libxcb1-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
           xvfb xauth fonts-noto-cjk)

@@ -12,6 +12,7 @@
 
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
+#include "platform/termination_signals.h"
 #include "tests/avi_test_helpers.h"
 #include "tests/test_support.h"
 
@@ -57,26 +58,29 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
         dialog.OnCameraOn();
         dialog.OnRecord();
     }
+    // A termination signal closes the recorder in order, as a system shut-down would.
+    bool closed = false;
+    platform::OnTerminationSignal([&] {
+        dialog.close();
+        closed = true;
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
-    testing_support::TempDir dir;
-    const std::string root = dir.str() + "/Media_Data";
+// Starts the recording child and waits until all four files hold a few seconds of video.
+void StartRecorder(QProcess& child, const std::string& folder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFolder, QString::fromStdString(dir.str()));
+    env.insert(kChildFolder, QString::fromStdString(folder));
     env.insert("NORVI_SYNTHETIC_CAMERAS", "4");
-    QProcess child;
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=CrashRecoveryChild.RecordUntilKilled"});
     ASSERT_TRUE(child.waitForStarted(10000));
-
-    // Wait until all four files hold a few seconds of video.
+    const std::string root = folder + "/Media_Data";
     bool recording = false;
     for (int i = 0; i < 600 && !recording; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -89,17 +93,9 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     }
     ASSERT_TRUE(recording) << child.readAllStandardOutput().toStdString();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    child.kill();  // SIGKILL: no close, no index
-    ASSERT_TRUE(child.waitForFinished(10000));
-    ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+}
 
-    // The next start finishes them.
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
-    {
-        dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
-        ASSERT_TRUE(restarted.OnInitDialog());
-    }
+void ExpectFourFinishedFiles(const std::string& root) {
     EXPECT_TRUE(FilesWith(root, ".avi").empty());
     const auto finished = FilesWith(root, ".VEXO");
     ASSERT_EQ(finished.size(), 4u);
@@ -114,6 +110,41 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
             EXPECT_EQ(probed->frames, int(decoded.frames.size()));
         }
     }
+}
+
+TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
+    testing_support::TempDir dir;
+    const std::string root = dir.str() + "/Media_Data";
+    QProcess child;
+    StartRecorder(child, dir.str());
+    child.kill();  // SIGKILL: no close, no index
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+
+    // The next start finishes them.
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
+    {
+        dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
+        ASSERT_TRUE(restarted.OnInitDialog());
+    }
+    ExpectFourFinishedFiles(root);
+}
+
+TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {
+    testing_support::TempDir dir;
+    QProcess child;
+    StartRecorder(child, dir.str());
+    child.terminate();  // SIGTERM, as a system shut-down sends it
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ExpectFourFinishedFiles(dir.str() + "/Media_Data");
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size());
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit);
 }
 
 }  // namespace

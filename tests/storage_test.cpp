@@ -86,3 +86,18 @@ TEST(ChildProcessTest, OnlyExecutableFilesAreStarted) {
 }
 
 }  // namespace
+
+#include <QWidget>
+
+#include "platform/app_bar.h"
+
+namespace {
+
+TEST(AppBarTest, WithoutX11NothingIsReserved) {
+    QWidget window;
+    EXPECT_FALSE(platform::ReserveRightEdge(nullptr, 161));
+    // The tests run on the offscreen platform: there is no window manager to ask.
+    EXPECT_FALSE(platform::ReserveRightEdge(&window, 161));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
+#include "platform/termination_signals.h"
 #include "resources/strings/norvi_strings.h"
 
 namespace dvr {
@@ -29,6 +30,8 @@ int CDvrApp::InitInstance() {
     if (!dialog.OnInitDialog()) {
         return dialog.ExitCode();
     }
+    // A system shut-down or service stop closes the recorder in order, files named.
+    platform::OnTerminationSignal([&dialog] { dialog.close(); });
     dialog.exec();
     return dialog.ExitCode();
 }

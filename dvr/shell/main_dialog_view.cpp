@@ -14,6 +14,7 @@
 #include "dvr/shell/skin_button.h"
 #include "dvr/shell/string_ids.h"
 #include "dvr/shell/timer_ids.h"
+#include "platform/app_bar.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
@@ -283,6 +284,7 @@ int CDvrMainDlg::SetTaskbarMode(int mode) {
         case 0:
             return 1;
         case 1:
+            platform::ReserveRightEdge(this, 0);
             return 2;
         case 2: {
             // The strip stands at the right edge of the screen, the full 603 pixels high.
@@ -290,6 +292,7 @@ int CDvrMainDlg::SetTaskbarMode(int mode) {
             const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
             setGeometry(area.right() + 1 - kDockedStripWidth, area.top(), kDockedStripWidth,
                         kMainLayoutHeight);
+            platform::ReserveRightEdge(this, kDockedStripWidth);
             raise();
             return 3;
         }
