@@ -33,6 +33,22 @@ void CDvrMainDlg::OnTimer(int id) {
             m_timers->Kill(IDT_NOTICE);
             ShowPopupNotice(m_pendingNotice, kNoticeSeconds);
             break;
+        case IDT_ALERT_HOLDOFF:
+            // Text and voice alerts are allowed again.
+            m_timers->Kill(IDT_ALERT_HOLDOFF);
+            m_alertReady.smsReady = 1;
+            m_alertReady.vmsReady = 1;
+            break;
+        case IDT_ALARM_SOUND:
+        case IDT_ALARM_DELAY:
+        case IDT_ALARM_CONTROLS:
+            // The alarm's one-shot timers: its sound, delay and restart join here with it.
+            m_timers->Kill(id);
+            break;
+        case IDT_REMOTE_STATUS:
+        case IDT_CAMERA_WATCH:
+            // The web viewer's frame request and the camera watch join here with their owners.
+            break;
         default:
             break;
     }
