@@ -4,16 +4,12 @@
 
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/event_log.h"
+#include "dvr/shell/string_ids.h"
 #include "platform/strings.h"
 
 namespace dvr {
 
 namespace {
-
-constexpr int IDS_MINUTES_TO_EXIT = 302;
-constexpr int IDS_EXIT = 303;
-constexpr int IDS_PREDEFINED_EXIT = 272;
-constexpr int IDS_WEB_TIME_OVER = 469;
 
 constexpr int kMinutesPerDay = 24 * 60;
 

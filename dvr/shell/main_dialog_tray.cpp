@@ -13,16 +13,11 @@
 
 namespace dvr {
 
-namespace {
-constexpr int kUnlockingSystem = 412;
-constexpr int kScreenHiding = 231;
-}  // namespace
-
 void CDvrMainDlg::OnTrayButton() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Without a notification area the window could never be brought back.
         platform::ShowMessageBox(this, "No notification area is available on this desktop.",
-                                 platform::Strings::Get(kScreenHiding), platform::MB_OK,
+                                 platform::Strings::Get(IDS_SCREEN_HIDING), platform::MB_OK,
                                  platform::MB_ICONINFORMATION);
         return;
     }
@@ -70,7 +65,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
                 if (QWidget* unlock = Control(IDC_UNLOCK)) {
                     unlock->hide();
                 }
-                const std::string text = platform::Strings::Get(kUnlockingSystem);
+                const std::string text = platform::Strings::Get(IDS_UNLOCKING_SYSTEM);
                 WriteLog(kEventSystem, 0, Blank(text));
                 AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), Blank(text));
             }

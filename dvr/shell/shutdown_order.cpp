@@ -7,26 +7,20 @@
 
 namespace dvr {
 
-namespace {
-
-constexpr int IDS_RECORD_STOP_LINE = 118;
-constexpr int IDS_MR_STOP_LINE = 247;
-constexpr int IDS_MOTION_STOP_LINE = 282;
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<ChannelEndLine> ChannelEndLineFor(const ChannelActivity& activity) {
     if (!activity.cameraOn) {
         return std::nullopt;
     }
     if (activity.motionDuringRecording) {
-        return ChannelEndLine{kEventRecord, platform::Strings::Get(IDS_MR_STOP_LINE)};
+        return ChannelEndLine{kEventRecord, platform::Strings::Get(IDS_MR_STOP)};
     }
     if (activity.motion) {
-        return ChannelEndLine{kEventMotion, platform::Strings::Get(IDS_MOTION_STOP_LINE)};
+        return ChannelEndLine{kEventMotion, platform::Strings::Get(IDS_MOTION_OFF)};
     }
     if (activity.recording) {
-        return ChannelEndLine{kEventRecord, platform::Strings::Get(IDS_RECORD_STOP_LINE)};
+        return ChannelEndLine{kEventRecord, platform::Strings::Get(IDS_RECORD_STOP)};
     }
     return std::nullopt;
 }

@@ -4,16 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 
 namespace dvr {
-
-namespace {
-constexpr int IDS_CAMERA_ON_FAILED = 276;
-constexpr int IDS_CAMERA_NOT_CONNECTED = 284;
-constexpr int IDS_STATUS = 395;
-}  // namespace
 
 CCaptureGraph::CCaptureGraph(DeviceLister lister, SourceOpener opener)
     : lister_(std::move(lister)), opener_(std::move(opener)) {

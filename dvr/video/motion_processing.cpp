@@ -6,16 +6,13 @@
 
 #include "dvr/shell/event_log.h"
 #include "dvr/shell/settings_store.h"
+#include "dvr/shell/string_ids.h"
 #include "dvr/video/frame_format.h"
 #include "platform/strings.h"
 
 namespace dvr {
 
 namespace {
-constexpr int IDS_MOTION_DETECTED = 119;
-constexpr int IDS_MOTION_STOP_LINE = 173;
-constexpr int IDS_MOTION_OFF = 282;
-constexpr int IDS_MOTION_START = 291;
 
 std::string Text(int id) {
     return platform::Strings::Get(id);

@@ -13,15 +13,6 @@
 namespace dvr {
 
 namespace {
-constexpr int IDS_RECORD_START = 117;
-constexpr int IDS_RECORD_STOP = 118;
-constexpr int IDS_MR_START = 246;
-constexpr int IDS_MR_STOP = 247;
-constexpr int IDS_FILE_CREATED = 323;
-constexpr int IDS_BACKUP_SHORTAGE = 355;
-constexpr int IDS_RECORD_SHORTAGE = 356;
-constexpr int IDS_ERROR = 311;
-constexpr int IDS_RECORD_DIRECTORY = 394;
 
 std::string Text(int id) {
     return platform::Strings::Get(id);
