@@ -40,12 +40,15 @@ void CDvrMainDlg::OnTrayButton() {
 
 void CDvrMainDlg::ShowTrayMenu() {
     QMenu menu(this);
-    QAction* alertStop = menu.addAction("Alert stop");
+    QAction* alertStop =
+        menu.addAction(QString::fromStdString(platform::Strings::Get(IDS_MENU_ALERT_STOP)));
     alertStop->setData(ID_TRAY_ALERT_STOP);
     alertStop->setEnabled(m_alarm.soundingChannel != 0);
-    menu.addAction("Open")->setData(ID_TRAY_OPEN);
+    menu.addAction(QString::fromStdString(platform::Strings::Get(IDS_MENU_OPEN)))
+        ->setData(ID_TRAY_OPEN);
     menu.addSeparator();
-    menu.addAction("Exit")->setData(ID_TRAY_EXIT);
+    menu.addAction(QString::fromStdString(platform::Strings::Get(IDS_MENU_EXIT)))
+        ->setData(ID_TRAY_EXIT);
     if (QAction* chosen = menu.exec(QCursor::pos())) {
         OnTrayCommand(chosen->data().toInt());
     }

@@ -91,6 +91,18 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // Texts of the dialogs and menus.
+    IDS_DLG_USER_CONFIRMATION = 9001,
+    IDS_DLG_ENTER_ID = 9002,
+    IDS_DLG_ENTER_PASSWORD = 9003,
+    IDS_DLG_ENGLISH = 9004,
+    IDS_DLG_LETTER_CASE = 9005,
+    IDS_DLG_FIRST_ACCOUNT = 9006,
+    IDS_DLG_CONFIRMED = 9007,
+    IDS_DLG_EXIT = 9008,
+    IDS_MENU_ALERT_STOP = 9010,
+    IDS_MENU_OPEN = 9011,
+    IDS_MENU_EXIT = 9012,
 };
 
 }  // namespace dvr

@@ -10,20 +10,26 @@
 
 #include "dvr/shell/control_ids.h"
 #include "dvr/shell/password_check.h"
+#include "dvr/shell/string_ids.h"
 #include "dvr/shell/ui_colour.h"
+#include "platform/strings.h"
 
 namespace dvr {
 
 namespace {
 constexpr unsigned kLabelColour = 0x3205B6;  // 0xBBGGRR
+
+QString Text(int id) {
+    return QString::fromStdString(platform::Strings::Get(id));
 }
+}  // namespace
 
 CUserConfirmDlg::CUserConfirmDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("CUserConfirmDlg");
-    setWindowTitle(tr("User Confirmation"));
+    setWindowTitle(Text(IDS_DLG_USER_CONFIRMATION));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
-        new QLabel(tr("Please enter your ID and ") + "\n" + tr("Password for authentication.")));
+        new QLabel(Text(IDS_DLG_ENTER_ID) + "\n" + Text(IDS_DLG_ENTER_PASSWORD)));
 
     m_edit = new QLineEdit;
     m_edit->setObjectName(QString::number(IDC_PASSWORD_EDIT));
@@ -32,22 +38,22 @@ CUserConfirmDlg::CUserConfirmDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_edit);
 
     auto* notes = new QGridLayout;
-    m_caseLabel = new QLabel(tr("Capital or Small letters"));
+    m_caseLabel = new QLabel(Text(IDS_DLG_LETTER_CASE));
     m_caseLabel->setObjectName(QString::number(IDC_CASE_LABEL));
     m_defaultLabel = new QLabel(kDefaultPassword);
     m_defaultLabel->setObjectName(QString::number(IDC_DEFAULT_PASSWORD_LABEL));
     for (QLabel* label : {m_caseLabel, m_defaultLabel}) {
         SetTextColour(label, kLabelColour);
     }
-    notes->addWidget(new QLabel(tr("* English:")), 0, 0);
+    notes->addWidget(new QLabel(Text(IDS_DLG_ENGLISH)), 0, 0);
     notes->addWidget(m_caseLabel, 0, 1);
-    notes->addWidget(new QLabel(tr("* The First User account :")), 1, 0);
+    notes->addWidget(new QLabel(Text(IDS_DLG_FIRST_ACCOUNT)), 1, 0);
     notes->addWidget(m_defaultLabel, 1, 1);
     layout->addLayout(notes);
 
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(tr("Confirmed"));
-    auto* exit = new QPushButton(tr("Exit"));
+    auto* ok = new QPushButton(Text(IDS_DLG_CONFIRMED));
+    auto* exit = new QPushButton(Text(IDS_DLG_EXIT));
     ok->setDefault(true);
     buttons->addWidget(ok);
     buttons->addWidget(exit);

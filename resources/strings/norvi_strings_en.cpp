@@ -369,6 +369,18 @@ constexpr platform::StringEntry kEnglish[] = {
     {469, "Web service time over. "},
     {470, "OK"},
     {601, "The new password doesn't match the new password confirmation."},
+    // Texts of the dialogs and menus, numbered by us above the message texts.
+    {9001, "User Confirmation"},
+    {9002, "Please enter your ID and "},
+    {9003, "Password for authentication."},
+    {9004, "* English:"},
+    {9005, "Capital or Small letters"},
+    {9006, "* The First User account :"},
+    {9007, "Confirmed"},
+    {9008, "Exit"},
+    {9010, "Alert stop"},
+    {9011, "Open"},
+    {9012, "Exit"},
 };
 
 }  // namespace
