@@ -1,51 +1,17 @@
 #include "platform/message_box.h"
 
-#include <QMessageBox>
-#include <QString>
-#include <mutex>
+#include <cstdio>
 
 namespace platform {
 
 namespace {
-
-QMessageBox::Icon ToQtIcon(int icon) {
-    switch (icon) {
-        case MB_ICONERROR:
-            return QMessageBox::Critical;
-        case MB_ICONQUESTION:
-            return QMessageBox::Question;
-        case MB_ICONEXCLAMATION:
-            return QMessageBox::Warning;
-        case MB_ICONINFORMATION:
-            return QMessageBox::Information;
-        default:
-            return QMessageBox::NoIcon;
-    }
-}
-
-int AskUser(QWidget* parent, const MessageBoxCall& call) {
-    QMessageBox box(ToQtIcon(call.icon), QString::fromStdString(call.caption),
-                    QString::fromStdString(call.text), QMessageBox::NoButton, parent);
+// Nobody can be asked: the box is reported and taken as closed without a choice.
+int Unanswered(const MessageBoxCall& call) {
+    std::fprintf(stderr, "%s: %s\n", call.caption.c_str(), call.text.c_str());
     switch (call.buttons) {
-        case MB_OKCANCEL:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            break;
-        case MB_YESNO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            break;
-        case MB_YESNOCANCEL:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        default:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-    }
-    switch (box.exec()) {
-        case QMessageBox::Ok:
+        case MB_OK:
             return IDOK;
-        case QMessageBox::Yes:
-            return IDYES;
-        case QMessageBox::No:
+        case MB_YESNO:
             return IDNO;
         default:
             return IDCANCEL;
@@ -56,12 +22,22 @@ int AskUser(QWidget* parent, const MessageBoxCall& call) {
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    int buttons, int icon) {
     const MessageBoxCall call{text, caption, buttons, icon};
-    const MessageBoxAnswerer answerer = MessageBoxAnswererSlot().Get();
-    return answerer ? answerer(call) : AskUser(parent, call);
+    if (const MessageBoxAnswerer answerer = MessageBoxAnswererSlot().Get()) {
+        return answerer(call);
+    }
+    if (const MessageBoxPresenter presenter = MessageBoxPresenterSlot().Get()) {
+        return presenter(parent, call);
+    }
+    return Unanswered(call);
 }
 
 HookSlot<MessageBoxAnswerer>& MessageBoxAnswererSlot() {
     static HookSlot<MessageBoxAnswerer> slot;
+    return slot;
+}
+
+HookSlot<MessageBoxPresenter>& MessageBoxPresenterSlot() {
+    static HookSlot<MessageBoxPresenter> slot;
     return slot;
 }
 

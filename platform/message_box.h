@@ -1,6 +1,8 @@
 // Stands in for MessageBox: every message box of the programs goes through ShowMessageBox.
 // Tests install an answerer (ScopedMessageBoxAnswerer) that records each call and returns a
-// scripted button; without one, a modal QMessageBox asks the user.
+// scripted button. Otherwise the presenter that a program with windows installs at start-up
+// asks the user (platform/ui/message_box_dialog.h); with neither, the text goes to standard
+// error and the box counts as dismissed, so code without windows never blocks on a question.
 #pragma once
 
 #include <functional>
@@ -31,10 +33,14 @@ struct MessageBoxCall {
 };
 
 using MessageBoxAnswerer = std::function<int(const MessageBoxCall&)>;
+using MessageBoxPresenter = std::function<int(QWidget* parent, const MessageBoxCall&)>;
 
 // Shows the box (or asks the installed answerer) and returns the button pressed.
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    int buttons = MB_OK, int icon = MB_ICONNONE);
+
+// The program's way of asking the user; installed once at start-up.
+HookSlot<MessageBoxPresenter>& MessageBoxPresenterSlot();
 
 // Installs an answerer for its lifetime and restores the previous one afterwards.
 HookSlot<MessageBoxAnswerer>& MessageBoxAnswererSlot();

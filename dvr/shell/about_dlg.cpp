@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "dvr/shell/string_ids.h"
+#include "dvr/core/string_ids.h"
 #include "platform/strings.h"
 
 namespace dvr {

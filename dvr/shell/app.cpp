@@ -2,8 +2,8 @@
 
 #include <csignal>
 
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
-#include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/termination_signals.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dvr/shell/app.h"
+#include "platform/ui/message_box_dialog.h"
 
 int main(int argc, char** argv) {
     // Without a display the program still runs (tests, headless recorders).
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     application.setApplicationName("NORVI");
+    platform::ui::InstallWidgetMessageBoxes();
     dvr::CDvrApp app;
     const int code = app.InitInstance();
     app.ExitInstance();

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "dvr/shell/char_mapper.h"
-#include "dvr/shell/clock_work.h"
-#include "dvr/shell/command_checks.h"
-#include "dvr/shell/dvr_environment.h"
-#include "dvr/shell/event_list.h"
-#include "dvr/shell/event_log.h"
-#include "dvr/shell/main_dialog_state.h"
-#include "dvr/shell/shutdown_order.h"
+#include "dvr/core/char_mapper.h"
+#include "dvr/core/clock_work.h"
+#include "dvr/core/command_checks.h"
+#include "dvr/core/dvr_environment.h"
+#include "dvr/core/event_list.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/main_dialog_state.h"
+#include "dvr/core/shutdown_order.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"

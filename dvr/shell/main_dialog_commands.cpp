@@ -1,12 +1,12 @@
 // Button commands of the main window.
 #include <QAbstractButton>
 
+#include "dvr/core/control_ids.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/channel_pane.h"
-#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
 #include "dvr/shell/skin_button.h"
-#include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "dvr/core/context_menu.h"
 #include "dvr/shell/channel_pane.h"
-#include "dvr/shell/context_menu.h"
 #include "dvr/shell/main_dialog.h"
 
 namespace dvr {

@@ -1,6 +1,6 @@
 // The password check of the main window.
+#include "dvr/core/password_check.h"
 #include "dvr/shell/main_dialog.h"
-#include "dvr/shell/password_check.h"
 #include "dvr/shell/user_confirm_dlg.h"
 
 namespace dvr {

@@ -1,10 +1,10 @@
 // Settings file and storage roots of the main window.
 #include <QLabel>
 
+#include "dvr/core/settings_store.h"
+#include "dvr/core/storage_roots.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
-#include "dvr/shell/settings_store.h"
-#include "dvr/shell/storage_roots.h"
-#include "dvr/shell/string_ids.h"
 #include "dvr/shell/ui_colour.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"

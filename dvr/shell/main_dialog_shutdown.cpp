@@ -1,5 +1,5 @@
 // The steps of the main window's shut-down; their order is in shutdown_order.cpp.
-#include "dvr/shell/event_log.h"
+#include "dvr/core/event_log.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/power.h"
 #include "platform/timer_host.h"

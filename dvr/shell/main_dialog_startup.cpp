@@ -6,16 +6,16 @@
 #include <QScreen>
 #include <vector>
 
+#include "dvr/core/channel_activity.h"
+#include "dvr/core/control_ids.h"
+#include "dvr/core/settings_store.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "dvr/core/update_leftovers.h"
 #include "dvr/shell/about_dlg.h"
-#include "dvr/shell/channel_activity.h"
 #include "dvr/shell/channel_pane.h"
-#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
-#include "dvr/shell/settings_store.h"
 #include "dvr/shell/skin_skeleton.h"
-#include "dvr/shell/string_ids.h"
-#include "dvr/shell/timer_ids.h"
-#include "dvr/shell/update_leftovers.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"

@@ -1,16 +1,16 @@
 // The main window's timers.
 #include <QLabel>
 
-#include "dvr/shell/channel_activity.h"
-#include "dvr/shell/clock_work.h"
-#include "dvr/shell/control_ids.h"
+#include "dvr/core/channel_activity.h"
+#include "dvr/core/clock_work.h"
+#include "dvr/core/control_ids.h"
+#include "dvr/core/disk_gauge.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/timer_ids.h"
 #include "dvr/shell/digital_clock.h"
-#include "dvr/shell/disk_gauge.h"
-#include "dvr/shell/event_log.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/popup_notify_wnd.h"
 #include "dvr/shell/skin_bitmaps.h"
-#include "dvr/shell/timer_ids.h"
 #include "platform/timer_host.h"
 
 namespace dvr {

@@ -3,11 +3,11 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-#include "dvr/shell/control_ids.h"
-#include "dvr/shell/event_log.h"
+#include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/skin_bitmaps.h"
-#include "dvr/shell/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 

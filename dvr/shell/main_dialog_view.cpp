@@ -5,19 +5,19 @@
 #include <QListWidget>
 #include <QScreen>
 
+#include "dvr/core/control_ids.h"
+#include "dvr/core/rotation_step.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/core/timer_ids.h"
 #include "dvr/shell/channel_pane.h"
-#include "dvr/shell/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
-#include "dvr/shell/rotation_step.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/skin_button.h"
-#include "dvr/shell/string_ids.h"
-#include "dvr/shell/timer_ids.h"
-#include "platform/app_bar.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
+#include "platform/ui/app_bar.h"
 
 namespace dvr {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dvr/shell/control_ids.h"
+#include "dvr/core/control_ids.h"
 #include "dvr/shell/skin_bitmaps.h"
 
 namespace dvr {

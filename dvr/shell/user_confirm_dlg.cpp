@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "dvr/shell/control_ids.h"
-#include "dvr/shell/password_check.h"
-#include "dvr/shell/string_ids.h"
+#include "dvr/core/control_ids.h"
+#include "dvr/core/password_check.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/ui_colour.h"
 #include "platform/strings.h"
 
@@ -28,8 +28,7 @@ CUserConfirmDlg::CUserConfirmDlg(QWidget* parent) : QDialog(parent) {
     setObjectName("CUserConfirmDlg");
     setWindowTitle(Text(IDS_DLG_USER_CONFIRMATION));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(
-        new QLabel(Text(IDS_DLG_ENTER_ID) + "\n" + Text(IDS_DLG_ENTER_PASSWORD)));
+    layout->addWidget(new QLabel(Text(IDS_DLG_ENTER_ID) + "\n" + Text(IDS_DLG_ENTER_PASSWORD)));
 
     m_edit = new QLineEdit;
     m_edit->setObjectName(QString::number(IDC_PASSWORD_EDIT));

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "dvr/shell/string_ids.h"
+#include "dvr/core/string_ids.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dvr/shell/main_dialog_state.h"
+#include "dvr/core/main_dialog_state.h"
 #include "platform/capture_source.h"
 
 namespace dvr {

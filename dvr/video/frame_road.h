@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dvr/shell/main_dialog_state.h"
+#include "dvr/core/main_dialog_state.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/motion_detector.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dvr/shell/main_dialog_state.h"
+#include "dvr/core/main_dialog_state.h"
 
 namespace dvr {
 

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "dvr/shell/event_log.h"
-#include "dvr/shell/settings_store.h"
-#include "dvr/shell/string_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/settings_store.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/video/frame_format.h"
 #include "platform/strings.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "dvr/shell/main_dialog_state.h"
+#include "dvr/core/main_dialog_state.h"
 #include "dvr/video/motion_detector.h"
 #include "dvr/video/recording_control.h"
 #include "platform/clock.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "dvr/shell/event_log.h"
-#include "dvr/shell/string_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/video/recording_names.h"
 #include "platform/avi_file_writer.h"
 #include "platform/strings.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "dvr/shell/main_dialog_state.h"
+#include "dvr/core/main_dialog_state.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/disk_space.h"
 #include "platform/clock.h"

@@ -2,7 +2,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 
-#include "dvr/shell/control_ids.h"
+#include "dvr/core/control_ids.h"
 #include "dvr/shell/main_window_layout.h"
 #include "tools/skin_generator/skin_paint.h"
 #include "tools/skin_generator/skin_pictures.h"

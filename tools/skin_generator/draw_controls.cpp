@@ -4,7 +4,7 @@
 #include <QRadialGradient>
 #include <map>
 
-#include "dvr/shell/control_ids.h"
+#include "dvr/core/control_ids.h"
 #include "dvr/shell/main_window_layout.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "tools/skin_generator/skin_paint.h"

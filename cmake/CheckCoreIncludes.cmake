@@ -1,0 +1,19 @@
+# ctest helper: the core (dvr/core, the top of each subsystem folder, platform/ without ui/)
+# never includes a header of the dialogs (dvr/shell, any ui/ folder, platform/ui) or of
+# Qt Gui / Qt Widgets.
+file(GLOB core_files ${SOURCE_DIR}/dvr/core/*.[ch]* ${SOURCE_DIR}/dvr/video/*.[ch]*
+     ${SOURCE_DIR}/dvr/remote/*.[ch]* ${SOURCE_DIR}/dvr/admin/*.[ch]*
+     ${SOURCE_DIR}/dvr/playback/*.[ch]* ${SOURCE_DIR}/platform/*.[ch]*)
+set(offences)
+foreach(file ${core_files})
+  file(STRINGS ${file} lines REGEX "^#include")
+  foreach(line ${lines})
+    if(line MATCHES "\"dvr/shell/|/ui/|<Qt(Gui|Widgets)|<Q(Widget|Pixmap|Image|Painter|Color|Font|Icon|Screen|GuiApplication|Application)>")
+      list(APPEND offences "${file}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(offences)
+  string(REPLACE ";" "\n" report "${offences}")
+  message(FATAL_ERROR "core files include dialog or window headers:\n${report}")
+endif()

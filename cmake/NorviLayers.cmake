@@ -1,0 +1,58 @@
+# Keeps the layers apart: a target marked with norvi_forbid_window_libraries may not reach Qt Gui,
+# Qt Widgets or the X11 libraries through anything it links, directly or through other targets.
+# The check runs once every target is declared (norvi_check_layers at the end of the top level),
+# so a later target_link_libraries cannot slip past it.
+set(NORVI_WINDOW_LIBRARIES Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::PrintSupport
+    Qt6::Multimedia Qt6::DBus PkgConfig::XCB)
+
+function(norvi_forbid_window_libraries target)
+  set_property(GLOBAL APPEND PROPERTY NORVI_WINDOWLESS_TARGETS ${target})
+endfunction()
+
+function(_norvi_link_closure target result)
+  set(pending ${target})
+  set(seen)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(properties INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UNKNOWN_LIBRARY"
+       AND NOT type STREQUAL "SHARED_LIBRARY")
+      list(APPEND properties LINK_LIBRARIES)
+    endif()
+    foreach(property ${properties})
+      get_target_property(links ${current} ${property})
+      if(links)
+        foreach(link ${links})
+          # Generator expressions such as $<LINK_ONLY:x> still name their target.
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+          list(APPEND pending ${link})
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  set(${result} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(norvi_check_layers)
+  get_property(targets GLOBAL PROPERTY NORVI_WINDOWLESS_TARGETS)
+  foreach(target ${targets})
+    _norvi_link_closure(${target} closure)
+    foreach(forbidden ${NORVI_WINDOW_LIBRARIES})
+      if(TARGET ${forbidden})
+        get_target_property(real ${forbidden} ALIASED_TARGET)
+        if(forbidden IN_LIST closure OR (real AND real IN_LIST closure))
+          message(FATAL_ERROR "${target} must work without a window, but it links ${forbidden}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

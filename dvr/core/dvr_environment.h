@@ -1,0 +1,32 @@
+// What the main window needs from the machine, gathered so a test can hand it another one:
+// the program folder, the registry, the storage, the clock, the installed compressors and the
+// password prompt. Message boxes and program starts go through their own platform hooks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "dvr/core/password_check.h"
+#include "dvr/video/compressor_catalog.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+#include "platform/storage.h"
+
+namespace dvr {
+
+struct DvrEnvironment {
+    std::string programFolder;  // ends with '/'
+    platform::RegistryStore registry;
+    const platform::Storage* storage = &platform::SystemStorage();
+    const platform::Clock* clock = &platform::SystemClock();
+    const CompressorCatalog* compressors = &DefaultCompressorCatalog();
+    PasswordPrompt askPassword;  // empty: the password dialog asks
+    bool claimCaption = true;    // take part in the single-instance rule
+
+    DvrEnvironment(std::string folder, platform::RegistryStore store);
+
+    // This machine: the running program's folder and the current user's registry.
+    static DvrEnvironment ForThisMachine();
+};
+
+}  // namespace dvr

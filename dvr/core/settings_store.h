@@ -1,0 +1,66 @@
+// NORVI's reading of its settings file "DERUDUZI.dll": every key, its default and its buffer
+// size in one place, so start-up and the reload after the settings program share it. A load
+// also writes the few keys a load is meant to write (CAMAREA CAM1-CAM4, MOTIONAUTO when 1,
+// SIRENDIR DIR when not chosen).
+#pragma once
+
+#include <string>
+
+#include "dvr/core/main_dialog_state.h"
+#include "platform/profile_file.h"
+
+namespace dvr {
+
+constexpr const char* kSettingsFileName = "DERUDUZI.dll";
+constexpr const char* kUpdateFileName = "VEXOUP.ini";
+
+// Text-to-number as the C library's atoi reads a setting: leading blanks and sign, then
+// leading digits; anything else gives 0. Out-of-range values are clamped instead of overflowing.
+int ProfileInt(const std::string& text);
+
+// What the exit-time label shows after a load.
+struct ExitTimeLabel {
+    std::string text;
+    unsigned colour = 0;  // 0xBBGGRR as the Windows COLORREF
+};
+
+struct LoadedSettings {
+    PerChannel<std::string> names{};
+    OperatingOptions options;
+    int maxWebClients = 1;
+    int webTimeLimit = 0;
+    bool backupOn = false;
+    ExitTimeLabel exitLabel;
+};
+
+class SettingsStore {
+public:
+    // programFolder ends with '/'.
+    SettingsStore(platform::ProfileFile& file, std::string programFolder);
+
+    // Reads the whole file into `out`'s options (the per-channel arrays and the rest); the
+    // OperatingOptions flags keep their values.
+    void Load(LoadedSettings& out);
+
+    // One channel's motion section (also used when the settings program asks for a reload).
+    void LoadMotion(int channel, ChannelOptions& options);
+
+    // Parses [SOUNDREPEAT] REPEAT: seconds, 0 = no limit, -1 for a text of another form.
+    static int ParseSoundRepeat(const std::string& text);
+
+private:
+    int ReadInt(const std::string& section, const std::string& key, const char* defaultValue,
+                std::size_t size);
+
+    platform::ProfileFile& file_;
+    std::string programFolder_;
+};
+
+// The motion-area rectangle in the rows of a bottom-up frame; scale 1 for 320x240, 2 for 640x480.
+AreaRect ComputeAreaRect(const MotionArea& area, int scale);
+
+// Applies the corner rules: no area for the "nothing drawn" corner sets, else normalises and
+// derives the limits and the rectangle.
+void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, int bottomY);
+
+}  // namespace dvr

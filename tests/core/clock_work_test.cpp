@@ -1,0 +1,345 @@
+#include "dvr/core/clock_work.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "platform/clock.h"
+#include "tests/support/test_support.h"
+
+using dvr::ClockActions;
+using dvr::ClockInputs;
+using dvr::ClockState;
+using dvr::RunClockWork;
+
+namespace {
+
+// 2024-03-09 is a Saturday (weekday 7), 2024-03-10 a Sunday (weekday 1).
+constexpr int kSaturday = 9;
+
+struct Clock {
+    int day = kSaturday;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+std::string Show(const Clock& t) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d %02d:%02d:%02d", t.day, t.hour, t.minute, t.second);
+    return text;
+}
+
+// Drives the clock work from a fake clock, one tick per call, like the window does.
+class ClockFixture : public ::testing::Test {
+protected:
+    ClockActions TickAt(const Clock& t) {
+        clock.Set(platform::LocalTimeToEpoch(2024, 3, t.day, t.hour, t.minute, t.second));
+        return RunClockWork(clock.LocalNow(), inputs, state);
+    }
+
+    testing_support::ScopedEnglishTexts english;
+    platform::ManualClock clock;
+    ClockInputs inputs;
+    ClockState state;
+};
+
+// What a tick did, as one letter: M the per-minute work, H the per-minute and the hourly work,
+// h the hourly work alone, '.' neither.
+char WorkDone(const ClockActions& a) {
+    const bool minute = a.pulseKeepAwake;
+    EXPECT_EQ(minute, a.countFileMinutes);
+    EXPECT_EQ(minute, a.checkDiskShortage);
+    const bool hour = a.updateDiskGauge;
+    return minute && hour ? 'H' : minute ? 'M' : hour ? 'h' : '.';
+}
+
+TEST_F(ClockFixture, PerMinuteAndHourlyWorkRunExactlyOnce) {
+    struct Case {
+        const char* name;
+        std::vector<Clock> ticks;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ticks through a minute change", {{9, 10, 0, 58}, {9, 10, 0, 59}, {9, 10, 1, 0}}, "..M"},
+        {"two ticks in second 0", {{9, 10, 0, 59}, {9, 10, 1, 0}, {9, 10, 1, 0}}, ".M."},
+        {"second 0 skipped", {{9, 10, 0, 59}, {9, 10, 1, 1}, {9, 10, 1, 2}}, ".M."},
+        {"loop stalled for minutes", {{9, 10, 0, 59}, {9, 10, 4, 30}, {9, 10, 4, 31}}, ".M."},
+        {"first tick in mid-minute", {{9, 10, 0, 30}, {9, 10, 0, 31}, {9, 10, 1, 0}}, "..M"},
+        {"first tick on second 0", {{9, 10, 5, 0}, {9, 10, 5, 1}}, "M."},
+        {"first tick on the hour", {{9, 11, 0, 0}, {9, 11, 0, 1}}, "H."},
+        {"hour change", {{9, 13, 59, 59}, {9, 14, 0, 0}, {9, 14, 0, 0}, {9, 14, 1, 0}}, ".H.M"},
+        {"hour change with second 0 skipped", {{9, 13, 59, 59}, {9, 14, 0, 2}}, ".H"},
+        {"midnight", {{9, 23, 59, 59}, {10, 0, 0, 0}, {10, 0, 0, 1}}, ".H."},
+    };
+    for (const Case& c : cases) {
+        state = ClockState{};
+        std::string done;
+        for (const Clock& t : c.ticks) {
+            done += WorkDone(TickAt(t));
+        }
+        EXPECT_EQ(done, c.expected) << c.name;
+    }
+}
+
+TEST_F(ClockFixture, ShowsTheTimeOnEveryTick) {
+    EXPECT_EQ(TickAt({9, 23, 59, 50}).clockText, "23:59:50");
+    EXPECT_EQ(TickAt({9, 23, 59, 50}).clockText, "23:59:50");
+    EXPECT_EQ(TickAt({10, 0, 0, 0}).clockText, "00:00:00");
+}
+
+std::vector<std::string> Calls(const ClockActions& a) {
+    std::vector<std::string> calls;
+    for (const auto& call : a.schedule) {
+        std::string text = call.hour + "/" + call.weekday + ":";
+        for (int ch : call.channels) {
+            text += std::to_string(ch);
+        }
+        calls.push_back(text);
+    }
+    return calls;
+}
+
+TEST_F(ClockFixture, ReservationsAreEvaluatedEachHourAndWithHour24AtTheDaysEnd) {
+    inputs.channels[1].cameraOn = true;
+    inputs.channels[3].cameraOn = true;
+    using Calls_ = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::vector<Clock> ticks;
+        std::vector<Calls_> expected;  // per tick
+    };
+    const Case cases[] = {
+        {"hour change", {{9, 13, 59, 59}, {9, 14, 0, 0}, {9, 14, 0, 0}}, {{}, {"14/7:13"}, {}}},
+        {"23:59:50, twice, then midnight",
+         {{9, 23, 59, 49}, {9, 23, 59, 50}, {9, 23, 59, 50}, {9, 23, 59, 51}, {10, 0, 0, 0}},
+         {{}, {"24/7:13"}, {}, {}, {"0/1:13"}}},
+        {"23:59:50 skipped", {{9, 23, 59, 49}, {9, 23, 59, 52}}, {{}, {"24/7:13"}}},
+        {"stalled over midnight", {{9, 23, 59, 45}, {10, 0, 0, 2}}, {{}, {"24/7:13", "0/1:13"}}},
+        {"started in the day's last seconds", {{9, 23, 59, 55}, {10, 0, 0, 0}}, {{}, {"0/1:13"}}},
+        {"started at 23:59:50", {{9, 23, 59, 50}}, {{"24/7:13"}}},
+        {"started in mid-hour", {{9, 14, 20, 0}, {9, 14, 21, 0}}, {{}, {}}},
+    };
+    for (const Case& c : cases) {
+        state = ClockState{};
+        for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+            EXPECT_EQ(Calls(TickAt(c.ticks[i])), c.expected[i])
+                << c.name << " at " << Show(c.ticks[i]);
+        }
+    }
+}
+
+TEST_F(ClockFixture, OnlyChannelsWithTheirCameraOnAreEvaluated) {
+    inputs.channels[2].cameraOn = true;
+    inputs.channels[4].recording = true;  // no camera: not evaluated
+    EXPECT_EQ(Calls(TickAt({9, 8, 0, 0})), std::vector<std::string>{"8/7:2"});
+}
+
+TEST_F(ClockFixture, ExitWarningsAndTheScheduledShutdown) {
+    struct Case {
+        int exitHour;
+        int exitMinute;
+        Clock at;
+        int minutesLeft;  // 0: no warning
+        bool shutdown;
+    };
+    const Case cases[] = {
+        // An exit at 00:03: the hour 0 counts as the end of the day.
+        {0, 3, {9, 23, 57, 0}, 0, false},
+        {0, 3, {9, 23, 58, 0}, 5, false},
+        {0, 3, {9, 23, 59, 0}, 4, false},
+        {0, 3, {10, 0, 0, 0}, 3, false},
+        {0, 3, {10, 0, 1, 0}, 2, false},
+        {0, 3, {10, 0, 2, 0}, 1, false},
+        {0, 3, {10, 0, 3, 0}, 0, true},
+        {0, 3, {10, 0, 4, 0}, 0, false},
+        // Counted round the clock, also when "now" is past midnight and the exit is not.
+        {1, 2, {10, 0, 57, 0}, 5, false},
+        {1, 2, {10, 0, 59, 0}, 3, false},
+        {1, 2, {10, 1, 1, 0}, 1, false},
+        {1, 2, {10, 1, 2, 0}, 0, true},
+        {0, 0, {9, 23, 55, 0}, 5, false},
+        {0, 0, {10, 0, 0, 0}, 0, true},
+        {12, 0, {9, 11, 54, 0}, 0, false},
+        {12, 0, {9, 11, 55, 0}, 5, false},
+        {12, 0, {9, 12, 1, 0}, 0, false},
+        // 100 in either field (or any value out of range) means no exit time.
+        {100, 3, {10, 0, 0, 0}, 0, false},
+        {0, 100, {10, 0, 0, 0}, 0, false},
+        {100, 100, {10, 0, 0, 0}, 0, false},
+        {24, 0, {10, 0, 0, 0}, 0, false},
+        {-1, 0, {9, 23, 59, 0}, 0, false},
+        {0, 60, {10, 0, 59, 0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        state = ClockState{};
+        inputs.exitHour = c.exitHour;
+        inputs.exitMinute = c.exitMinute;
+        const ClockActions a = TickAt(c.at);
+        const std::string name =
+            std::to_string(c.exitHour) + ":" + std::to_string(c.exitMinute) + " at " + Show(c.at);
+        ASSERT_TRUE(a.pulseKeepAwake) << name;
+        EXPECT_EQ(a.exitWarning ? a.exitWarning->minutesLeft : 0, c.minutesLeft) << name;
+        EXPECT_EQ(a.scheduledShutdown, c.shutdown) << name;
+    }
+}
+
+TEST_F(ClockFixture, ExitWarningTexts) {
+    inputs.exitHour = 0;
+    inputs.exitMinute = 3;
+    const ClockActions a = TickAt({9, 23, 58, 0});
+    ASSERT_TRUE(a.exitWarning);
+    EXPECT_EQ(a.exitWarning->notice, "5in a few minutes\nexit");
+    EXPECT_EQ(a.exitWarning->listHeader, " 5in a few minutes");
+    EXPECT_EQ(a.exitWarning->listText, " exit");
+}
+
+TEST_F(ClockFixture, TheWarningsOfAnExitComeOnceAMinuteInARealRun) {
+    inputs.exitHour = 0;
+    inputs.exitMinute = 3;
+    std::vector<std::string> seen;
+    // Every second from 23:57:30 to 00:03:30, with a second tick in every tenth second.
+    const std::time_t start = platform::LocalTimeToEpoch(2024, 3, 9, 23, 57, 30);
+    for (std::time_t t = start; t <= start + 360; ++t) {
+        for (int again = 0; again < (t % 10 == 0 ? 2 : 1); ++again) {
+            clock.Set(t);
+            const ClockActions a = RunClockWork(clock.LocalNow(), inputs, state);
+            if (a.exitWarning) {
+                seen.push_back(a.clockText + " " + std::to_string(a.exitWarning->minutesLeft));
+            }
+            if (a.scheduledShutdown) {
+                seen.push_back(a.clockText + " shutdown " + a.shutdownLogText);
+            }
+        }
+    }
+    const std::vector<std::string> expected = {
+        "23:58:00 5", "23:59:00 4", "00:00:00 3",
+        "00:01:00 2", "00:02:00 1", "00:03:00 shutdown Predefined time, Computer exit"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ClockFixture, NothingOfTheTickRunsAfterTheScheduledShutdown) {
+    inputs.exitHour = 6;
+    inputs.exitMinute = 0;
+    inputs.autoDelete = true;
+    const ClockActions a = TickAt({9, 6, 0, 0});
+    EXPECT_TRUE(a.scheduledShutdown);
+    EXPECT_FALSE(a.checkDiskShortage);
+    EXPECT_FALSE(a.countFileMinutes);
+    EXPECT_FALSE(a.updateDiskGauge);
+    EXPECT_FALSE(a.startDiskCleanup);
+}
+
+TEST_F(ClockFixture, AlarmPicturesBlinkOnEvenSeconds) {
+    struct Case {
+        bool sounding;
+        bool docked;
+        bool blinking;
+        int second;
+        int picture;
+        bool pressed;
+        bool restart;
+        bool restartPressed;
+    };
+    const Case cases[] = {
+        {false, false, false, 10, 0, false, false, false},
+        {true, false, false, 10, dvr::IDC_ALARM_PICTURE, true, false, false},
+        {true, false, false, 11, dvr::IDC_ALARM_PICTURE, false, false, false},
+        {true, true, false, 12, dvr::IDC_STRIP_ALARM_PICTURE, true, false, false},
+        {true, true, false, 13, dvr::IDC_STRIP_ALARM_PICTURE, false, false, false},
+        {false, false, true, 14, 0, false, true, true},
+        {false, true, true, 15, 0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        inputs.alarmSounding = c.sounding;
+        inputs.dockedStrip = c.docked;
+        inputs.alertsBlinking = c.blinking;
+        const ClockActions a = TickAt({9, 9, 30, c.second});
+        EXPECT_EQ(a.alarmPicture, c.picture) << c.second;
+        EXPECT_EQ(a.alarmPicturePressed, c.pressed) << c.second;
+        EXPECT_EQ(a.blinkRestart, c.restart) << c.second;
+        EXPECT_EQ(a.restartPressed, c.restartPressed) << c.second;
+    }
+}
+
+TEST_F(ClockFixture, WebViewerIsDroppedAtTheTenthMinuteOfALimitOfTen) {
+    inputs.webTimeLimit = 10;
+    inputs.webViewerSignedIn = true;
+    inputs.webClientExists = true;
+    TickAt({9, 9, 59, 30});  // signed in during the minute before
+    int droppedAt = 0;
+    for (int minute = 0; minute < 12; ++minute) {
+        const ClockActions a = TickAt({9, 10, minute, 0});
+        EXPECT_FALSE(TickAt({9, 10, minute, 0}).webTimeOver) << "second tick in one second";
+        if (a.webTimeOver) {
+            EXPECT_EQ(droppedAt, 0) << "dropped twice";
+            droppedAt = minute + 1;
+            EXPECT_EQ(a.webTimeOverHeader, " [03/09 10:09:00 Web1]");
+            EXPECT_EQ(a.webTimeOverText, " Web service time over. ");
+            EXPECT_EQ(state.webMinutes, 0);
+            inputs.webViewerSignedIn = false;
+        }
+    }
+    EXPECT_EQ(droppedAt, 10);
+}
+
+TEST_F(ClockFixture, WebMinutesCountOnlyWithALimitAndASignedInViewer) {
+    struct Case {
+        int limit;
+        bool signedIn;
+        bool client;
+        int before;
+        int after;
+        bool timeOver;
+    };
+    // At the limit with no client only the count resets; a count past a lowered limit ends too.
+    const Case cases[] = {
+        {0, true, true, 3, 3, false}, {5, false, true, 3, 3, false}, {5, true, true, 3, 4, false},
+        {5, true, true, 4, 0, true},  {5, true, false, 4, 0, false}, {5, true, true, 9, 0, true},
+    };
+    for (const Case& c : cases) {
+        state = ClockState{};
+        inputs.webTimeLimit = c.limit;
+        inputs.webViewerSignedIn = c.signedIn;
+        inputs.webClientExists = c.client;
+        state.webMinutes = c.before;
+        const ClockActions a = TickAt({9, 10, 7, 0});
+        EXPECT_EQ(state.webMinutes, c.after) << c.limit << " " << c.before;
+        EXPECT_EQ(a.webTimeOver, c.timeOver) << c.limit << " " << c.before;
+    }
+}
+
+TEST_F(ClockFixture, DiskCleanupStartsEveryThreeMinutesWhenAllowed) {
+    struct Case {
+        int minute;
+        bool autoDelete;
+        bool autoBackup;
+        bool running;
+        bool starts;
+    };
+    const Case cases[] = {
+        {3, true, false, false, true},   {0, false, true, false, true},
+        {57, true, true, false, true},   {4, true, true, false, false},
+        {3, false, false, false, false}, {6, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        state = ClockState{};
+        inputs.autoDelete = c.autoDelete;
+        inputs.autoDeleteBackup = c.autoBackup;
+        inputs.cleanupRunning = c.running;
+        EXPECT_EQ(TickAt({9, 10, c.minute, 0}).startDiskCleanup, c.starts) << c.minute;
+        EXPECT_FALSE(TickAt({9, 10, c.minute, 0}).startDiskCleanup) << "again in " << c.minute;
+    }
+}
+
+TEST(TimerPeriods, SecondsFromTheSettingsNeverMakeABusyOrOverflowingTimer) {
+    EXPECT_EQ(dvr::SecondsToMs(10), 10000);
+    EXPECT_EQ(dvr::SecondsToMs(0), 1000);
+    EXPECT_EQ(dvr::SecondsToMs(-5), 1000);
+    EXPECT_GT(dvr::SecondsToMs(2'147'483'647), 0);
+}
+
+}  // namespace

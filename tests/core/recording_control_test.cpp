@@ -1,0 +1,286 @@
+#include "dvr/video/recording_control.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dvr/video/frame_road.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/fake_storage.h"
+#include "tests/support/test_support.h"
+
+using dvr::RecordingControl;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Consumers : dvr::FrameConsumers {
+    RecordingControl* recording = nullptr;
+    void StartRecordThread(int ch) override { recording->StartRecordThread(ch); }
+    void RotateRecordFile(int ch) override { recording->RequestRotation(ch); }
+    void TintMotionArea(uint8_t*, int) override {}
+    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
+    void ResendMobileSnapshot(int) override {}
+    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
+};
+
+struct Events : dvr::RecordingEvents {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
+                        const std::string&) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);
+    }
+};
+
+// Every file under root, relative, sorted.
+std::vector<std::string> Files(const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            names.push_back(fs::relative(entry.path(), root).string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition) {
+    for (int i = 0; i < 3000; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+class RecordingTest : public ::testing::Test {
+protected:
+    RecordingTest() {
+        tables.Init();
+        avi.InitBitmapHeaders();
+        paths.recordRoot = root.str() + "/Media_Data";
+        for (int ch = 1; ch <= 4; ++ch) {
+            avi.InitCompressOptions(320, 240, ch);
+            sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
+            channels.name[ch] = "CH" + std::to_string(ch);
+            channels.cameraOn[ch] = 1;
+            channels.captureWidth[ch] = 320;
+            channels.captureHeight[ch] = 240;
+            channels.snapshotCount[ch] = 2;
+            options.channel[ch].timeStamp = 0;
+            options.channel[ch].recordRate = 5;
+        }
+        consumers.recording = &recording;
+    }
+    ~RecordingTest() override { recording.StopRecordThreads(); }
+
+    void SetTime(int y, int mo, int d, int h, int mi, int s) {
+        clock.Set(platform::LocalTimeToEpoch(y, mo, d, h, mi, s));
+    }
+    // Sends one frame a record slot apart and waits until the recording thread took it.
+    void Frame(int ch) {
+        sampleTime[ch] += 0.2;
+        std::vector<uint8_t> frame = avi_testing::SmoothFrame(320, 240, int(sampleTime[ch] * 5));
+        road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
+        ASSERT_TRUE(
+            WaitFor([&] { return !channels.copyPending[ch] && !channels.rotateRequested[ch]; }));
+    }
+    // The clock's minute steps up to (and including) the given minute of the current hour.
+    void CountMinutes(int minutes) {
+        for (int i = 0; i < minutes; ++i) {
+            clock.Advance(60);
+            recording.CountFileMinutes();
+        }
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    TempDir root;
+    dvr::ChannelState channels;
+    dvr::ChannelSync sync;
+    dvr::StoragePaths paths;
+    dvr::OperatingOptions options;
+    dvr::RemoteState remote;
+    dvr::CMotionDetector tables;
+    dvr::CAviRecorder avi;
+    platform::ManualClock clock;
+    testing_support::FakeStorage storage;
+    dvr::CDiskSpace disk{storage};
+    Events events;
+    Consumers consumers;
+    RecordingControl recording{{channels, sync, paths, options}, avi, clock, disk, events};
+    dvr::FrameRoad road{
+        {channels, options, remote, sync}, tables, clock, root.str() + "/", consumers};
+    dvr::PerChannel<double> sampleTime{};
+};
+
+TEST_F(RecordingTest, NamesFollowTheClockThroughHourDayAndFileChange) {
+    struct Case {
+        int y, mo, d, h, mi, s;  // start
+        int fileHours;
+        const char* name;
+        const char* firstFile;   // relative to the record root, after the change
+        const char* secondFile;  // after the stop
+    };
+    const Case cases[] = {
+        {2024, 3, 5, 14, 7, 9, 1, "CH2",
+         "2024030514/CH2/2024-03-05 14h07m09s-03-05 15h07m09sS.VEXO",
+         "2024030515/CH2/2024-03-05 15h07m09s-03-05 15h08m09sS.VEXO"},
+        {2026, 12, 31, 23, 30, 0, 1, "Front door",
+         "2026123123/Front door/2026-12-31 23h30m00s-01-01 00h30m00sS.VEXO",
+         "2027010100/Front door/2027-01-01 00h30m00s-01-01 00h31m00sS.VEXO"},
+        {2025, 6, 1, 8, 0, 30, 2, "a/b",
+         "2025060108/a_b/2025-06-01 08h00m30s-06-01 10h00m30sS.VEXO",
+         "2025060110/a_b/2025-06-01 10h00m30s-06-01 10h01m30sS.VEXO"},
+    };
+    int ch = 0;
+    for (const Case& c : cases) {
+        ch = ch % 4 + 1;
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.recordRoot);
+        channels.name[ch] = c.name;
+        options.fileHours = c.fileHours;
+        SetTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
+        recording.BeginRecording(0, ch);
+        ASSERT_EQ(channels.recording[ch], 1);
+        for (int i = 0; i < 3; ++i) {
+            Frame(ch);
+        }
+        CountMinutes(c.fileHours * 60);  // the file time is up ...
+        Frame(ch);                       // ... so this frame changes the file
+        Frame(ch);
+        CountMinutes(1);
+        recording.ToggleRecording(ch, "", "", false);
+        EXPECT_EQ(Files(paths.recordRoot), (std::vector<std::string>{c.firstFile, c.secondFile}));
+    }
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_NE(std::find(events.lines.begin(), events.lines.end(), "10:1:File created"),
+              events.lines.end());
+}
+
+TEST_F(RecordingTest, FilesOfARecordingPlayWithEveryFrame) {
+    SetTime(2026, 5, 1, 10, 0, 0);
+    recording.BeginRecording(0, 1);
+    std::vector<std::vector<uint8_t>> written;
+    for (int i = 0; i < 25; ++i) {
+        sampleTime[1] += 0.2;
+        written.push_back(avi_testing::SmoothFrame(320, 240, i));
+        std::vector<uint8_t> frame = written.back();
+        road.OnFrame(1, sampleTime[1], frame.data(), long(frame.size()));
+        ASSERT_TRUE(WaitFor([&] { return !channels.copyPending[1]; }));
+    }
+    clock.Advance(30);
+    recording.ToggleRecording(1, "", "", false);
+    const auto files = Files(paths.recordRoot);
+    ASSERT_EQ(files.size(), 1u);
+    avi_testing::ExpectPlays(paths.recordRoot + "/" + files[0], 320, 240, 5, written);
+}
+
+TEST_F(RecordingTest, FullDiskClosesAndNamesTheFileThenResumesInANewOne) {
+    SetTime(2026, 5, 1, 10, 0, 0);
+    recording.BeginRecording(0, 3);
+    Frame(3);
+    clock.Advance(5);
+    recording.SetRecordDiskFull(true);  // the recording thread closes and names the file
+    ASSERT_TRUE(WaitFor([&] { return channels.diskFullStopped[3] == 1; }));
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO"});
+    Frame(3);  // no frame is taken while stopped
+    EXPECT_EQ(channels.copyPending[3], 0);
+
+    recording.SetRecordDiskFull(false);
+    storage.freeBytes = uint64_t(10) << 30;
+    CountMinutes(1);  // room again: a new file with a new stem
+    EXPECT_EQ(channels.diskFullStopped[3], 0);
+    Frame(3);
+    recording.ToggleRecording(3, "", "", false);
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s-05-01 10h00m05sS.VEXO",
+                                  "2026050110/CH3/2026-05-01 10h01m05s-05-01 10h01m05sS.VEXO"}));
+}
+
+TEST_F(RecordingTest, BackupSetGetsTheSameNames) {
+    paths.backupRoot = root.str() + "/Backup";
+    paths.backupOn = 1;
+    SetTime(2026, 5, 1, 10, 0, 0);
+    recording.BeginRecording(0, 2);
+    Frame(2);
+    Frame(2);
+    clock.Advance(61);
+    recording.ToggleRecording(2, "", "", false);
+    const std::vector<std::string> expected{
+        "2026050110/CH2/2026-05-01 10h00m00s-05-01 10h01m01sS.VEXO"};
+    EXPECT_EQ(Files(paths.recordRoot), expected);
+    EXPECT_EQ(Files(paths.backupRoot), expected);
+    EXPECT_EQ(avi_testing::DecodeFile(paths.backupRoot + "/" + expected[0]).frames.size(), 2u);
+}
+
+TEST_F(RecordingTest, FourChannelsRecordAtOnce) {
+    SetTime(2026, 5, 1, 10, 0, 0);
+    for (int ch = 1; ch <= 4; ++ch) {
+        recording.BeginRecording(0, ch);
+    }
+    std::vector<std::thread> grabbers;
+    for (int ch = 1; ch <= 4; ++ch) {
+        grabbers.emplace_back([this, ch] {
+            for (int i = 0; i < 20; ++i) {
+                Frame(ch);
+            }
+        });
+    }
+    for (auto& grabber : grabbers) {
+        grabber.join();
+    }
+    for (int ch = 1; ch <= 4; ++ch) {
+        recording.ToggleRecording(ch, "", "", false);
+    }
+    const auto files = Files(paths.recordRoot);
+    ASSERT_EQ(files.size(), 4u);
+    for (const std::string& file : files) {
+        EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + file).frames.size(), 20u)
+            << file;
+    }
+}
+
+TEST_F(RecordingTest, FilesLeftOpenByACrashAreFinishedAtStartUp) {
+    const std::string folder = paths.recordRoot + "/2026050110/CH1/";
+    fs::create_directories(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        dvr::CAviRecorder dying;
+        dying.InitBitmapHeaders();
+        dying.InitCompressOptions(320, 240, 1);
+        dying.OpenFile(5, folder, "2026-05-01 10h00m00s.avi", 1, 1, 5);
+        for (int i = 0; i < 12; ++i) {
+            auto frame = avi_testing::SmoothFrame(320, 240, i);
+            dying.WriteFrame(frame.data(), 1, long(frame.size()));
+        }
+        ::_exit(0);  // no close: as if the program was killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string open = folder + "2026-05-01 10h00m00s.avi";
+    ASSERT_TRUE(fs::exists(open));
+    const auto modified = fs::last_write_time(open);
+    (void)modified;
+
+    EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 1);
+    const auto files = Files(paths.recordRoot);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].rfind("2026050110/CH1/2026-05-01 10h00m00s-", 0), 0u);
+    EXPECT_EQ(files[0].substr(files[0].size() - 6), "S.VEXO");
+    EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]).frames.size(), 12u);
+    EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 0);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "dvr/core/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/strings.h"
+#include "tests/support/test_support.h"
+
+using dvr::LoadedSettings;
+using dvr::SettingsStore;
+using testing_support::TempDir;
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    testing_support::ScopedEnglishTexts texts;
+    LoadedSettings Load() {
+        platform::ProfileFile file(path);
+        SettingsStore store(file, dir.str() + "/");
+        LoadedSettings loaded;
+        store.Load(loaded);
+        return loaded;
+    }
+    TempDir dir;
+    std::string path = dir.file("DERUDUZI.dll");
+};
+
+TEST_F(SettingsStoreTest, FirstRunGivesDefaultsAndWritesTheLoadKeys) {
+    const LoadedSettings loaded = Load();
+    for (int ch = 1; ch <= 4; ++ch) {
+        const auto& c = loaded.options.channel[ch];
+        EXPECT_EQ(loaded.names[ch], "CH" + std::to_string(ch));
+        EXPECT_EQ(c.recordRate, 5);
+        EXPECT_EQ(c.displayRate, 10);
+        EXPECT_EQ(c.displayIntervalMs, 100);
+        EXPECT_EQ(c.resolution, 1);
+        EXPECT_EQ(c.timeStamp, 1);
+        EXPECT_FALSE(c.hasArea);
+        EXPECT_EQ(c.detectorThreshold1, 30);
+        EXPECT_EQ(c.detectorThreshold2, 16);
+        for (int day = 1; day <= 7; ++day) {
+            EXPECT_EQ(c.reservations[day].function, 100);
+            EXPECT_EQ(c.reservations[day].start, 100);
+        }
+    }
+    EXPECT_EQ(loaded.exitLabel.text, "None");
+    EXPECT_EQ(loaded.exitLabel.colour, 0x323264u);
+    EXPECT_EQ(loaded.options.fileHours, 1);
+    EXPECT_EQ(loaded.options.rotationSeconds, 10);
+    EXPECT_EQ(loaded.options.autoDelete, 1);
+    EXPECT_FALSE(loaded.backupOn);
+    EXPECT_EQ(loaded.maxWebClients, 1);
+    EXPECT_EQ(loaded.options.alertMessage, "The intruder is appeared.");
+    EXPECT_EQ(loaded.options.alarmSoundSeconds, 0);
+
+    const std::string siren = dir.str() + "/sound/Siren1.wav";
+    EXPECT_EQ(loaded.options.alarmSoundFile, siren);
+    platform::ProfileFile file(path);
+    EXPECT_EQ(file.Find("SIRENDIR", "DIR"), siren);
+    for (int ch = 1; ch <= 4; ++ch) {
+        const std::string n = std::to_string(ch);
+        EXPECT_EQ(file.Find("CAMAREA", "CAM" + n), "0");
+        EXPECT_EQ(file.Find("CH" + n + "MOTION", "MOTIONAUTO"), "1");
+    }
+    // Only the load's own keys were written.
+    EXPECT_FALSE(file.Find("CH1", "NAME").has_value());
+}
+
+TEST_F(SettingsStoreTest, StoredValuesAreReadWithTheirLimits) {
+    testing_support::WriteFileBytes(
+        path,
+        "[CH1]\r\nNAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\nFRAME_RATE=15\r\n"
+        "PREVIEW_RATE=0\r\nRESOLUTION=2\r\nFUNCTION3=1\r\n"
+        "STARTTIME-3=8\r\nENDTIME2-3=17\r\n"
+        "[OPTION]\r\nCloseHour=7\r\nCloseMin=5\r\nBACKUPUSE=3\r\n"
+        "[CH2MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=25\r\nTHRESHOLD2=16\r\n"
+        "[SIRENDIR]\r\nDIR=/srv/alarm.wav\r\n");
+    const LoadedSettings loaded = Load();
+    EXPECT_EQ(loaded.names[1], "ABCDEFGHIJKLMNOPQRSTU");  // cut to 21 characters
+    EXPECT_EQ(loaded.options.channel[1].recordRate, 15);
+    EXPECT_EQ(loaded.options.channel[1].displayRate, 1);  // 0 would divide by zero
+    EXPECT_EQ(loaded.options.channel[1].displayIntervalMs, 1000);
+    EXPECT_EQ(loaded.options.channel[1].resolution, 2);
+    EXPECT_EQ(loaded.options.channel[1].reservations[3].function, 1);
+    EXPECT_EQ(loaded.options.channel[1].reservations[3].start, 8);
+    EXPECT_EQ(loaded.options.channel[1].reservations[3].endSameDay, 17);
+    EXPECT_EQ(loaded.exitLabel.text, "07:05");
+    EXPECT_EQ(loaded.exitLabel.colour, 0xFFFFFFu);
+    EXPECT_TRUE(loaded.backupOn);
+    EXPECT_EQ(loaded.options.channel[2].detectorThreshold1, 25);
+    EXPECT_EQ(loaded.options.channel[2].detectorThreshold2, 16);
+    EXPECT_EQ(loaded.options.alarmSoundFile, "/srv/alarm.wav");
+    platform::ProfileFile file(path);
+    EXPECT_EQ(file.Find("CH2MOTION", "MOTIONAUTO"), "0");  // a manual choice is left alone
+}
+
+TEST_F(SettingsStoreTest, ManualMotionThresholdsAreClamped) {
+    testing_support::WriteFileBytes(
+        path,
+        "[CH1MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=0\r\nTHRESHOLD2=0\r\n"
+        "[CH2MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=999\r\nTHRESHOLD2=40\r\n"
+        "[CH3MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=-7\r\nTHRESHOLD2=16\r\n"
+        "[CH4MOTION]\r\nMOTIONAUTO=1\r\nTHRESHOLD1=0\r\nTHRESHOLD2=99\r\n");
+    const LoadedSettings loaded = Load();
+    const std::pair<int, int> expected[] = {{0, 0}, {1, 1}, {255, 16}, {1, 16}, {30, 16}};
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(loaded.options.channel[ch].detectorThreshold1, expected[ch].first) << ch;
+        EXPECT_EQ(loaded.options.channel[ch].detectorThreshold2, expected[ch].second) << ch;
+    }
+}
+
+TEST_F(SettingsStoreTest, MotionAreaCorners) {
+    struct Case {
+        int topX, topY, bottomX, bottomY;
+        bool hasArea;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, false, 0, 0, 0, 0},
+        {2, 1, 0, 0, false, 0, 0, 0, 0},
+        {320, 240, 320, 240, false, 0, 0, 0, 0},
+        {200, 30, 40, 100, true, 40, 30, 200, 100},
+        {3, 0, 0, 0, false, 0, 0, 0, 0},      // smaller than one 4x4 block
+        {10, 10, 13, 50, false, 0, 0, 0, 0},  // three pixels wide
+        {60, 10, 10, 13, false, 0, 0, 0, 0},  // three pixels high
+        {14, 14, 10, 10, true, 10, 10, 14, 14},
+        {-50, 500, 999, -7, true, 0, 0, 320, 240},  // clamped to the picture
+        {400, 300, 400, 300, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        dvr::ChannelOptions options;
+        dvr::ApplyMotionArea(options, c.topX, c.topY, c.bottomX, c.bottomY);
+        SCOPED_TRACE(std::to_string(c.topX) + "," + std::to_string(c.topY));
+        EXPECT_EQ(options.hasArea, c.hasArea);
+        if (c.hasArea) {
+            EXPECT_EQ(options.area.left, c.left);
+            EXPECT_EQ(options.area.top, c.top);
+            EXPECT_EQ(options.area.right, c.right);
+            EXPECT_EQ(options.area.bottom, c.bottom);
+        }
+    }
+    dvr::ChannelOptions options;
+    dvr::ApplyMotionArea(options, 200, 30, 40, 101);  // 160 x 71
+    EXPECT_EQ(options.areaPixelLimit, static_cast<int>(160 * 71 * 0.9));
+    EXPECT_EQ(options.blockLimit, static_cast<int>(40 * 17 * 0.8));
+    EXPECT_EQ(options.areaRect.stride, 960);
+    EXPECT_EQ(options.areaRect.left, 40);
+    EXPECT_EQ(options.areaRect.right, 200);
+    EXPECT_EQ(options.areaRect.bottomRow, 240 - 101);
+    EXPECT_EQ(options.areaRect.topRow, 240 - 30);
+    const dvr::AreaRect large = dvr::ComputeAreaRect(options.area, 2);
+    EXPECT_EQ(large.stride, 1920);
+    EXPECT_EQ(large.bottomRow, 480 - 202);
+}
+
+TEST_F(SettingsStoreTest, SoundRepeatForms) {
+    const std::pair<const char*, int> cases[] = {{"1", 0},    {"99999", 0}, {"05m", 300},
+                                                 {"30s", 30}, {"01m", 60},  {"abc", -1},
+                                                 {"5x", -1},  {"", -1},     {"s", -1}};
+    for (const auto& [text, seconds] : cases) {
+        EXPECT_EQ(SettingsStore::ParseSoundRepeat(text), seconds) << text;
+    }
+    testing_support::WriteFileBytes(path, "[SOUNDREPEAT]\nREPEAT=10m\n");
+    EXPECT_EQ(Load().options.alarmSoundSeconds, 600);
+}
+
+TEST_F(SettingsStoreTest, GarbageFileLoadsWithDefaults) {
+    std::string garbage = "\x01\x02[CH1\n=\n[[]]\nNAME\n\xff\xfe";
+    garbage += "\nJUNK=a" + std::string(1, '\0') +
+               "b\n[CH2]\nFRAME_RATE=99999999999999999999\nNAME=" + std::string(5000, 'x') + "\n";
+    testing_support::WriteFileBytes(path, garbage);
+    const LoadedSettings loaded = Load();
+    EXPECT_EQ(loaded.names[1], "CH1");
+    EXPECT_EQ(loaded.names[2], std::string(21, 'x'));
+    EXPECT_GT(loaded.options.channel[2].recordRate, 0);  // clamped, not overflowed
+    EXPECT_EQ(loaded.options.channel[3].recordRate, 5);
+}
+
+TEST(ProfileIntTest, ReadsLikeAtoi) {
+    const std::pair<const char*, int> cases[] = {{"12", 12},
+                                                 {" 7", 7},
+                                                 {"-3", -3},
+                                                 {"4abc", 4},
+                                                 {"abc", 0},
+                                                 {"", 0},
+                                                 {"99999999999", 2147483647}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(dvr::ProfileInt(text), value) << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Runs every test inside one Qt application, with HOME, the XDG folders and the runtime
+// folder pointed at a private temporary folder, so no test touches the real user's files.
+// The core suite runs in a QCoreApplication (no display at all); the window suite, built with
+// NORVI_TESTS_WITH_WINDOWS, in a QApplication.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#ifdef NORVI_TESTS_WITH_WINDOWS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/power.h"
+
+namespace {
+std::filesystem::path MakePrivateHome() {
+    auto base =
+        std::filesystem::temp_directory_path() / ("norvi-tests-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "tmp");
+    std::filesystem::create_directories(base / "config");
+    std::filesystem::create_directories(base / "runtime");
+    std::filesystem::permissions(base / "runtime", std::filesystem::perms::owner_all);
+    return base;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto home = MakePrivateHome();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    if (!std::getenv("QT_QPA_PLATFORM")) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    TestApplication app(argc, argv);
+    // No test may ever turn the machine off.
+    platform::ScopedPowerOff noPowerOff([] { return true; });
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return result;
+}

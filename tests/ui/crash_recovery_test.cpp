@@ -1,0 +1,150 @@
+// A recorder killed while four channels record leaves files that the next start finishes:
+// every one gets its final name and plays.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/termination_signals.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kChildFolder = "NORVI_CRASH_TEST_FOLDER";
+
+dvr::DvrEnvironment EnvironmentIn(const std::string& folder) {
+    dvr::DvrEnvironment env(folder + "/", platform::RegistryStore(folder + "/registry.ini"));
+    env.askPassword = [] { return std::optional<std::string>("plumo"); };
+    env.claimCaption = false;
+    return env;
+}
+
+std::vector<fs::path> FilesWith(const std::string& root, const std::string& extension) {
+    std::vector<fs::path> files;
+    if (!fs::exists(root)) {
+        return files;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file() && entry.path().extension() == extension) {
+            files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+// Runs only inside the child process the test below starts: records on four channels until it
+// is killed.
+TEST(CrashRecoveryChild, RecordUntilKilled) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the crash test kills";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    for (int ch = 1; ch <= 4; ++ch) {
+        dialog.OnChannel(ch);
+        dialog.OnCameraOn();
+        dialog.OnRecord();
+    }
+    // A termination signal closes the recorder in order, as a system shut-down would.
+    bool closed = false;
+    platform::OnTerminationSignal([&] {
+        dialog.close();
+        closed = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Starts the recording child and waits until all four files hold a few seconds of video.
+void StartRecorder(QProcess& child, const std::string& folder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolder, QString::fromStdString(folder));
+    env.insert("NORVI_SYNTHETIC_CAMERAS", "4");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CrashRecoveryChild.RecordUntilKilled"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const std::string root = folder + "/Media_Data";
+    bool recording = false;
+    for (int i = 0; i < 600 && !recording; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto open = FilesWith(root, ".avi");
+        recording =
+            open.size() == 4 && std::all_of(open.begin(), open.end(), [](const fs::path& p) {
+                std::error_code ec;
+                return fs::file_size(p, ec) > 40'000;
+            });
+    }
+    ASSERT_TRUE(recording) << child.readAllStandardOutput().toStdString();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+void ExpectFourFinishedFiles(const std::string& root) {
+    EXPECT_TRUE(FilesWith(root, ".avi").empty());
+    const auto finished = FilesWith(root, ".VEXO");
+    ASSERT_EQ(finished.size(), 4u);
+    for (const fs::path& file : finished) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(file.filename().string().substr(36, 6), "S.VEXO");
+        const auto decoded = avi_testing::DecodeFile(file.string());
+        EXPECT_TRUE(decoded.ok);
+        EXPECT_GE(decoded.frames.size(), 10u);  // 5 frames a second for several seconds
+        if (const auto probed = avi_testing::Probe(file.string())) {
+            EXPECT_TRUE(probed->ok) << probed->errors;
+            EXPECT_EQ(probed->frames, int(decoded.frames.size()));
+        }
+    }
+}
+
+TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
+    testing_support::TempDir dir;
+    const std::string root = dir.str() + "/Media_Data";
+    QProcess child;
+    StartRecorder(child, dir.str());
+    child.kill();  // SIGKILL: no close, no index
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+
+    // The next start finishes them.
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
+    {
+        dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
+        ASSERT_TRUE(restarted.OnInitDialog());
+    }
+    ExpectFourFinishedFiles(root);
+}
+
+TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {
+    testing_support::TempDir dir;
+    QProcess child;
+    StartRecorder(child, dir.str());
+    child.terminate();  // SIGTERM, as a system shut-down sends it
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ExpectFourFinishedFiles(dir.str() + "/Media_Data");
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size());
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit);
+}
+
+}  // namespace

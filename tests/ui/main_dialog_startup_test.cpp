@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "dvr/shell/channel_pane.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/child_process.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "platform/timer_host.h"
+#include "tests/support/fake_storage.h"
+#include "tests/support/test_support.h"
+
+using dvr::CDvrMainDlg;
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+
+namespace {
+
+class StartUpTest : public ::testing::Test {
+protected:
+    testing_support::ScopedEnglishTexts texts;
+
+    dvr::DvrEnvironment Environment() {
+        dvr::DvrEnvironment env(folder, platform::RegistryStore(registryFile));
+        env.storage = &storage;
+        env.clock = &clock;
+        env.compressors = catalog;
+        env.askPassword = [this]() -> std::optional<std::string> {
+            ++passwordAsked;
+            return password;
+        };
+        env.claimCaption = false;
+        return env;
+    }
+    std::optional<std::string> RegistryValue(const char* key) {
+        platform::RegistryStore store(registryFile);
+        auto opened = store.OpenKey(key);
+        return opened ? opened->QueryValue("DATA") : std::nullopt;
+    }
+
+    TempDir program;
+    TempDir config;
+    std::string folder = program.str() + "/";
+    std::string registryFile = config.file("registry.ini");
+    testing_support::FakeStorage storage;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 8, 8, 0, 0)};
+    const dvr::CompressorCatalog* catalog = &dvr::DefaultCompressorCatalog();
+    std::optional<std::string> password = "plumo";
+    int passwordAsked = 0;
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return platform::IDOK;
+    }};
+    std::vector<std::string> started;
+    platform::ScopedProgramLauncher launcher{[this](const std::string& program) {
+        started.push_back(program);
+        return 0L;
+    }};
+};
+
+TEST_F(StartUpTest, FirstRunStartsWithDefaultsAndLogsTheStart) {
+    CDvrMainDlg dialog(Environment());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_FALSE(dialog.EndRequested());
+    EXPECT_TRUE(boxes.empty());
+
+    const std::string recordRoot = program.str() + "/Media_Data";
+    const std::string backupRoot = std::string(std::getenv("HOME")) + "/VEXOBACKUP";
+    EXPECT_EQ(RegistryValue("Software\\KeldoReriZov\\Path"), recordRoot);
+    EXPECT_EQ(RegistryValue("Software\\KeldoReriZov\\BackupPath"), backupRoot);
+    EXPECT_EQ(dialog.m_paths.recordRoot, recordRoot);
+    EXPECT_EQ(dialog.m_paths.backupRoot, backupRoot);
+    EXPECT_TRUE(std::filesystem::is_directory(recordRoot + "/LOG"));
+    EXPECT_EQ(dialog.m_paths.settingsPath, folder + "DERUDUZI.dll");
+    EXPECT_NE(ReadFileBytes(folder + "DERUDUZI.dll").find("DIR=" + folder + "sound/Siren1.wav"),
+              std::string::npos);
+
+    EXPECT_EQ(dialog.m_channels.name[1], "CH1");
+    EXPECT_EQ(dialog.m_channels.name[4], "CH4");
+    EXPECT_EQ(dialog.m_screen.selectedChannel, 0);
+    EXPECT_EQ(dialog.m_lock.locked, 0);
+    EXPECT_EQ(dialog.m_remote.serviceActive, 0);
+    EXPECT_EQ(dialog.m_exitLabelText, "None");
+    EXPECT_EQ(dialog.m_videoCompressor.FourCC(), platform::MakeFourCC('M', 'P', '4', '3'));
+    EXPECT_TRUE(dialog.Timers().IsSet(dvr::IDT_CLOCK));
+    EXPECT_EQ(dialog.size(), QSize(dvr::kMainWidth, dvr::kMainHeight));
+    EXPECT_EQ(dialog.windowTitle(), QString(dvr::kMainCaption));
+
+    EXPECT_EQ(ReadFileBytes(folder + "LOG/20261208.dat"),
+              "122026-12-08 08:00:00:SYS- program start\r\n");
+    ASSERT_EQ(dialog.EventLines().Lines().size(), 2u);
+    EXPECT_EQ(dialog.EventLines().Lines()[0], " [12/08 08:00:00] SYS");
+    EXPECT_EQ(dialog.EventLines().Lines()[1], " program start");
+
+    clock.Advance(5);
+    dialog.close();
+    EXPECT_EQ(ReadFileBytes(folder + "LOG/20261208.dat"),
+              "122026-12-08 08:00:00:SYS- program start\r\n"
+              "122026-12-08 08:00:05:SYS- program exit\r\n");
+}
+
+TEST_F(StartUpTest, MissingCodecStartsTheInstallerAndEnds) {
+    const dvr::FixedCompressorCatalog lowerCase(
+        {{"microsoft mpeg-4 video codec v3", platform::MakeFourCC('M', 'P', '4', '3'), 1,
+          "msmpeg4"}});
+    const dvr::FixedCompressorCatalog none({});
+    for (const dvr::CompressorCatalog* machine :
+         {static_cast<const dvr::CompressorCatalog*>(&lowerCase),
+          static_cast<const dvr::CompressorCatalog*>(&none)}) {
+        boxes.clear();
+        started.clear();
+        catalog = machine;
+        CDvrMainDlg dialog(Environment());
+        EXPECT_FALSE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.ExitCode(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Codec setup start pressing the confirmation button.");
+        EXPECT_EQ(started, std::vector<std::string>{folder + "mpeg4.dll"});
+    }
+    EXPECT_EQ(passwordAsked, 0);
+}
+
+TEST_F(StartUpTest, CancelledPasswordEndsWithoutAMessage) {
+    password = std::nullopt;
+    CDvrMainDlg dialog(Environment());
+    EXPECT_FALSE(dialog.OnInitDialog());
+    EXPECT_TRUE(dialog.EndRequested());
+    EXPECT_EQ(dialog.ExitCode(), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder + "LOG"));
+}
+
+TEST_F(StartUpTest, ThreeWrongPasswordsEnd) {
+    password = "wrong";
+    CDvrMainDlg dialog(Environment());
+    EXPECT_FALSE(dialog.OnInitDialog());
+    EXPECT_EQ(passwordAsked, 3);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes.back().text, "Password does not match. \nThe program exit.");
+}
+
+TEST_F(StartUpTest, FreeSpaceOnTheRecordDrive) {
+    struct Case {
+        std::optional<uint64_t> freeBytes;
+        bool starts;
+    };
+    const Case cases[] = {
+        {uint64_t(999) * 1'024'000, false},  // 999 MB
+        {uint64_t(1000) * 1'024'000, true},  // 1000 MB
+        {std::nullopt, true},                // cannot be measured: no reason to stop
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        storage.freeBytes = c.freeBytes;
+        CDvrMainDlg dialog(Environment());
+        EXPECT_EQ(dialog.OnInitDialog(), c.starts);
+        if (!c.starts) {
+            EXPECT_EQ(passwordAsked > 0, true);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(
+                boxes[0].text,
+                "The video storage space is shortage. \nAt least I GB is needed for VEXO DVR "
+                "to run.\n\nCurrent available HDD space : 900 MB\nDefault recording folder : " +
+                    program.str() + "/Media_Data");
+            EXPECT_EQ(dialog.ExitCode(), 0);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+}
+
+TEST_F(StartUpTest, RejectedRootsAreEmptiedAndStartUpGoesOn) {
+    {
+        platform::RegistryStore store(registryFile);
+        store.OpenOrCreateKey("Software\\KeldoReriZov\\Path")->SetValue("DATA", "relative/path");
+        store.OpenOrCreateKey("Software\\KeldoReriZov\\BackupPath")
+            ->SetValue("DATA", "D:\\Archive");
+    }
+    testing_support::WriteFileBytes(folder + "DERUDUZI.dll", "[OPTION]\nBACKUPUSE=1\n");
+    storage.rejectedPrefix = std::getenv("HOME");
+    CDvrMainDlg dialog(Environment());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.m_paths.recordRoot, "");
+    EXPECT_EQ(dialog.m_paths.backupRoot, "");
+    EXPECT_EQ(dialog.m_paths.backupOn, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "recording directory ");
+    EXPECT_EQ(boxes[0].text.rfind("Set the default recording directory.", 0), 0u);
+}
+
+TEST_F(StartUpTest, StoredWindowsPathsAreMapped) {
+    platform::RegistryStore(registryFile)
+        .OpenOrCreateKey("Software\\KeldoReriZov\\BackupPath")
+        ->SetValue("DATA", "D:\\Archive\\Video");
+    CDvrMainDlg dialog(Environment());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.m_paths.backupRoot, std::string(std::getenv("HOME")) + "/Archive/Video");
+}
+
+TEST_F(StartUpTest, UpdateLeftoversAreRemovedOnce) {
+    struct Case {
+        const char* marker;
+        bool removed;
+    };
+    for (const Case& c :
+         {Case{"[VEXOUPDATE]\r\nUPDATE=1\r\n", true}, Case{"[VEXOUPDATE]\r\nUPDATE=0\r\n", false},
+          Case{"[VEXOUPDATE]\r\nUPDATE=2\r\n", false}}) {
+        testing_support::WriteFileBytes(folder + "VEXOUP.ini", c.marker);
+        testing_support::WriteFileBytes(folder + "VEXO.exe", "old");
+        CDvrMainDlg dialog(Environment());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(!std::filesystem::exists(folder + "VEXOUP.ini"), c.removed) << c.marker;
+        EXPECT_EQ(!std::filesystem::exists(folder + "VEXO.exe"), c.removed) << c.marker;
+    }
+}
+
+TEST_F(StartUpTest, RegistryThatCannotBeOpenedEndsSilently) {
+    testing_support::WriteFileBytes(config.file("plain"), "x");
+    registryFile = config.file("plain") + "/registry.ini";
+    CDvrMainDlg dialog(Environment());
+    EXPECT_FALSE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.ExitCode(), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+class CamerasTest : public StartUpTest {};
+
+TEST_F(CamerasTest, SyntheticCamerasAreConnectedInOrder) {
+    for (int count : {4, 2, 0}) {
+        testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS",
+                                           count ? std::to_string(count).c_str() : nullptr);
+        CDvrMainDlg dialog(Environment());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.m_channels.deviceCount, count);
+        for (int ch = 1; ch <= 4; ++ch) {
+            EXPECT_EQ(dialog.m_channels.devicePresent[ch], ch <= count ? 1 : 0) << count;
+        }
+        EXPECT_EQ(dialog.m_screen.selectedChannel, 0);
+        EXPECT_EQ(dialog.Button(dvr::IDC_CAMERA_ON)->isHidden(), count == 0);
+        EXPECT_EQ(dialog.Button(dvr::IDC_CAMERA_OFF)->isHidden(), count == 0);
+    }
+}
+
+TEST_F(CamerasTest, CameraOnShowsTheLivePictureAndOffStopsIt) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "2");
+    CDvrMainDlg dialog(Environment());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnCameraOn();  // no channel selected
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please select channel number.");
+
+    dialog.OnChannel(2);
+    dialog.OnCameraOn();
+    EXPECT_EQ(dialog.m_channels.cameraOn[2], 1);
+    for (int i = 0; i < 600 && dialog.Pane(2)->FramesShown() < 3; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(dialog.Pane(2)->FramesShown(), 3);
+    EXPECT_EQ(std::filesystem::file_size(folder + "Imsi2"), 230454u);
+    EXPECT_NE(ReadFileBytes(folder + "DERUDUZI.dll").find("CAM2=1"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(folder + "LOG/20261208.dat").find(":CH2-CH On\r\n"), std::string::npos);
+
+    dialog.OnCameraOff();
+    EXPECT_EQ(dialog.m_channels.cameraOn[2], 0);
+    EXPECT_EQ(dialog.m_channels.snapshotCount[2], 0);
+    EXPECT_NE(ReadFileBytes(folder + "DERUDUZI.dll").find("CAM2=0"), std::string::npos);
+    const int shown = dialog.Pane(2)->FramesShown();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(dialog.Pane(2)->FramesShown(), shown);
+}
+
+}  // namespace
