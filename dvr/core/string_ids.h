@@ -103,6 +103,13 @@ enum StringId : int {
     IDS_MENU_ALERT_STOP = 9010,
     IDS_MENU_OPEN = 9011,
     IDS_MENU_EXIT = 9012,
+    // Texts of the recorder's own checks.
+    IDS_SETTING_REPLACED = 9301,
+    IDS_ABNORMAL_END = 9302,
+    IDS_FILE_REPAIRED = 9303,
+    IDS_FILE_NOT_REPAIRED = 9304,
+    IDS_STOPPED_ON_ERROR = 9305,
+    IDS_CONFIG_NOT_WRITABLE = 9306,
 };
 
 }  // namespace dvr

@@ -154,6 +154,28 @@ bool CAviRecorder::Write(FileSet& set, const uint8_t* bits, int channel, long si
     return false;
 }
 
+bool CAviRecorder::Repeat(FileSet& set, int channel, int count) {
+    if (!ValidChannel(channel)) {
+        return false;
+    }
+    std::lock_guard lock(set.lock);
+    Slot& slot = set.channels[channel];
+    if (!slot.file || count < 0) {
+        return false;
+    }
+    switch (slot.file->RepeatFrame(count)) {
+        case platform::AviWriteResult::kWritten:
+            slot.frames += count;
+            return true;
+        case platform::AviWriteResult::kNoSpace:
+            slot.diskFull = true;
+            return false;
+        case platform::AviWriteResult::kFailed:
+            break;
+    }
+    return false;
+}
+
 void CAviRecorder::Close(FileSet& set, int channel) {
     if (!ValidChannel(channel)) {
         return;
@@ -186,6 +208,14 @@ bool CAviRecorder::WriteBackupFrameCh3(const uint8_t* bits, int channel, long si
 
 bool CAviRecorder::WriteBackupFrameCh4(const uint8_t* bits, int channel, long size) {
     return channel == 4 && Write(backup_, bits, channel, size);
+}
+
+bool CAviRecorder::RepeatFrame(int channel, int count) {
+    return Repeat(main_, channel, count);
+}
+
+bool CAviRecorder::RepeatBackupFrame(int channel, int count) {
+    return Repeat(backup_, channel, count);
 }
 
 void CAviRecorder::CloseFile(int channel) {

@@ -57,6 +57,11 @@ private:
     void OnMotion(int ch, const std::tm& now);
     void OnNoMotion(int ch, const std::tm& now);
     void PollThread();
+    // Whether the poll thread goes on; when not, it is marked as ended under the same lock.
+    bool KeepPolling();
+    // What escaped the evaluation of a channel: logged, the channel's motion detection stopped
+    // (its clip closed and named). Never throws.
+    void StopAfterFailure(int ch, const std::string& what) noexcept;
     bool AnyMotionOn() const;
     void Log(int kind, int ch, const std::string& logText, const std::string& header,
              const std::string& listText);

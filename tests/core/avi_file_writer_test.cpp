@@ -141,11 +141,11 @@ TEST(AviFileWriter, AWriterThatDiesLeavesAFileThatRepairCompletes) {
         return 0;  // dies without closing: no index, no sizes
     });
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, frames);
     // Nothing is left beside it, and a second repair changes nothing a player sees.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, frames);
 }
 
@@ -165,10 +165,10 @@ TEST(AviFileWriter, RepairLeavesWhatItCannotReadAlone) {
     const std::string headerBytes = testing_support::ReadFileBytes(headersOnly);
     for (const std::string& path : {noise, empty, headersOnly}) {
         const std::string before = testing_support::ReadFileBytes(path);
-        EXPECT_FALSE(platform::RepairAviFile(path)) << path;
+        EXPECT_EQ(platform::RepairAviFile(path), platform::AviRepair::kNoFrame) << path;
         EXPECT_EQ(testing_support::ReadFileBytes(path), before) << path;
     }
-    EXPECT_FALSE(platform::RepairAviFile(dir.file("missing.avi")));
+    EXPECT_EQ(platform::RepairAviFile(dir.file("missing.avi")), platform::AviRepair::kNoFrame);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
@@ -209,7 +209,7 @@ TEST(AviFileWriter, NoRoomLeftIsToldApartAndTheFramesWrittenStayPlayable) {
     // is room again adds the index.
     const std::vector<std::vector<uint8_t>> kept(frames.begin(), frames.begin() + written);
     ExpectPlays(path, 320, 240, 15, kept, false);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, kept);
 }
 

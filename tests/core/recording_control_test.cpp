@@ -80,6 +80,11 @@ protected:
             options.channel[ch].recordRate = 5;
         }
         consumers.recording = &recording;
+        Publish();
+    }
+    // What the main window does after changing its copies: the threads see them from now on.
+    void Publish() {
+        settings.Publish(dvr::CollectRecorderSettings(channels.name, options, paths));
     }
     ~RecordingTest() override { recording.StopRecordThreads(); }
 
@@ -108,6 +113,7 @@ protected:
     dvr::ChannelSync sync;
     dvr::StoragePaths paths;
     dvr::OperatingOptions options;
+    dvr::PublishedSettings settings;
     dvr::RemoteState remote;
     dvr::CMotionDetector tables;
     dvr::CAviRecorder avi;
@@ -116,9 +122,9 @@ protected:
     dvr::CDiskSpace disk{storage};
     Events events;
     Consumers consumers;
-    RecordingControl recording{{channels, sync, paths, options}, avi, clock, disk, events};
+    RecordingControl recording{{channels, sync, settings}, avi, clock, disk, events};
     dvr::FrameRoad road{
-        {channels, options, remote, sync}, tables, clock, root.str() + "/", consumers};
+        {channels, settings, remote, sync}, tables, clock, root.str() + "/", consumers};
     dvr::PerChannel<double> sampleTime{};
 };
 
@@ -148,6 +154,7 @@ TEST_F(RecordingTest, NamesFollowTheClockThroughHourDayAndFileChange) {
         fs::remove_all(paths.recordRoot);
         channels.name[ch] = c.name;
         options.fileHours = c.fileHours;
+        Publish();
         SetTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
         recording.BeginRecording(0, ch);
         ASSERT_EQ(channels.recording[ch], 1);
@@ -212,6 +219,7 @@ TEST_F(RecordingTest, FullDiskClosesAndNamesTheFileThenResumesInANewOne) {
 TEST_F(RecordingTest, BackupSetGetsTheSameNames) {
     paths.backupRoot = root.str() + "/Backup";
     paths.backupOn = 1;
+    Publish();
     SetTime(2026, 5, 1, 10, 0, 0);
     recording.BeginRecording(0, 2);
     Frame(2);
