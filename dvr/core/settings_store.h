@@ -28,7 +28,7 @@ struct ExitTimeLabel {
 // What the settings offer: values above are taken down to these on load.
 constexpr int kMinFileHours = 1;
 constexpr int kMaxFileHours = 12;
-constexpr int kMaxRecordRate = 25;
+constexpr int kMaxRecordRate = 30;
 constexpr int kMaxDisplayRate = 30;
 
 struct LoadedSettings {

@@ -90,7 +90,7 @@ CDvrMainDlg::~CDvrMainDlg() {
         m_recording->ShutDownChannel(ch);
     }
     m_recording->StopRecordThreads();
-    m_leftovers->Stop();  // a file not reached yet is finished at the next start
+    m_leftovers->Wait();  // every file a crash left gets its name before the program ends
 }
 
 void CDvrMainDlg::BuildWindow() {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <span>
 
+#include "dvr/core/settings_store.h"
 #include "dvr/video/bitmap_file_writer.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/frame_resample.h"
@@ -164,7 +165,8 @@ void FrameRoad::HandOffToWeb(int ch, const uint8_t* frame, int resolution) {
 
 int FrameRoad::RecordSlotsDue(int ch, double sampleTime) {
     ChannelState& channels = state_.channels;
-    const int rate = std::max(1, channels.activeRecordRate[ch].load());
+    // Never more slots than the settings offer: each slot a frame fills is one more repeat.
+    const int rate = std::clamp(channels.activeRecordRate[ch].load(), 1, kMaxRecordRate);
     const double period = 1.0 / rate;
     double& next = channels.nextRecordSlot[ch];
     double& last = channels.lastRecordSample[ch];

@@ -92,7 +92,7 @@ LeftoverRepair::LeftoverRepair(RecordingEvents& events, AviRepairer repair)
     : events_(events), repair_(std::move(repair)) {}
 
 LeftoverRepair::~LeftoverRepair() {
-    Stop();
+    Wait();
 }
 
 int LeftoverRepair::Start(const std::vector<std::string>& roots) {

@@ -30,6 +30,7 @@ bool FinishLeftoverFile(const std::string& path, const AviRepairer& repair,
 class LeftoverRepair {
 public:
     explicit LeftoverRepair(RecordingEvents& events, AviRepairer repair = platform::RepairAviFile);
+    // Finishes the list first: every file found gets its name before the program ends.
     ~LeftoverRepair();
     LeftoverRepair(const LeftoverRepair&) = delete;
     LeftoverRepair& operator=(const LeftoverRepair&) = delete;

@@ -141,8 +141,26 @@ bool MotionProcessing::KeepPolling() {
     return true;
 }
 
+void MotionProcessing::SetPollThreadEndingHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(hookMutex_);
+    pollThreadEnding_ = std::move(hook);
+}
+
 void MotionProcessing::PollThread() {
     const auto pause = std::chrono::milliseconds(kPollPauseMs);
+    struct Ending {
+        MotionProcessing& self;
+        ~Ending() {
+            std::function<void()> hook;
+            {
+                std::lock_guard<std::mutex> guard(self.hookMutex_);
+                hook = self.pollThreadEnding_;
+            }
+            if (hook) {
+                hook();
+            }
+        }
+    } ending{*this};
     while (KeepPolling()) {
         for (int ch = 1; ch <= kChannels && !stopPolling_; ++ch) {
             if (channels_.motionOn[ch] && channels_.motionFramePending[ch]) {

@@ -1,6 +1,7 @@
 #include "dvr/video/recording_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "dvr/video/frame_road.h"
+#include "dvr/video/recording_names.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/test_support.h"
@@ -279,16 +281,123 @@ TEST_F(RecordingTest, FilesLeftOpenByACrashAreFinishedAtStartUp) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string open = folder + "2026-05-01 10h00m00s.avi";
     ASSERT_TRUE(fs::exists(open));
-    const auto modified = fs::last_write_time(open);
-    (void)modified;
+    struct stat info {};
+    ASSERT_EQ(::stat(open.c_str(), &info), 0);
+    // The end stamp is the file's last change, in local time.
+    const std::string ended = dvr::EndStamp(platform::Clock::LocalTime(info.st_mtime));
 
     EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 1);
     const auto files = Files(paths.recordRoot);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].rfind("2026050110/CH1/2026-05-01 10h00m00s-", 0), 0u);
-    EXPECT_EQ(files[0].substr(files[0].size() - 6), "S.VEXO");
+    EXPECT_EQ(files[0], "2026050110/CH1/2026-05-01 10h00m00s-" + ended + "S.VEXO");
     EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]).frames.size(), 12u);
     EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 0);
+}
+
+// The slots keep every file's declared rate true to the time its frames took, whatever the
+// camera delivers, and a frame standing for several slots is encoded once.
+TEST_F(RecordingTest, FilesKeepWallTimeAtEveryPairOfRates) {
+    struct Case {
+        int live, record, seconds;
+    };
+    const Case cases[] = {{10, 1, 12}, {30, 3, 6}, {25, 7, 4}, {10, 5, 4}, {5, 15, 3}, {3, 25, 3}};
+    int ch = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::Numbered("live ", c.live) +
+                     testing_support::Numbered(" record ", c.record));
+        ch = ch % 4 + 1;
+        fs::remove_all(paths.recordRoot);
+        options.channel[ch].recordRate = c.record;
+        Publish();
+        recording.BeginRecording(0, ch);
+        const int frames = c.live * c.seconds;
+        for (int i = 0; i < frames; ++i) {
+            sampleTime[ch] += 1.0 / c.live;
+            std::vector<uint8_t> frame = avi_testing::SmoothFrame(320, 240, i);
+            // As a camera does: the next frame comes whether or not the last one was written.
+            road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
+        }
+        ASSERT_TRUE(WaitFor([&] { return !channels.copyPending[ch]; }));
+        recording.ToggleRecording(ch, "", "", false);
+        const auto files = Files(paths.recordRoot);
+        ASSERT_EQ(files.size(), 1u);
+        const auto decoded = avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]);
+        ASSERT_TRUE(decoded.ok);
+        // Within a slot and a frame: a slot may be taken a quarter early, and the last frame's
+        // own time is the capture's.
+        const double played = double(decoded.frameTimes) / c.record;
+        const double took = double(frames) / c.live;
+        EXPECT_NEAR(played, took, 1.25 / c.record + 1.0 / c.live);
+        EXPECT_LE(decoded.frames.size(), std::size_t(frames));
+    }
+}
+
+// A file that cannot be opened: no "Record" for the channel, and the reason in the log.
+TEST_F(RecordingTest, AFileThatCannotBeOpenedLeavesTheChannelIdle) {
+    testing_support::WriteFileBytes(root.file("plain"), "x");
+    paths.recordRoot = root.file("plain") + "/Media_Data";
+    Publish();
+    SetTime(2026, 5, 1, 10, 0, 0);
+    recording.BeginRecording(0, 1);
+    EXPECT_EQ(channels.recording[1], 0);
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(std::find(events.lines.begin(), events.lines.end(), "2:1:Video recording start"),
+              events.lines.end());
+    EXPECT_NE(std::find_if(events.lines.begin(), events.lines.end(),
+                           [](const std::string& line) { return line.rfind("2:1: ", 0) == 0; }),
+              events.lines.end());
+}
+
+// "File created" is logged for a file that was created; a change that cannot open the next
+// file leaves the channel recording and tries again at the next minute.
+TEST_F(RecordingTest, FileCreatedIsLoggedOnlyWhenAFileWasCreated) {
+    SetTime(2026, 5, 1, 10, 59, 0);
+    recording.BeginRecording(0, 1);
+    Frame(1);
+    const std::string blocked = paths.recordRoot + "/2026050111";  // the next hour's folder
+    testing_support::WriteFileBytes(blocked, "not a folder");
+    CountMinutes(60);
+    Frame(1);  // the file change
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "10:1:File created"), 0);
+    }
+    EXPECT_EQ(channels.recording[1], 1);
+    EXPECT_EQ(channels.diskFullStopped[1], 1);
+
+    fs::remove(blocked);
+    CountMinutes(1);
+    EXPECT_EQ(channels.diskFullStopped[1], 0);
+    Frame(1);
+    recording.ToggleRecording(1, "", "", false);
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026050110/CH1/2026-05-01 10h59m00s-05-01 11h59m00sS.VEXO",
+                                  "2026050112/CH1/2026-05-01 12h00m00s-05-01 12h00m00sS.VEXO"}));
+}
+
+// On the last Sunday of October the hour from 02:00 comes twice: both hours fall in one hour
+// folder, and the names still tell the files apart.
+TEST_F(RecordingTest, HourFoldersAndNamesThroughTheAutumnClockChange) {
+    struct ZoneBack {
+        ~ZoneBack() { ::tzset(); }
+    } zoneBack;
+    testing_support::ScopedEnv zone("TZ", "Europe/Berlin");
+    ::tzset();
+    // 01:30 summer time, then an hour on: 02:30 summer time.
+    clock.Set(platform::LocalTimeToEpoch(2026, 10, 25, 1, 30, 0) + 3600);
+    ASSERT_EQ(dvr::RecordingStem(platform::Clock::LocalTime(clock.Now())), "2026-10-25 02h30m00s");
+    recording.BeginRecording(0, 1);
+    Frame(1);
+    CountMinutes(60);  // 02:30 again, in winter time
+    Frame(1);          // changes the file
+    Frame(1);
+    CountMinutes(45);  // 03:15 winter time
+    recording.ToggleRecording(1, "", "", false);
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026102502/CH1/2026-10-25 02h30m00s-10-25 02h30m00sS.VEXO",
+                                  "2026102502/CH1/2026-10-25 02h30m00s-10-25 03h15m00sS.VEXO"}));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST_F(FrameRoadTest, RecordedFramesMatchTheRecordRateForAnyCaptureRate) {
     struct Case {
         int captureRate, recordRate;
     };
-    for (const Case c : {Case{10, 5}, Case{10, 3}, Case{25, 7}, Case{30, 30}, Case{10, 15}}) {
+    for (const Case c : {Case{10, 5}, Case{10, 3}, Case{25, 7}, Case{30, 30}, Case{10, 15},
+                         Case{10, 1}, Case{30, 3}, Case{30, 1}, Case{25, 5}, Case{3, 25}}) {
         StartRecording(1, c.recordRate);
         int filledSlots = 0;
         std::vector<int> takenFrames;
@@ -145,13 +146,26 @@ TEST_F(FrameRoadTest, RecordedFramesMatchTheRecordRateForAnyCaptureRate) {
             }
         }
         // Ten seconds hold ten seconds' worth of filledSlots at the file's own rate.
-        EXPECT_NEAR(filledSlots, c.recordRate * 10, 1) << c.captureRate << "/" << c.recordRate;
+        // A frame fills the slots up to its own; the last one's own time is not recorded yet.
+        const int tail = c.recordRate > 2 * c.captureRate ? c.recordRate / c.captureRate + 1 : 1;
+        EXPECT_NEAR(filledSlots, c.recordRate * 10, tail) << c.captureRate << "/" << c.recordRate;
         if (c.captureRate == 10 && c.recordRate == 5) {
             EXPECT_EQ(takenFrames[1], 2);  // a whole ratio keeps every second frame
             EXPECT_EQ(takenFrames[2], 4);
         }
     }
     EXPECT_TRUE(sync.recordEvent[1]->Wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(FrameRoadTest, ARecordRateBeyondTheSettingsIsHeldToThem) {
+    // A rate the lists never offer would make one frame stand for millions of slots.
+    StartRecording(1, 2147483647);
+    Send(1, 0.0, Frame(1, 1));
+    EXPECT_EQ(TakeCopy(1), 1);
+    Send(1, 1.0, Frame(1, 2));
+    EXPECT_EQ(TakeCopy(1), 30);  // a second at the highest rate there is
+    Send(1, 60.0, Frame(1, 3));  // after a long stall the file simply goes on
+    EXPECT_EQ(TakeCopy(1), 1);
 }
 
 TEST_F(FrameRoadTest, SlotsMissedWhileACopyWaitsAreCarriedByTheNext) {
