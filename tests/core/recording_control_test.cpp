@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "dvr/video/frame_format.h"
 #include "dvr/video/frame_road.h"
 #include "dvr/video/recording_names.h"
 #include "tests/support/avi_test_helpers.h"
@@ -313,7 +314,7 @@ TEST_F(RecordingTest, FilesKeepWallTimeAtEveryPairOfRates) {
         const int frames = c.live * c.seconds;
         for (int i = 0; i < frames; ++i) {
             sampleTime[ch] += 1.0 / c.live;
-            std::vector<uint8_t> frame = avi_testing::SmoothFrame(320, 240, i);
+            std::vector<uint8_t> frame(dvr::kSmallFrameBytes, uint8_t(i * 3));
             // As a camera does: the next frame comes whether or not the last one was written.
             road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
         }

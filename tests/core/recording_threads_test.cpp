@@ -238,11 +238,14 @@ TEST_F(RecordingThreadsTest, FileChangesWhileFramesKeepComing) {
     recording.BeginRecording(0, 1);
     for (int i = 0; i < 400; ++i) {
         sampleTime[1] += 0.04;
-        std::vector<uint8_t> frame = avi_testing::SmoothFrame(320, 240, i);
+        std::vector<uint8_t> frame(dvr::kSmallFrameBytes, uint8_t(i));
         road.OnFrame(1, sampleTime[1], frame.data(), long(frame.size()));
-        if (i % 80 == 40) {
+        if (i % 8 == 4) {
             channels.fileMinutes[1] = 60;
         }
+        // Frames at no steady pace, so the end of a file change meets every part of a frame's
+        // hand-off sooner or later.
+        std::this_thread::sleep_for(std::chrono::microseconds((i * 397) % 1500));
     }
     ASSERT_TRUE(WaitFor([&] { return !channels.copyPending[1] && !channels.rotateRequested[1]; }));
     recording.ToggleRecording(1, "", "", false);
