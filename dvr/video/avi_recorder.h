@@ -114,6 +114,7 @@ private:
               int width, int height, int recordRate);
     bool Write(FileSet& set, const uint8_t* bits, int channel, long size);
     bool Repeat(FileSet& set, int channel, int count);
+    static bool Account(Slot& slot, platform::AviWriteResult result, int frameTimes);
     void Close(FileSet& set, int channel);
     template <typename Read>
     auto Query(const FileSet& set, int channel, Read read) const;

@@ -42,16 +42,8 @@ struct Events : dvr::RecordingEvents {
     }
 };
 
-// Every file under root, relative, sorted.
 std::vector<std::string> Files(const std::string& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            names.push_back(fs::relative(entry.path(), root).string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing_support::FilesBelow(root);
 }
 
 template <typename Condition>

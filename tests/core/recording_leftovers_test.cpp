@@ -61,14 +61,7 @@ void LeaveOpenFile(const std::string& folder, const std::string& name, int frame
 }
 
 std::vector<std::string> Files(const std::string& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            names.push_back(fs::relative(entry.path(), root).string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing_support::FilesBelow(root);
 }
 
 class RecordingLeftoversTest : public ::testing::Test {
