@@ -120,6 +120,9 @@ enum StringId : int {
     IDS_MENU_ALERT_STOP = 9010,
     IDS_MENU_OPEN = 9011,
     IDS_MENU_EXIT = 9012,
+    // Housekeeping lines of our own.
+    IDS_AUTO_DELETION_NO_FREE_SPACE = 9240,
+    IDS_AUTO_DELETION_NO_FOLDER = 9241,
 };
 
 }  // namespace dvr

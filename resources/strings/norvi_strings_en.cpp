@@ -381,6 +381,8 @@ constexpr platform::StringEntry kEnglish[] = {
     {9010, "Alert stop"},
     {9011, "Open"},
     {9012, "Exit"},
+    {9240, "Auto-deletion skipped: the free space cannot be read:"},
+    {9241, "Auto-deletion skipped: no folder is set."},
 };
 
 }  // namespace
