@@ -120,6 +120,19 @@ enum StringId : int {
     IDS_MENU_ALERT_STOP = 9010,
     IDS_MENU_OPEN = 9011,
     IDS_MENU_EXIT = 9012,
+    // The reservation dialog.
+    IDS_DLG_RESERVATION = 9250,
+    IDS_DLG_RES_ALL = 9251,
+    IDS_DLG_RES_SUNDAY = 9252,  // 9252-9258: "Sun.".."Sat."
+    IDS_DLG_RES_DAILY = 9259,
+    IDS_DLG_RES_HOUR_TO = 9260,
+    IDS_DLG_RES_HOUR = 9261,
+    IDS_DLG_RES_WORK = 9262,
+    IDS_DLG_RES_MOTION = 9263,  // 9263-9265: the functions 0-2
+    IDS_DLG_RES_APPLY = 9266,
+    IDS_DLG_RES_CANCEL = 9267,
+    IDS_DLG_RES_EXIT = 9268,
+    IDS_DLG_RES_VIEW = 9269,
     // Housekeeping lines of our own.
     IDS_AUTO_DELETION_NO_FREE_SPACE = 9240,
     IDS_AUTO_DELETION_NO_FOLDER = 9241,
