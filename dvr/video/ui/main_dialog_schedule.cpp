@@ -7,6 +7,20 @@
 
 namespace dvr {
 
+namespace {
+// The flags of motion detection while recording, switched together; the motion reference and
+// the quiet time after an alarm start over either way.
+void SetCombinedMode(ChannelState& channels, int ch, bool on) {
+    channels.motionDuringRecording[ch] = on ? 1 : 0;
+    channels.motionOn[ch] = on ? 1 : 0;
+    channels.motionReferenceCount[ch] = 0;
+    channels.motionHoldOff[ch] = 0;
+    channels.holdOffStart[ch] = 0.0;
+    channels.holdOffElapsed[ch] = 0.0;
+    channels.motionLogged[ch] = 0;
+}
+}  // namespace
+
 void CDvrMainDlg::RunSchedule(const std::string& hour, const std::string& weekday, int channel) {
     if (channel < 1 || channel > kChannels) {
         return;
@@ -36,12 +50,7 @@ void CDvrMainDlg::LogSchedule(int ch, int textId) {
 
 void CDvrMainDlg::StopChannelFunctions(int ch) {
     if (m_channels.motionDuringRecording[ch]) {
-        m_channels.motionDuringRecording[ch] = 0;
-        m_channels.motionOn[ch] = 0;
-        m_channels.motionHoldOff[ch] = 0;
-        m_channels.holdOffStart[ch] = 0.0;
-        m_channels.holdOffElapsed[ch] = 0.0;
-        m_channels.motionLogged[ch] = 0;
+        SetCombinedMode(m_channels, ch, false);
         BeginRecording(1, ch);
     } else if (m_channels.motionOn[ch]) {
         StopMotionDetection(ch);
@@ -65,12 +74,7 @@ void CDvrMainDlg::StartScheduledFunction(int ch, int function) {
             BeginRecording(0, ch);
             break;
         case kReservedMotionRecording:
-            m_channels.motionReferenceCount[ch] = 0;
-            m_channels.motionDuringRecording[ch] = 1;
-            m_channels.motionOn[ch] = 1;
-            m_channels.motionHoldOff[ch] = 0;
-            m_channels.holdOffStart[ch] = 0.0;
-            m_channels.motionLogged[ch] = 0;
+            SetCombinedMode(m_channels, ch, true);
             BeginRecording(1, ch);
             m_motion->EnsurePollThread();
             break;
