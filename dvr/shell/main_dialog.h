@@ -176,6 +176,9 @@ public:
     RecordingControl& Recording() { return *m_recording; }
 
     // --- weekly schedule (dvr/video/ui/main_dialog_schedule.cpp) ---
+    // One evaluation of the clock: the channels whose camera is on, and the end of a
+    // reservation still running on a channel whose camera went off.
+    void OnDayChange(const ScheduleCall& call);
     void RunSchedule(const std::string& hour, const std::string& weekday, int channel);
     const ScheduleState& Schedule() const { return m_schedule; }
 

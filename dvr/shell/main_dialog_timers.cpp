@@ -73,9 +73,7 @@ void CDvrMainDlg::OnClockTick() {
         clock->SetText(QString::fromStdString(actions.clockText));
     }
     for (const ScheduleCall& call : actions.schedule) {
-        for (int ch : call.channels) {
-            RunSchedule(call.hour, call.weekday, ch);
-        }
+        OnDayChange(call);
     }
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;

@@ -158,6 +158,30 @@ TEST_F(ScheduleWindowTest, TheEndHourEndsTheReservationWhateverTheUserDid) {
     dialog->close();
 }
 
+// The user ends the reserved recording and turns the camera off before the end hour: the
+// reservation still ends then, so the next day's starts again once the camera is back on.
+TEST_F(ScheduleWindowTest, AReservationEndsWhileTheCameraIsOff) {
+    Reserve(kTuesday, 8, 9, dvr::kReservedRecording);
+    Reserve(kTuesday + 1, 8, 9, dvr::kReservedRecording);
+    auto dialog = Start();
+    TickAt(*dialog, 5, 7, 59, 59);
+    TickAt(*dialog, 5, 8, 0, 0);
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    dialog->OnRecord();
+    dialog->OnCameraOff();
+    ASSERT_EQ(dialog->m_channels.cameraOn[1], 0);
+    TickAt(*dialog, 5, 9, 0, 0);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+    EXPECT_NE(Log().find("112024-03-05 09:00:00:CH1- Stop predefing the time\r\n"),
+              std::string::npos);
+
+    dialog->OnCameraOn();
+    TickAt(*dialog, 6, 8, 0, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedRecording);
+    dialog->close();
+}
+
 // The clean-up started by the clock deletes the old hour folders of a short record drive on its
 // worker, keeps LOG and the current hour, and says so in the log and the list.
 TEST_F(ScheduleWindowTest, TheClockStartsTheCleanUpOfAShortDrive) {

@@ -1,5 +1,7 @@
 // The weekly schedule on the main window: at its hours it stops what the user runs on a channel
 // and starts the reserved function, and ends that function at the end hour.
+#include <algorithm>
+
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
@@ -20,6 +22,18 @@ void SetCombinedMode(ChannelState& channels, int ch, bool on) {
     channels.motionLogged[ch] = 0;
 }
 }  // namespace
+
+void CDvrMainDlg::OnDayChange(const ScheduleCall& call) {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const bool cameraOn =
+            std::find(call.channels.begin(), call.channels.end(), ch) != call.channels.end();
+        // A reservation must end at its end hour even when the camera went off meanwhile, or
+        // its next start would never come.
+        if (cameraOn || m_schedule.running[ch] != kNotReserved) {
+            RunSchedule(call.hour, call.weekday, ch);
+        }
+    }
+}
 
 void CDvrMainDlg::RunSchedule(const std::string& hour, const std::string& weekday, int channel) {
     if (channel < 1 || channel > kChannels) {
