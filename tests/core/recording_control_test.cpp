@@ -14,6 +14,7 @@
 #include "dvr/video/recording_names.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorder_parts.h"
 #include "tests/support/test_support.h"
 
 using dvr::RecordingControl;
@@ -22,25 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Consumers : dvr::FrameConsumers {
-    RecordingControl* recording = nullptr;
-    void StartRecordThread(int ch) override { recording->StartRecordThread(ch); }
-    void RotateRecordFile(int ch) override { recording->RequestRotation(ch); }
-    void TintMotionArea(uint8_t*, int) override {}
-    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
-    void ResendMobileSnapshot(int) override {}
-    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
-};
-
-struct Events : dvr::RecordingEvents {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
-                        const std::string&) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);
-    }
-};
+using Consumers = testing_support::RecorderConsumers;
+using Events = testing_support::RecordedEvents;
 
 std::vector<std::string> Files(const std::string& root) {
     return testing_support::FilesBelow(root);
@@ -61,19 +45,7 @@ class RecordingTest : public ::testing::Test {
 protected:
     RecordingTest() {
         tables.Init();
-        avi.InitBitmapHeaders();
-        paths.recordRoot = root.str() + "/Media_Data";
-        for (int ch = 1; ch <= 4; ++ch) {
-            avi.InitCompressOptions(320, 240, ch);
-            sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
-            channels.name[ch] = "CH" + std::to_string(ch);
-            channels.cameraOn[ch] = 1;
-            channels.captureWidth[ch] = 320;
-            channels.captureHeight[ch] = 240;
-            channels.snapshotCount[ch] = 2;
-            options.channel[ch].timeStamp = 0;
-            options.channel[ch].recordRate = 5;
-        }
+        testing_support::PrepareFourChannels(channels, sync, options, paths, avi, root.str());
         consumers.recording = &recording;
         Publish();
     }

@@ -16,20 +16,15 @@
 #include "platform/avi_file_writer.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorder_parts.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Events : dvr::RecordingEvents {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
-                        const std::string&) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);
-    }
+// The day log, with the lines read under its lock.
+struct Events : testing_support::RecordedEvents {
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(mutex);
         return lines;

@@ -17,6 +17,7 @@
 #include "dvr/video/recording_control.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorder_parts.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,36 +33,8 @@ bool WaitFor(Condition condition, int milliseconds = 15000) {
     return condition();
 }
 
-struct Consumers : dvr::FrameConsumers {
-    dvr::RecordingControl* recording = nullptr;
-    void StartRecordThread(int ch) override { recording->StartRecordThread(ch); }
-    void RotateRecordFile(int ch) override { recording->RequestRotation(ch); }
-    void TintMotionArea(uint8_t*, int) override {}
-    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
-    void ResendMobileSnapshot(int) override {}
-    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
-};
-
-// The day log as lines "kind:channel:text"; throws once on a line that starts with throwOn.
-struct Events : dvr::RecordingEvents {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    std::string throwOn;
-    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
-                        const std::string&) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);
-        if (!throwOn.empty() && logText.rfind(throwOn, 0) == 0) {
-            throwOn.clear();
-            throw std::runtime_error("the log is gone");
-        }
-    }
-    bool Has(const std::string& start) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
-    }
-};
+using Consumers = testing_support::RecorderConsumers;
+using Events = testing_support::RecordedEvents;
 
 struct Alarms : dvr::MotionAlarms {
     std::atomic<int> detected{0};
@@ -92,19 +65,7 @@ class RecordingThreadsTest : public ::testing::Test {
 protected:
     RecordingThreadsTest() {
         detector.Init();
-        avi.InitBitmapHeaders();
-        paths.recordRoot = root.str() + "/Media_Data";
-        for (int ch = 1; ch <= 4; ++ch) {
-            avi.InitCompressOptions(320, 240, ch);
-            sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
-            channels.name[ch] = "CH" + std::to_string(ch);
-            channels.cameraOn[ch] = 1;
-            channels.captureWidth[ch] = 320;
-            channels.captureHeight[ch] = 240;
-            channels.snapshotCount[ch] = 2;
-            options.channel[ch].timeStamp = 0;
-            options.channel[ch].recordRate = 5;
-        }
+        testing_support::PrepareFourChannels(channels, sync, options, paths, avi, root.str());
         consumers.recording = &recording;
         clock.Set(platform::LocalTimeToEpoch(2026, 5, 1, 10, 0, 0));
         Publish();
