@@ -16,6 +16,7 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
@@ -24,6 +25,7 @@
 #include "dvr/video/disk_space.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
+#include "dvr/video/leftover_files.h"
 #include "dvr/video/motion_detector.h"
 #include "dvr/video/motion_processing.h"
 #include "dvr/video/recording_control.h"
@@ -80,6 +82,10 @@ public:
     void LoadBackupPath();
     void FindStorageDrive(const std::string& root, bool isRecordRoot);
     void ShowRecordDirMessage();
+    void ShowConfigNotWritable();
+    // Puts the names, roots and options the threads read in force; every writer of
+    // m_channels.name, m_paths or m_options calls it after its change (see recorder_settings.h).
+    void PublishSettings();
 
     // --- events (main_dialog_log.cpp) ---
     void WriteLog(int kind, int channel, const std::string& text) const;
@@ -136,6 +142,7 @@ public:
                             const platform::BITMAPINFOHEADER& header) override;
     void ResendMobileSnapshot(int channel) override;
     void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
+    void FrameFailed(int channel, const std::string& what) override;
     // The live picture of a channel, wherever the layout puts it.
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
 
@@ -227,6 +234,7 @@ public:
     OperatingOptions m_options;
     AlarmState m_alarm;
     AlertReadiness m_alertReady;
+    PublishedSettings m_published;  // what the threads read of the settings
     std::string m_pendingNotice;
     std::string m_exitLabelText;
     unsigned m_exitLabelColour = 0;
@@ -269,6 +277,7 @@ private:
     bool MainViewHidden() const;
     ScheduleState m_schedule;
     std::unique_ptr<DiskHousekeeping> m_housekeeping;
+    std::unique_ptr<LeftoverRepair> m_leftovers;
     ClockState m_clockState;
     bool m_gaugeShown = false;
     QSystemTrayIcon* m_tray = nullptr;
