@@ -426,6 +426,7 @@ CaptureStart V4l2CaptureSource::Open(int width, int height, double fps) {
 }
 
 void V4l2CaptureSource::Stream(Worker& worker) {
+    NameThisThread("capture");
     while (worker.Running()) {
         pollfd ready{fd_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kPollTimeoutMs);

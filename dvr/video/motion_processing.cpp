@@ -9,6 +9,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/video/frame_format.h"
 #include "platform/strings.h"
+#include "platform/worker.h"
 
 namespace dvr {
 
@@ -147,6 +148,7 @@ void MotionProcessing::SetPollThreadEndingHook(std::function<void()> hook) {
 }
 
 void MotionProcessing::PollThread() {
+    platform::NameThisThread("motion poll");
     const auto pause = std::chrono::milliseconds(kPollPauseMs);
     struct Ending {
         MotionProcessing& self;
