@@ -53,6 +53,7 @@ void FrameRoad(benchmark::State& state, bool record, bool motion) {
     // The split pane of channel 1 in the main window.
     pane.resize(dvr::DialogUnitsToPixels(6 + 179) - dvr::DialogUnitsToPixels(6),
                 dvr::DialogUnitsToPixels(13 + 145) - dvr::DialogUnitsToPixels(13));
+    pane.show();  // a hidden pane learns its size only when shown
     PaneConsumers consumers;
     consumers.pane = &pane;
     constexpr int kRate = 15;
