@@ -1,8 +1,9 @@
-// One motion detection on a 320x240 frame against reading the detection's two frames once (a
-// copy of 2 x 230,400 bytes), measured in the same run. The goal is at most four such copies.
+// The bare detection on a 320x240 frame against reading the detection's two frames once (a
+// copy of 2 x 230,400 bytes), measured in the same run. The goal (at most four such copies) is
+// for the whole evaluation, halving and reference included: motion_evaluation_bench.cpp.
 //   memcpy_ns     nanoseconds per copy of the two frames
 //   detect_ns     nanoseconds per detection
-//   frame_copies  one detection in copies of the two frames (goal: at most 4)
+//   frame_copies  one detection in copies of the two frames
 //   warm_memcpy_ns, warm_frame_copies  the same against copies run back to back, the frames
 //                 always in the cache: the stricter reference
 #include <benchmark/benchmark.h>
