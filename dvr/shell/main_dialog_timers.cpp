@@ -11,7 +11,9 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/popup_notify_wnd.h"
 #include "dvr/shell/skin_bitmaps.h"
+#include "dvr/shell/skin_button.h"
 #include "platform/timer_host.h"
+#include "platform/ui/keep_awake.h"
 
 namespace dvr {
 
@@ -46,8 +48,10 @@ void CDvrMainDlg::OnTimer(int id) {
             m_timers->Kill(id);
             break;
         case IDT_REMOTE_STATUS:
+            // The web viewer's frame request joins here with the web viewer server.
+            break;
         case IDT_CAMERA_WATCH:
-            // The web viewer's frame request and the camera watch join here with their owners.
+            // The camera watch (OnCameraTrouble per channel) joins here with the alarm.
             break;
         default:
             break;
@@ -71,6 +75,18 @@ void CDvrMainDlg::OnClockTick() {
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
     }
+    // actions.schedule: the weekly schedule runs RunSchedule for each call's channels here.
+    if (auto* picture = qobject_cast<CSkinButton*>(Control(actions.alarmPicture))) {
+        actions.alarmPicturePressed ? picture->SetPressed() : picture->SetNormal();
+    }
+    if (auto* restart = qobject_cast<CSkinButton*>(Control(IDC_ALARM_RESTART));
+        restart != nullptr && actions.blinkRestart) {
+        actions.restartPressed ? restart->SetPressed() : restart->SetNormal();
+    }
+    if (actions.pulseKeepAwake) {
+        PulseCtrlKey();
+    }
+    // actions.webTimeOver: the web viewer server drops its viewer and logs it here.
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;
         m_timers->Set(IDT_NOTICE, kNoticePeriodMs);
@@ -79,15 +95,21 @@ void CDvrMainDlg::OnClockTick() {
     if (actions.scheduledShutdown) {
         WriteLog(kEventPredefine, 0, actions.shutdownLogText);
         m_powerOffAfterClose = true;
-        close();
+        CloseInOrder();
         return;
     }
+    // actions.checkDiskShortage: the disk-shortage alarm (OnDiskShortage) runs here.
     if (actions.countFileMinutes) {
         CountFileMinutes();
     }
     if (actions.updateDiskGauge || !m_gaugeShown) {
         UpdateDiskGauge();
     }
+    // actions.startDiskCleanup: the disk housekeeping starts its clean-up thread here.
+}
+
+void CDvrMainDlg::PulseCtrlKey() {
+    platform::KeepScreenAwake();
 }
 
 void CDvrMainDlg::UpdateDiskGauge() {
@@ -95,7 +117,8 @@ void CDvrMainDlg::UpdateDiskGauge() {
     const DiskGauge gauge = ComputeDiskGauge(m_env.storage->QueryFree(m_paths.recordRoot));
     for (int i = 0; i < kGaugePictures; ++i) {
         if (auto* picture = qobject_cast<QLabel*>(Control(IDC_GAUGE1 + i))) {
-            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeUsedBitmap : kGaugeFreeBitmap));
+            // The lit pictures are the free share of the drive.
+            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeFreeBitmap : kGaugeUsedBitmap));
         }
     }
     if (auto* label = qobject_cast<QLabel*>(Control(IDC_FREE_SPACE_LABEL))) {

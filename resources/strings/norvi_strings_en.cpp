@@ -381,6 +381,12 @@ constexpr platform::StringEntry kEnglish[] = {
     {9010, "Alert stop"},
     {9011, "Open"},
     {9012, "Exit"},
+    {9120, "Default values"},
+    {9121, "Close"},
+    {9122, "This camera offers no settings."},
+    {9123, "The user guide is not in the program folder:\n"},
+    {9124, "The user guide could not be opened:\n"},
+    {9125, "No notification area is available on this desktop."},
 };
 
 }  // namespace
