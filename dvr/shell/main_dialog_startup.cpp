@@ -203,6 +203,7 @@ void CDvrMainDlg::InitDialogBody() {
     // Files a crash left open get their final names before anything new is written.
     m_recording->FinishLeftoverFiles(m_paths.recordRoot);
     m_recording->FinishLeftoverFiles(m_paths.backupRoot);
+    UpdateDiskGauge();
     resize(kMainWidth, kMainHeight);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
