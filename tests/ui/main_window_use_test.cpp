@@ -376,6 +376,10 @@ TEST_F(MainWindowUseTest, ClicksOnThePanesGoThroughTheWindowsRules) {
     EXPECT_EQ(menu[0], "CH2 : CH2");
     EXPECT_EQ(dialog->m_screen.enlarged[2], 0);
     EXPECT_EQ(dialog->PaneSlot(2), dvr::IDC_SPLIT_PANE1 + 1);
+    // The captions and the remote viewers' markers are back beside the split view.
+    for (int id : {dvr::IDC_STATUS_LABEL2, dvr::IDC_REMOTE_LABEL2, dvr::IDC_EVENT_LIST}) {
+        EXPECT_TRUE(dialog->Control(id)->isVisible()) << id;
+    }
 
     // A double click anywhere leaves the enlargement.
     DoubleClick(dialog->Pane(1));
