@@ -28,6 +28,13 @@ constexpr int kStatusLabels[kSlots] = {0, IDC_STATUS_LABEL1, IDC_STATUS_LABEL2, 
                                        IDC_STATUS_LABEL4};
 constexpr int kRemoteLabels[kSlots] = {0, IDC_REMOTE_LABEL1, IDC_REMOTE_LABEL2, IDC_REMOTE_LABEL3,
                                        IDC_REMOTE_LABEL4};
+// Buttons whose subsystem is still to come say so.
+void NotYetAvailable(QWidget* owner) {
+    platform::ShowMessageBox(owner, "This function is not available in this version yet.",
+                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
+                             platform::MB_ICONINFORMATION);
+}
+
 constexpr int kCaptionOff = 1;
 constexpr int kCaptionOn = 2;
 constexpr int kStateLive = 1;
@@ -72,15 +79,7 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_EVENT_LOG, [this] { RefuseUnavailable(Command::EventLog); });
     on(IDC_PLAYER, [this] { RefuseUnavailable(Command::Player); });
     // The alarm stop is the alarm's own and joins here with it; until then it only informs.
-    on(IDC_ALARM_STOP, [this] {
-        if (m_lock.locked) {
-            ShowLockedMessage();
-            return;
-        }
-        platform::ShowMessageBox(this, "This function is not available in this version yet.",
-                                 platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
-                                 platform::MB_ICONINFORMATION);
-    });
+    on(IDC_ALARM_STOP, [this] { m_lock.locked ? ShowLockedMessage() : NotYetAvailable(this); });
 }
 
 bool CDvrMainDlg::Refused(Command command) {
@@ -95,12 +94,9 @@ bool CDvrMainDlg::Refused(Command command) {
 }
 
 void CDvrMainDlg::RefuseUnavailable(Command command) {
-    if (Refused(command)) {
-        return;
+    if (!Refused(command)) {
+        NotYetAvailable(this);
     }
-    platform::ShowMessageBox(this, "This function is not available in this version yet.",
-                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
-                             platform::MB_ICONINFORMATION);
 }
 
 void CDvrMainDlg::OnExit() {
