@@ -70,8 +70,6 @@ struct ChannelState {
     PerChannel<std::vector<uint8_t>> zoomBuffer{};  // resampled frames for the phone
     PerChannel<int> captureWidth{};                 // size the running capture delivers
     PerChannel<int> captureHeight{};
-    // The weekly schedule's function running on the channel (0-2), 100 when none runs.
-    PerChannel<int> scheduleState{100, 100, 100, 100, 100};
 };
 
 struct ScreenMode {

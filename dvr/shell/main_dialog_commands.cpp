@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <filesystem>
 
+#include "dvr/core/combined_mode.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
@@ -155,8 +156,7 @@ bool CDvrMainDlg::ConfirmStopSchedule(int ch) {
     if (ch < 1 || ch > kChannels) {
         return true;
     }
-    const int state = m_channels.scheduleState[ch];
-    if (state < 0 || state > 2) {
+    if (m_schedule.running[ch] == kNotReserved) {
         return true;  // no scheduled function runs on the channel
     }
     if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_SCHEDULE_RUNNING_QUESTION),
@@ -165,7 +165,7 @@ bool CDvrMainDlg::ConfirmStopSchedule(int ch) {
                                  platform::MB_ICONINFORMATION) != platform::IDYES) {
         return false;
     }
-    m_channels.scheduleState[ch] = 100;
+    m_schedule.running[ch] = kNotReserved;
     return true;
 }
 
@@ -175,7 +175,7 @@ void CDvrMainDlg::WarnScheduleActive(int ch) {
     }
     const std::tm now = m_env.clock->LocalNow();
     const int start = m_options.channel[ch].reservations[now.tm_wday + 1].start;
-    if (start == 100 || start < now.tm_hour) {
+    if (start == kNotReserved || start < now.tm_hour) {
         return;
     }
     // It only informs: the command goes on, and the schedule ends it when its hour comes.
@@ -216,10 +216,7 @@ void CDvrMainDlg::OnMotion() {
 }
 
 void CDvrMainDlg::StartRecordMotion(int ch) {
-    m_channels.motionDuringRecording[ch] = 1;
-    m_channels.motionOn[ch] = 1;
-    m_channels.motionReferenceCount[ch] = 0;
-    m_channels.motionLogged[ch] = 0;
+    SetCombinedMode(m_channels, ch, true);
     WarnScheduleActive(ch);
     BeginRecording(1, ch);
     ShowChannelButtons(ch);
@@ -228,9 +225,7 @@ void CDvrMainDlg::StartRecordMotion(int ch) {
 }
 
 void CDvrMainDlg::StopRecordMotion(int ch) {
-    m_channels.motionDuringRecording[ch] = 0;
-    m_channels.motionOn[ch] = 0;
-    m_channels.motionLogged[ch] = 0;
+    SetCombinedMode(m_channels, ch, false);
     BeginRecording(1, ch);
     ShowChannelButtons(ch);
     RefreshChannelView(ch);
@@ -274,7 +269,7 @@ void CDvrMainDlg::OnCameraOn() {
     platform::ProfileFile(m_paths.settingsPath)
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "1");
     m_channels.cameraOn[s] = 1;
-    m_channels.scheduleState[s] = 100;
+    m_schedule.running[s] = kNotReserved;
     // The camera watch looks every seven seconds for cameras that stopped delivering.
     m_timers->Set(IDT_CAMERA_WATCH, kCameraWatchPeriodMs);
     // A signed-in web viewer hears of it (CameraOn packet) once the web server exists.

@@ -299,7 +299,7 @@ void CDvrMainDlg::OnAllChannelCommand(int id) {
             if (first && !ConfirmStopSchedule(ch)) {
                 return;
             }
-            m_channels.scheduleState[ch] = 100;
+            m_schedule.running[ch] = kNotReserved;
         }
         first = false;
         switch (id) {

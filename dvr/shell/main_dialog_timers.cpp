@@ -70,12 +70,15 @@ void CDvrMainDlg::OnClockTick() {
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
+    inputs.cleanupRunning = DiskCleanupRunning();
     const ClockActions actions = RunClockWork(now, inputs, m_clockState);
 
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
     }
-    // actions.schedule: the weekly schedule runs RunSchedule for each call's channels here.
+    for (const ScheduleCall& call : actions.schedule) {
+        OnDayChange(call);
+    }
     if (auto* picture = qobject_cast<CSkinButton*>(Control(actions.alarmPicture))) {
         actions.alarmPicturePressed ? picture->SetPressed() : picture->SetNormal();
     }
@@ -105,7 +108,9 @@ void CDvrMainDlg::OnClockTick() {
     if (actions.updateDiskGauge || !m_gaugeShown) {
         UpdateDiskGauge();
     }
-    // actions.startDiskCleanup: the disk housekeeping starts its clean-up thread here.
+    if (actions.startDiskCleanup) {
+        StartDiskCleanup();
+    }
 }
 
 void CDvrMainDlg::PulseCtrlKey() {
