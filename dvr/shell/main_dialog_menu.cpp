@@ -328,6 +328,9 @@ void CDvrMainDlg::OnAllChannelCommand(int id) {
         ShowChannelButtons(ch);
         if (command->pauses) {
             Pause(kAllChannelPauseMs);
+            if (m_shutDown) {
+                return;  // the clock closed the program meanwhile (scheduled exit)
+            }
         }
     }
 }

@@ -265,7 +265,7 @@ TEST_F(MainWindowUseTest, WindowSystemCloseAsksLikeTheExitButton) {
     EXPECT_NE(Log().find("SYS- program exit"), std::string::npos);
 }
 
-TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheRecordingGoesOn) {
+TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
     auto dialog = std::make_unique<CDvrMainDlg>(std::move(env));
     ASSERT_TRUE(dialog->OnInitDialog());
     dialog->OnChannel(1);
