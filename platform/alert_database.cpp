@@ -86,10 +86,10 @@ public:
         SQLSetConnectAttr(connection_.get(), SQL_ATTR_CONNECTION_TIMEOUT,
                           seconds(login.queryTimeoutSeconds), 0);
         std::string text = login.connection;
-        const SQLRETURN result = SQLDriverConnect(
-            connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-            static_cast<SQLSMALLINT>(std::min<std::size_t>(text.size(), 32767)), nullptr, 0,
-            nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN result =
+            SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                             static_cast<SQLSMALLINT>(std::min<std::size_t>(text.size(), 32767)),
+                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         if (!SQL_SUCCEEDED(result)) {
             error_ = Diagnostics(connection_);
             return;
@@ -297,8 +297,8 @@ int ReadTimeout(const ProfileFile& file, const std::string& section, const char*
 
 AlertDatabase::AlertDatabase(DatabaseLogin login) : login_(std::move(login)) {}
 
-bool AlertDatabase::CallProcedure(const std::string& procedure,
-                                  const std::vector<SqlValue>& values, std::string* error) const {
+bool AlertDatabase::CallProcedure(const std::string& procedure, const std::vector<SqlValue>& values,
+                                  std::string* error) const {
     if (!ValidProcedureName(procedure)) {
         SetError(error, "not a procedure name: " + procedure);
         return false;

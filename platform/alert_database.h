@@ -44,9 +44,9 @@ public:
 
     // Runs a query like HasRow and gives back every row, each column as text (UTF-8; an SQL
     // NULL as the empty text), or nullopt when it failed.
-    std::optional<std::vector<std::vector<std::string>>> Query(
-        const std::string& query, const std::vector<SqlValue>& values,
-        std::string* error = nullptr) const;
+    std::optional<std::vector<std::vector<std::string>>> Query(const std::string& query,
+                                                               const std::vector<SqlValue>& values,
+                                                               std::string* error = nullptr) const;
 
     const DatabaseLogin& Login() const { return login_; }
 

@@ -75,10 +75,9 @@ bool RouteConnectivity::HasIpv6Route() const {
             !ParseHex(flagsText, flags) || destination.size() != 32) {
             continue;
         }
-        const bool linkLocal = destination.compare(0, 3, "fe8") == 0 ||
-                               destination.compare(0, 3, "fe9") == 0 ||
-                               destination.compare(0, 3, "fea") == 0 ||
-                               destination.compare(0, 3, "feb") == 0;
+        const bool linkLocal =
+            destination.compare(0, 3, "fe8") == 0 || destination.compare(0, 3, "fe9") == 0 ||
+            destination.compare(0, 3, "fea") == 0 || destination.compare(0, 3, "feb") == 0;
         const bool multicast = destination.compare(0, 2, "ff") == 0;
         if (linkLocal || multicast) {
             continue;

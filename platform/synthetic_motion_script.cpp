@@ -95,8 +95,7 @@ bool ParseStall(std::string_view entry, std::string_view rest, std::vector<Motio
     }
     const auto from = ParseSeconds(Trim(span.substr(0, dash)));
     const std::string_view toText = Trim(span.substr(dash + 1));
-    const auto to =
-        toText.empty() ? std::optional<double>(INFINITY) : ParseSeconds(toText);
+    const auto to = toText.empty() ? std::optional<double>(INFINITY) : ParseSeconds(toText);
     if (!from || !to) {
         return Fail(error, entry, "the times must be plain non-negative seconds");
     }

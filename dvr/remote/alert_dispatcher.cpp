@@ -35,8 +35,8 @@ std::string WithTime(const std::string& text, const std::tm& now) {
 
 std::string DateText(const std::tm& now) {
     char date[48];
-    std::snprintf(date, sizeof(date), "%d-%d-%d %02d:%02d:%02d", now.tm_year + 1900,
-                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::snprintf(date, sizeof(date), "%d-%d-%d %02d:%02d:%02d", now.tm_year + 1900, now.tm_mon + 1,
+                  now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     return date;
 }
 

@@ -116,8 +116,7 @@ protected:
 };
 
 TEST_F(RouteConnectivityTest, OnLineOnlyThroughARouteOfAnInterfaceThatIsUp) {
-    const std::string defaultRoute =
-        "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
+    const std::string defaultRoute = "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n";
     const std::string linkLocal6 =
         "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
         "00000000000000000000000000000000 00000100 00000001 00000000 00000001 eth0\n";

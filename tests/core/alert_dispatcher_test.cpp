@@ -53,8 +53,8 @@ protected:
     AlertDispatcherTest()
         : host(clock),
           sender(folder.file("ALERTDB.ini")),
-          alerts(dvr::AlertState{options, channels, remote, alarm, readiness}, host, sender,
-                 worker, clock, folder.file("MSET.ini"),
+          alerts(dvr::AlertState{options, channels, remote, alarm, readiness}, host, sender, worker,
+                 clock, folder.file("MSET.ini"),
                  [this](std::function<void()> work) { posted.push_back(std::move(work)); }) {
         channels.name[1] = "CH1";
         options.alertMessage = "The intruder is appeared.";
@@ -194,14 +194,24 @@ TEST_F(AlertDispatcherTest, AccountAndNumbersAreCheckedBeforeAnythingIsQueued) {
         std::vector<std::string> vmsLines;
     };
     const Row rows[] = {
-        {"not signed in", {}, {"0101", "0102", "", ""}, {"SMS| Added-service login is required."},
+        {"not signed in",
+         {},
+         {"0101", "0102", "", ""},
+         {"SMS| Added-service login is required."},
          {"VMS| Added-service login is required."}},
-        {"account emptied by the switch-off", "", {"0101", "0102", "", ""},
-         {"SMS| Added-service login is required."}, {"VMS| Added-service login is required."}},
-        {"no sender number", "acct", {"", "0102", "", ""},
+        {"account emptied by the switch-off",
+         "",
+         {"0101", "0102", "", ""},
+         {"SMS| Added-service login is required."},
+         {"VMS| Added-service login is required."}},
+        {"no sender number",
+         "acct",
+         {"", "0102", "", ""},
          {"Ch1| The need to enter SMS addresser number"},
          {"VMS| The need to enter VMS addresser number"}},
-        {"no first receiver", "acct", {"0101", "", "0103", "0104"},
+        {"no first receiver",
+         "acct",
+         {"0101", "", "0103", "0104"},
          {"Ch1| The need to enter SMS receiver number."},
          {"VMS| The need to enter VMS receiver number."}},
     };
@@ -235,10 +245,10 @@ TEST_F(AlertDispatcherTest, OutcomesComeBackFromTheWorkerAndAreLoggedPerRequest)
     for (auto& work : posted) {
         work();
     }
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "Ch2|0102:SMS (Text messaging) sending is failed  ",
-                           "Ch2|0104:SMS (Text messaging) sending is failed  ",
-                           "Ch2|VMS(Text messaging) sending is failed  "}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"Ch2|0102:SMS (Text messaging) sending is failed  ",
+                                        "Ch2|0104:SMS (Text messaging) sending is failed  ",
+                                        "Ch2|VMS(Text messaging) sending is failed  "}));
     EXPECT_EQ(alerts.Account(), "acct");
     for (const Line& line : host.lines) {
         EXPECT_EQ(line.kind, dvr::kEventSystem);

@@ -314,8 +314,8 @@ TEST(SyntheticMotionScriptTest, StallsStopTheFramesOfTheirChannel) {
     EXPECT_FALSE(script->Lists(1));  // a stall says nothing of the motion
     EXPECT_TRUE(script->Moves(1, 3));
     EXPECT_TRUE(script->Moves(2, 3));
-    for (const char* bad : {"1:stall", "1:stall:", "1:stall:3-2", "1:stall:x-", "1:stall 1-2",
-                            "1:stall:-2"}) {
+    for (const char* bad :
+         {"1:stall", "1:stall:", "1:stall:3-2", "1:stall:x-", "1:stall 1-2", "1:stall:-2"}) {
         EXPECT_FALSE(SyntheticMotionScript::Parse(bad, &error).has_value()) << bad;
     }
 

@@ -31,8 +31,9 @@ TEST(DatabaseSettingsTest, OnlyAPrivateFileWithAConnectionIsUsed) {
         {"defaults", "[ALERT]\nCONNECT=Driver=X;PWD=secret\n", 0600, true, "", 10, 15},
         {"read-only for its owner", "[ALERT]\nCONNECT=Driver=X\nLOGINTIMEOUT=3\nQUERYTIMEOUT=4\n",
          0400, true, "", 3, 4},
-        {"bad and huge timeouts", "[ALERT]\nCONNECT=Driver=X\nLOGINTIMEOUT=soon\nQUERYTIMEOUT=9999\n",
-         0600, true, "", 10, 300},
+        {"bad and huge timeouts",
+         "[ALERT]\nCONNECT=Driver=X\nLOGINTIMEOUT=soon\nQUERYTIMEOUT=9999\n", 0600, true, "", 10,
+         300},
         {"group may read", "[ALERT]\nCONNECT=Driver=X\n", 0640, false, "chmod 600", 0, 0},
         {"anyone may read", "[ALERT]\nCONNECT=Driver=X\n", 0604, false, "chmod 600", 0, 0},
         {"no connection", "[MEMBER]\nCONNECT=Driver=X\n", 0600, false, "CONNECT", 0, 0},
@@ -47,7 +48,8 @@ TEST(DatabaseSettingsTest, OnlyAPrivateFileWithAConnectionIsUsed) {
             ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
         }
         std::string error;
-        const auto login = platform::ReadDatabaseLogin(path, platform::kAlertDatabaseSection, &error);
+        const auto login =
+            platform::ReadDatabaseLogin(path, platform::kAlertDatabaseSection, &error);
         ASSERT_EQ(login.has_value(), row.accepted) << error;
         if (login) {
             EXPECT_EQ(login->connection.rfind("Driver=X", 0), 0u);
@@ -112,8 +114,8 @@ TEST_F(SmsAlertSenderWithDatabaseTest, EveryValueArrivesAsItWasSent) {
     ASSERT_TRUE(sender.SendSmsAlert("S-values", "010-1234", "1", text, "2024-3-5 14:07:09",
                                     "o'neil", &error))
         << error;
-    ASSERT_TRUE(sender.SendVoiceAlert("S-values", "음성 안내", "o'neil", "010-1", "010-2",
-                                      "010-3", &error))
+    ASSERT_TRUE(
+        sender.SendVoiceAlert("S-values", "음성 안내", "o'neil", "010-1", "010-2", "010-3", &error))
         << error;
     ASSERT_TRUE(sender.SendVoiceAlert("S-values", "two", "acct", "010-1", "", "010-3", &error))
         << error;

@@ -84,8 +84,8 @@ std::optional<std::vector<AlertRequest>> AlertRequestsFrom(const TestDatabase& d
         if (row.size() != 10) {
             return std::nullopt;
         }
-        requests.push_back({row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7],
-                            row[8], row[9]});
+        requests.push_back(
+            {row[0], row[1], row[2], row[3], row[4], row[5], row[6], row[7], row[8], row[9]});
     }
     return requests;
 }

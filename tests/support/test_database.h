@@ -60,10 +60,10 @@ private:
 
 }  // namespace testing_support
 
-#define NORVI_REQUIRE_TEST_DATABASE(database)                                               \
-    const std::optional<testing_support::TestDatabase> database =                            \
-        testing_support::FindTestDatabase();                                                 \
-    if (!database) {                                                                         \
-        GTEST_SKIP() << "no test database: run through ctest, which starts it with "         \
-                        "scripts/test_database.sh";                                          \
+#define NORVI_REQUIRE_TEST_DATABASE(database)                                        \
+    const std::optional<testing_support::TestDatabase> database =                    \
+        testing_support::FindTestDatabase();                                         \
+    if (!database) {                                                                 \
+        GTEST_SKIP() << "no test database: run through ctest, which starts it with " \
+                        "scripts/test_database.sh";                                  \
     }

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     }
     const std::string path = std::string(argv[1]) + "/Siren1.wav";
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;

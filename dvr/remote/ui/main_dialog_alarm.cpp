@@ -17,8 +17,8 @@ namespace dvr {
 
 void CDvrMainDlg::BuildAlarms() {
     m_alarmControl = std::make_unique<AlarmControl>(
-        AlarmControlState{m_alarm, m_options, m_channels}, *this, *m_env.soundPlayer,
-        *m_env.clock, GetModulePath(kSettingsFileName));
+        AlarmControlState{m_alarm, m_options, m_channels}, *this, *m_env.soundPlayer, *m_env.clock,
+        GetModulePath(kSettingsFileName));
     m_alerts = std::make_unique<AlertDispatcher>(
         AlertState{m_options, m_channels, m_remote, m_alarm, m_alertReady}, *this, m_smsSender,
         m_alertWorker, *m_env.clock, GetModulePath(kServiceSignInFile), platform::PostToUi);
@@ -26,7 +26,8 @@ void CDvrMainDlg::BuildAlarms() {
         if (auto* picture = qobject_cast<CSkinButton*>(Control(id))) {
             connect(picture, &CSkinButton::clicked, this, [this, handler] { (this->*handler)(); });
         } else if (QAbstractButton* button = Button(id)) {
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, handler] { (this->*handler)(); });
         }
     };
     onClick(IDC_ALARM_STOP, &CDvrMainDlg::OnAlarmStop);
@@ -111,8 +112,8 @@ void CDvrMainDlg::SetTimer(int id, int periodMs) {
     m_timers->Set(id, periodMs);
 }
 
-void CDvrMainDlg::LogEvent(int kind, int ch, const std::string& logText,
-                           const std::string& header, const std::string& listText) {
+void CDvrMainDlg::LogEvent(int kind, int ch, const std::string& logText, const std::string& header,
+                           const std::string& listText) {
     WriteLog(kind, ch, logText);
     AddEventLine(header, listText);
 }

@@ -65,7 +65,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
         m_captureGraph.StopChannelGraph(c, false);
         if (StartCapture(false, c)) {
             m_captureGraph.StillGraphPlay(c);
-            m_channels.frameSeen[c] = 1;
+            m_channels.frameSeen[c] = 0;  // the next look wants a frame of the new capture
             m_cameraRestarted[c] = true;
             if (motion) {
                 StartMotionDetection(c);
@@ -107,8 +107,8 @@ void CDvrMainDlg::MarkCameraFailed(int c) {
     m_channels.snapshotCount[c] = 0;
     UpdateChannelCaptions(c, kCaptionError, false);
     // The settings program must not take the channel's last snapshot for a live one.
-    platform::ProfileFile(m_paths.settingsPath).WriteString("CAMAREA", "CAM" + std::to_string(c),
-                                                            "0");
+    platform::ProfileFile(m_paths.settingsPath)
+        .WriteString("CAMAREA", "CAM" + std::to_string(c), "0");
     // Where the caption cannot be seen (the window in the notification area, the docked strip,
     // a channel enlarged), a notice says it.
     bool enlarged = false;
