@@ -319,33 +319,36 @@ bool AlertDatabase::CallProcedure(const std::string& procedure, const std::vecto
     return statement.Run(command, values, error) && statement.Drain(error);
 }
 
-std::optional<bool> AlertDatabase::HasRow(const std::string& query,
-                                          const std::vector<SqlValue>& values,
-                                          std::string* error) const {
-    Session session(login_);
+namespace {
+// Runs a query on a connection of its own and reads its result with read(statement).
+template <typename Read>
+auto RunQuery(const DatabaseLogin& login, const std::string& query,
+              const std::vector<SqlValue>& values, std::string* error, Read read)
+    -> decltype(read(std::declval<Statement&>())) {
+    Session session(login);
     if (!session.connected()) {
         SetError(error, session.error());
         return std::nullopt;
     }
-    Statement statement(session, login_.queryTimeoutSeconds);
+    Statement statement(session, login.queryTimeoutSeconds);
     if (!statement.Run(query, values, error)) {
         return std::nullopt;
     }
-    return statement.FetchOne(error);
+    return read(statement);
+}
+}  // namespace
+
+std::optional<bool> AlertDatabase::HasRow(const std::string& query,
+                                          const std::vector<SqlValue>& values,
+                                          std::string* error) const {
+    return RunQuery(login_, query, values, error,
+                    [error](Statement& statement) { return statement.FetchOne(error); });
 }
 
 std::optional<std::vector<std::vector<std::string>>> AlertDatabase::Query(
     const std::string& query, const std::vector<SqlValue>& values, std::string* error) const {
-    Session session(login_);
-    if (!session.connected()) {
-        SetError(error, session.error());
-        return std::nullopt;
-    }
-    Statement statement(session, login_.queryTimeoutSeconds);
-    if (!statement.Run(query, values, error)) {
-        return std::nullopt;
-    }
-    return statement.FetchAll(error);
+    return RunQuery(login_, query, values, error,
+                    [error](Statement& statement) { return statement.FetchAll(error); });
 }
 
 std::optional<DatabaseLogin> ReadDatabaseLogin(const std::string& path, const std::string& section,

@@ -30,7 +30,6 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "1");
     testing_support::ScopedEnv motion("NORVI_SYNTHETIC_MOTION", "1:1-3");
     auto dialog = Start("[CH1MOTION]\r\nSOUND=1\r\n");
-    dialog->show();
     dialog->OnChannel(1);
     dialog->OnCameraOn();
     dialog->ShowPanelControls();  // enlarged: the captions are hidden, so a notice tells

@@ -16,7 +16,7 @@ constexpr const char* kSmsFailed = "SMS (Text messaging) sending is failed  ";
 constexpr const char* kVmsSent = "VMS (Text messaging) sending is succeed.";
 constexpr const char* kVmsFailed = "VMS(Text messaging) sending is failed  ";
 
-class MotionAlertsWithDatabaseTest : public alarm_testing::AlarmWindowTest {
+class WindowAlertsWithDatabaseTest : public alarm_testing::AlarmWindowTest {
 protected:
     void SetUp() override {
         database = testing_support::FindTestDatabase();
@@ -50,7 +50,7 @@ protected:
     std::optional<testing_support::TestDatabase> database;
 };
 
-TEST_F(MotionAlertsWithDatabaseTest, ThreeReceiversGetThreeTextMessagesAndOneVoiceMessage) {
+TEST_F(WindowAlertsWithDatabaseTest, ThreeReceiversGetThreeTextMessagesAndOneVoiceMessage) {
     testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "1");
     testing_support::ScopedEnv motion("NORVI_SYNTHETIC_MOTION", "1:1-3");
     Numbers("S-ui-three", "010-1", "010-2", "010-3");
@@ -88,7 +88,7 @@ TEST_F(MotionAlertsWithDatabaseTest, ThreeReceiversGetThreeTextMessagesAndOneVoi
     EXPECT_EQ(voice.accountAgain, "o'neil");
 }
 
-TEST_F(MotionAlertsWithDatabaseTest, AnEmptyFirstReceiverSendsNothing) {
+TEST_F(WindowAlertsWithDatabaseTest, AnEmptyFirstReceiverSendsNothing) {
     Numbers("S-ui-empty", "", "010-2", "010-3");
     auto dialog = Start("[CH1MOTION]\r\nSMS=1\r\nVMS=1\r\n");
     dialog->SendMotionAlert(1);
@@ -100,7 +100,7 @@ TEST_F(MotionAlertsWithDatabaseTest, AnEmptyFirstReceiverSendsNothing) {
     EXPECT_TRUE(requests->empty());
 }
 
-TEST_F(MotionAlertsWithDatabaseTest, AStoppedServerFailsAtOnceWithTheMessages) {
+TEST_F(WindowAlertsWithDatabaseTest, AStoppedServerFailsAtOnceWithTheMessages) {
     Numbers("S-ui-stopped", "010-1", "010-2", "010-3");
     testing_support::WriteDatabaseSettings(program.str(),
                                            testing_support::StoppedServerConnection(*database));
@@ -115,7 +115,7 @@ TEST_F(MotionAlertsWithDatabaseTest, AStoppedServerFailsAtOnceWithTheMessages) {
 // A server that takes the connections and never answers: each request fails at its login
 // timeout, one after the other on the alert worker, while motion detection on another channel
 // and the window carry on.
-TEST_F(MotionAlertsWithDatabaseTest, AHangingServerHoldsUpNeitherMotionNorTheWindow) {
+TEST_F(WindowAlertsWithDatabaseTest, AHangingServerHoldsUpNeitherDetectionNorTheWindow) {
     testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "2");
     testing_support::ScopedEnv motion("NORVI_SYNTHETIC_MOTION", "1:1-3,2:1-20");
     testing_support::SilentServer silent;
