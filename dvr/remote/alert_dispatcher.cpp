@@ -8,6 +8,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/remote/service_sign_in.h"
+#include "dvr/video/motion_processing.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -18,12 +19,6 @@ constexpr const char* kMessageKind = "1";  // every text message is of kind 1
 
 std::string Text(int id) {
     return platform::Strings::Get(id);
-}
-
-std::string ChannelHeader(const std::tm& now, int ch) {
-    std::string suffix = " Ch";
-    suffix += std::to_string(ch);
-    return EventHeader(now, suffix);
 }
 
 // The alert text as it goes out: the text, a blank and the time of day.
@@ -146,7 +141,7 @@ void AlertDispatcher::SendSmsAlert(const std::string& text, int ch) {
                                                           : 0;
     if (missing != 0) {
         const std::string line = Blank(Text(missing));
-        host_.LogEvent(kEventSystem, ch, line, ChannelHeader(now, ch), line);
+        host_.LogEvent(kEventSystem, ch, line, ChannelEventHeader(now, ch), line);
         return;
     }
     std::vector<std::string> receivers;
@@ -228,7 +223,7 @@ void AlertDispatcher::SendVmsAlert(const std::string& text, int ch) {
 
 void AlertDispatcher::LogSendResult(int ch, const std::string& logPrefix, int textId) {
     const std::string text = Text(textId);
-    host_.LogEvent(kEventSystem, ch, logPrefix + text, ChannelHeader(clock_.LocalNow(), ch),
+    host_.LogEvent(kEventSystem, ch, logPrefix + text, ChannelEventHeader(clock_.LocalNow(), ch),
                    Blank(text));
 }
 

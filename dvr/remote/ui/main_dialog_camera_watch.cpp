@@ -10,6 +10,7 @@
 #include "dvr/remote/disk_shortage.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/video/combined_mode.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
@@ -38,8 +39,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
         return;
     }
     const std::string text = platform::Strings::Get(IDS_CAMERA_TROUBLE);
-    LogEvent(kEventCamera, c, text, EventHeader(m_env.clock->LocalNow(), " Ch" + std::to_string(c)),
-             Blank(text));
+    LogEvent(kEventCamera, c, text, ChannelEventHeader(m_env.clock->LocalNow(), c), Blank(text));
 
     // A 640x480 camera may have lost its bandwidth: its capture is started once more, and
     // what ran on it runs again. Once only: a camera that stays silent after its restart is
@@ -48,17 +48,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
         const bool combined = m_channels.motionDuringRecording[c] != 0;
         const bool motion = !combined && m_channels.motionOn[c] != 0;
         const bool recording = !combined && !motion && m_channels.recording[c] != 0;
-        if (motion) {
-            StopMotionDetection(c);
-        } else if (recording) {
-            BeginRecording(0, c);
-        } else if (combined) {
-            m_channels.motionDuringRecording[c] = 0;
-            m_channels.motionOn[c] = 0;
-            m_channels.motionLogged[c] = 0;
-            BeginRecording(1, c);
-            ShowChannelButtons(c);
-        }
+        StopChannelFunctions(c);
         if (m_fullScreenChannel == c) {
             LeaveFullScreen();
         }
@@ -72,10 +62,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
             } else if (recording) {
                 BeginRecording(0, c);
             } else if (combined) {
-                m_channels.motionDuringRecording[c] = 1;
-                m_channels.motionOn[c] = 1;
-                m_channels.motionReferenceCount[c] = 0;
-                m_channels.motionLogged[c] = 0;
+                SetCombinedMode(m_channels, c, true);
                 BeginRecording(1, c);
                 ShowChannelButtons(c);
                 m_motion->EnsurePollThread();
