@@ -18,6 +18,11 @@
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
+#include "dvr/remote/alarm_control.h"
+#include "dvr/remote/alert_dispatcher.h"
+#include "dvr/remote/alert_worker.h"
+#include "dvr/remote/service_sign_in.h"
+#include "dvr/remote/sms_alert_sender.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -55,7 +60,9 @@ class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
                     public RecordingEvents,
                     public MotionAlarms,
-                    public ShutdownSteps {
+                    public ShutdownSteps,
+                    public AlarmHost,
+                    public AlertHost {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -127,7 +134,7 @@ public:
 
     // --- later subsystems' entry points on the start-up path ---
     int ReadServiceSignIn();
-    bool IsInternetConnected();
+    bool IsInternetConnected() override;
     void LoadSmsReceivers();
     void LoadSkin();
 
@@ -203,6 +210,40 @@ public:
     void ApplyMotionSettings(int ch);
     MotionProcessing& Motion() { return *m_motion; }
 
+    // --- alarm and alerts (dvr/remote/ui/main_dialog_alarm.cpp, main_dialog_alerts.cpp,
+    // main_dialog_camera_watch.cpp) ---
+    void StartAlarmSound(int ch) override;
+    void OnAlarmIcon1Clicked();
+    void OnAlarmIcon2Clicked();
+    void OnAlarmStop();
+    void OnAlarmDelay();
+    // IDT_ALARM_SOUND, IDT_ALARM_DELAY and IDT_ALARM_CONTROLS.
+    void OnAlarmTimer(int id);
+    // The tray menu's "Alert stop".
+    void OnTrayAlertStop();
+    void SendMotionAlert(int ch) override;
+    void SendCameraTroubleAlert(int ch);
+    void SendSmsAlert(const std::string& text, int ch);
+    void SendVmsAlert(const std::string& text, int ch);
+    void OnDiskShortage();
+    void MarkCameraFailed(int ch);
+    void OnCameraTrouble(int ch);
+    // IDT_CAMERA_WATCH: every channel whose camera is on must have delivered a frame since.
+    void OnCameraWatch();
+    void ShowControl(int id, bool shown) override;
+    void SetTimer(int id, int periodMs) override;
+    void LogEvent(int kind, int ch, const std::string& logText, const std::string& header,
+                  const std::string& listText) override;
+    int ShowMessage(const std::string& text, const std::string& caption, int buttons,
+                    int icon) override;
+    bool ConfirmUser() override;
+    void StartSettingsProgram() override;
+    bool InDockedStrip() const override;
+    AlarmControl& Alarm() { return *m_alarmControl; }
+    AlertDispatcher& Alerts() { return *m_alerts; }
+    AlertWorker& AlertRequests() { return m_alertWorker; }
+    const ServiceSignIn& SignIn() const { return m_signIn; }
+
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);
     void OnCameraOn();
@@ -245,6 +286,7 @@ public:
     CDiskSpace m_diskSpace;
     CMotionDetector m_motionDetector;
     CCharMapper m_charMapper;
+    CSmsAlertSender m_smsSender;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -254,6 +296,7 @@ protected:
 private:
     void BuildWindow();
     void ConnectButtons();
+    void BuildAlarms();
     void RefreshControls();
     bool FreeSpaceCheck();
 
@@ -292,6 +335,13 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
+
+    // The alarm and the alerts; the worker goes first, before what its requests use.
+    ServiceSignIn m_signIn;
+    PerChannel<bool> m_cameraRestarted{};  // the camera watch restarted the capture once
+    std::unique_ptr<AlarmControl> m_alarmControl;
+    std::unique_ptr<AlertDispatcher> m_alerts;
+    AlertWorker m_alertWorker;
 };
 
 }  // namespace dvr
