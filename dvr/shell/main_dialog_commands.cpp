@@ -79,8 +79,6 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_ALARM_SETUP, [this] { RefuseUnavailable(Command::AlarmSetup); });
     on(IDC_EVENT_LOG, [this] { RefuseUnavailable(Command::EventLog); });
     on(IDC_PLAYER, [this] { RefuseUnavailable(Command::Player); });
-    // The alarm stop is the alarm's own and joins here with it; until then it only informs.
-    on(IDC_ALARM_STOP, [this] { m_lock.locked ? ShowLockedMessage() : NotYetAvailable(this); });
 }
 
 bool CDvrMainDlg::Refused(Command command) {
@@ -259,7 +257,8 @@ void CDvrMainDlg::OnCameraOn() {
     }
     const int s = m_screen.selectedChannel;
     if (!StartCapture(true, s)) {
-        return;  // the camera failure is marked here once the camera watch exists
+        MarkCameraFailed(s);
+        return;
     }
     m_channels.frameSeen[s] = 1;
     m_captureGraph.StillGraphPlay(s);

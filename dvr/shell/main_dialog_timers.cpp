@@ -38,20 +38,18 @@ void CDvrMainDlg::OnTimer(int id) {
         case IDT_ALERT_HOLDOFF:
             // Text and voice alerts are allowed again.
             m_timers->Kill(IDT_ALERT_HOLDOFF);
-            m_alertReady.smsReady = 1;
-            m_alertReady.vmsReady = 1;
+            m_alerts->HoldOffEnded();
             break;
         case IDT_ALARM_SOUND:
         case IDT_ALARM_DELAY:
         case IDT_ALARM_CONTROLS:
-            // The alarm's one-shot timers: its sound, delay and restart join here with it.
-            m_timers->Kill(id);
-            break;
-        case IDT_REMOTE_STATUS:
-            // The web viewer's frame request joins here with the web viewer server.
+            OnAlarmTimer(id);
             break;
         case IDT_CAMERA_WATCH:
-            // The camera watch (OnCameraTrouble per channel) joins here with the alarm.
+            OnCameraWatch();
+            break;
+        case IDT_REMOTE_STATUS:
+            // The web viewer's frame request joins here with its owner.
             break;
         default:
             break;
@@ -101,7 +99,9 @@ void CDvrMainDlg::OnClockTick() {
         CloseInOrder();
         return;
     }
-    // actions.checkDiskShortage: the disk-shortage alarm (OnDiskShortage) runs here.
+    if (actions.checkDiskShortage) {
+        OnDiskShortage();
+    }
     if (actions.countFileMinutes) {
         CountFileMinutes();
     }

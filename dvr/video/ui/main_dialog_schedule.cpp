@@ -6,6 +6,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/video/combined_mode.h"
 #include "platform/strings.h"
 
 namespace dvr {
