@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "dvr/core/combined_mode.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
@@ -11,6 +10,7 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
 #include "dvr/shell/skin_button.h"
+#include "dvr/video/combined_mode.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"

@@ -2,7 +2,6 @@
 // and starts the reserved function, and ends that function at the end hour.
 #include <algorithm>
 
-#include "dvr/core/combined_mode.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
