@@ -144,6 +144,13 @@ std::vector<uint8_t> BgrToYuyv(const uint8_t* bgr, int width, int height) {
     return yuyv;
 }
 
+uint8_t AdjustLevel(int level, int brightness, int contrast) {
+    // Rounded to the nearest level, halves away from the middle.
+    const int spread = (level - 128) * contrast;
+    const int scaled = spread >= 0 ? (spread + 50) / 100 : -((-spread + 50) / 100);
+    return Clamp(128 + scaled + brightness);
+}
+
 void PaintSyntheticBackground(int width, int height, uint8_t* bgr) {
     for (int y = 0; y < height; ++y) {
         // Bright sky at the top, dark ground at the bottom.
@@ -225,8 +232,45 @@ CaptureStart SyntheticCaptureSource::Start(int width, int height, double fps,
             converter_ = std::make_unique<FrameConverter>(V4L2_PIX_FMT_YUYV, width, height);
         }
     }
+    tableBrightness_ = 0;
+    tableContrast_ = kSyntheticContrastDefault;
+    for (int level = 0; level < 256; ++level) {
+        levels_[level] = static_cast<uint8_t>(level);
+    }
     worker_.Start([this](Worker& worker) { Stream(worker); });
     return CaptureStart::kStarted;
+}
+
+std::vector<CaptureControl> SyntheticCaptureSource::Controls() {
+    CaptureControl brightness;
+    brightness.id = kControlBrightness;
+    brightness.name = "Brightness";
+    brightness.minimum = kSyntheticBrightnessMin;
+    brightness.maximum = kSyntheticBrightnessMax;
+    brightness.defaultValue = 0;
+    brightness.value = brightness_.load();
+    CaptureControl contrast;
+    contrast.id = kControlContrast;
+    contrast.name = "Contrast";
+    contrast.minimum = kSyntheticContrastMin;
+    contrast.maximum = kSyntheticContrastMax;
+    contrast.defaultValue = kSyntheticContrastDefault;
+    contrast.value = contrast_.load();
+    return {brightness, contrast};
+}
+
+bool SyntheticCaptureSource::SetControl(uint32_t id, int value) {
+    if (id == kControlBrightness && value >= kSyntheticBrightnessMin &&
+        value <= kSyntheticBrightnessMax) {
+        brightness_ = value;
+        return true;
+    }
+    if (id == kControlContrast && value >= kSyntheticContrastMin &&
+        value <= kSyntheticContrastMax) {
+        contrast_ = value;
+        return true;
+    }
+    return false;
 }
 
 void SyntheticCaptureSource::Stop() {
@@ -252,8 +296,13 @@ void SyntheticCaptureSource::Stream(Worker& worker) {
         const auto onTime = static_cast<long long>(std::floor(elapsed * fps_));
         frame = std::max(frame, onTime);
         const double sampleTime = static_cast<double>(frame) / fps_;
+        if (config_.script.Stalls(config_.channel, sampleTime)) {
+            ++frame;  // a hung camera: nothing is delivered
+            continue;
+        }
 
         if (MakeFrame(frame, sampleTime)) {
+            AdjustPicture();
             callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
         }
         ++frame;
@@ -280,6 +329,24 @@ bool SyntheticCaptureSource::MakeFrame(long long index, double sampleTime) {
         }
     }
     return false;
+}
+
+void SyntheticCaptureSource::AdjustPicture() {
+    const int brightness = brightness_.load();
+    const int contrast = contrast_.load();
+    if (brightness != tableBrightness_ || contrast != tableContrast_) {
+        tableBrightness_ = brightness;
+        tableContrast_ = contrast;
+        for (int level = 0; level < 256; ++level) {
+            levels_[level] = AdjustLevel(level, brightness, contrast);
+        }
+    }
+    if (brightness == 0 && contrast == kSyntheticContrastDefault) {
+        return;  // the picture as painted
+    }
+    for (auto& byte : frame_) {
+        byte = levels_[byte];
+    }
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 // V4L2 webcam delivers it, and convert each frame as the V4L2 source does.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -53,6 +55,17 @@ std::vector<std::vector<uint8_t>> DrawSyntheticFrames(const SyntheticCameraConfi
 // A bottom-up BGR picture as the top-down YUYV (4:2:2, limited range) a webcam sends; width even.
 std::vector<uint8_t> BgrToYuyv(const uint8_t* bgr, int width, int height);
 
+// The synthetic camera's two settings, as a camera's driver would offer them: brightness
+// added to every level, contrast in percent around the middle level.
+inline constexpr int kSyntheticBrightnessMin = -100;
+inline constexpr int kSyntheticBrightnessMax = 100;
+inline constexpr int kSyntheticContrastMin = 0;
+inline constexpr int kSyntheticContrastMax = 200;
+inline constexpr int kSyntheticContrastDefault = 100;
+
+// The level a pixel level becomes under the brightness and contrast.
+uint8_t AdjustLevel(int level, int brightness, int contrast);
+
 // Paints the texture of a width x height picture, bottom-up BGR.
 void PaintSyntheticBackground(int width, int height, uint8_t* bgr);
 // Paints the object where it is after movingSeconds of movement.
@@ -72,11 +85,14 @@ public:
     void Stop() override;
     std::string Name() const override { return kSyntheticCameraName; }
     bool Running() const override { return worker_.Running(); }
+    std::vector<CaptureControl> Controls() override;
+    bool SetControl(uint32_t id, int value) override;
 
 private:
     void Stream(Worker& worker);
     // Fills frame_ with frame number `index`; false when a conversion failed.
     bool MakeFrame(long long index, double sampleTime);
+    void AdjustPicture();
 
     SyntheticCameraConfig config_;
     int width_ = 0;
@@ -88,6 +104,12 @@ private:
     std::unique_ptr<SensorNoise> noise_;
     std::vector<std::vector<uint8_t>> prepared_;  // the loop: BGR, or YUYV for kYuyv
     std::unique_ptr<FrameConverter> converter_;
+    // Set from the UI thread, read by the streaming thread, which keeps its own table of them.
+    std::atomic<int> brightness_{0};
+    std::atomic<int> contrast_{kSyntheticContrastDefault};
+    int tableBrightness_ = 0;
+    int tableContrast_ = kSyntheticContrastDefault;
+    std::array<uint8_t, 256> levels_{};
     Worker worker_;
 };
 

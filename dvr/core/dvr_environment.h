@@ -3,13 +3,16 @@
 // password prompt. Message boxes and program starts go through their own platform hooks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "dvr/core/password_check.h"
 #include "dvr/video/compressor_catalog.h"
 #include "platform/clock.h"
+#include "platform/connectivity.h"
 #include "platform/registry_store.h"
+#include "platform/sound_player.h"
 #include "platform/storage.h"
 
 namespace dvr {
@@ -22,6 +25,14 @@ struct DvrEnvironment {
     const CompressorCatalog* compressors = &DefaultCompressorCatalog();
     PasswordPrompt askPassword;  // empty: the password dialog asks
     bool claimCaption = true;    // take part in the single-instance rule
+    // Waits between the channels of an all-channel command; empty: the window waits itself.
+    std::function<void(int milliseconds)> pause;
+    // The alarm sound and the network state. The defaults play nothing and read the kernel's
+    // routes; the program hands in the desktop's own (platform/ui).
+    std::shared_ptr<platform::SoundPlayer> soundPlayer =
+        std::make_shared<platform::SilentSoundPlayer>();
+    std::shared_ptr<const platform::Connectivity> connectivity =
+        std::make_shared<platform::RouteConnectivity>();
 
     DvrEnvironment(std::string folder, platform::RegistryStore store);
 

@@ -1,5 +1,7 @@
 #include "dvr/shell/app.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <csignal>
 
 #include "dvr/core/string_ids.h"
@@ -7,6 +9,8 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/termination_signals.h"
+#include "platform/ui/network_manager_connectivity.h"
+#include "platform/ui/qt_sound_player.h"
 #include "resources/strings/norvi_strings.h"
 
 namespace dvr {
@@ -18,6 +22,20 @@ bool InitSockets() {
 }
 }  // namespace
 
+int RunMainWindow(CDvrMainDlg& dialog) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    // Queued, so that a shut-down before the loop runs still ends it.
+    QObject::connect(&dialog, &CDvrMainDlg::Ended, &loop, &QEventLoop::exit, Qt::QueuedConnection);
+    dialog.show();
+    loop.exec();
+    if (!dialog.ShutDownDone()) {
+        // Something else ended the loop (a quit of the application): still in order.
+        dialog.CloseInOrder();
+    }
+    return dialog.ExitCode();
+}
+
 int CDvrApp::InitInstance() {
     platform::Strings::Install(resources::NorviStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
@@ -26,14 +44,17 @@ int CDvrApp::InitInstance() {
                                  platform::Strings::Get(IDS_APP_NAME));
         return 0;
     }
-    CDvrMainDlg dialog(DvrEnvironment::ForThisMachine());
+    DvrEnvironment environment = DvrEnvironment::ForThisMachine();
+    environment.soundPlayer =
+        platform::WithSoundCallLog(std::make_unique<platform::ui::QtSoundPlayer>());
+    environment.connectivity = std::make_shared<platform::ui::NetworkManagerConnectivity>();
+    CDvrMainDlg dialog(std::move(environment));
     if (!dialog.OnInitDialog()) {
         return dialog.ExitCode();
     }
     // A system shut-down or service stop closes the recorder in order, files named.
-    platform::OnTerminationSignal([&dialog] { dialog.close(); });
-    dialog.exec();
-    return dialog.ExitCode();
+    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
+    return RunMainWindow(dialog);
 }
 
 }  // namespace dvr

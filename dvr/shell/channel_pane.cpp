@@ -1,9 +1,7 @@
 #include "dvr/shell/channel_pane.h"
 
 #include <QImage>
-#include <QKeyEvent>
 #include <QMetaObject>
-#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -71,30 +69,6 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
         painter.drawImage(0, 0, image);
     } else {
         painter.drawImage(rect(), image);
-    }
-}
-
-}  // namespace dvr
-
-namespace dvr {
-
-void CChannelPane::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && onRightClick) {
-        onRightClick(event->globalPosition().toPoint());
-    }
-}
-
-void CChannelPane::keyPressEvent(QKeyEvent* event) {
-    if (onKey && event->key() != Qt::Key_Control) {
-        onKey();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CChannelPane::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
-    if (onDoubleClick) {
-        onDoubleClick();
     }
 }
 

@@ -1,12 +1,13 @@
 // A channel's live picture. Frames arrive on the channel's streaming thread, which scales each
 // one to the pane's size into a picture the UI thread paints as it is (PanePicture); two
 // pictures take turns, so the streaming thread never waits for a paint to end its scaling.
+// Clicks and keys on it are the main window's: it watches the pane
+// (CDvrMainDlg::PreTranslateMessage).
 #pragma once
 
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 #include "dvr/shell/pane_picture.h"
@@ -23,16 +24,11 @@ public:
     // UI thread: back to the empty pane.
     void Clear();
     int FramesShown() const { return framesShown_; }
-    std::function<void()> onDoubleClick;
-    std::function<void(const QPoint& globalPosition)> onRightClick;
-    std::function<void()> onKey;  // a key pressed while the pane fills the screen
+    int Channel() const { return channel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int channel_;

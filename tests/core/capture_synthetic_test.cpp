@@ -321,6 +321,39 @@ TEST(SyntheticCaptureSourceTest, ObjectMovesOnlyInsideItsWindow) {
     EXPECT_GT(equalAfter, 0);
 }
 
+// A stall is a camera that hangs: no frame in its span, the object's path unchanged by it.
+TEST(SyntheticMotionScriptTest, StallsStopTheFramesOfTheirChannel) {
+    std::string error;
+    const auto script = SyntheticMotionScript::Parse("1:stall:2-4, 2:STALL:1-, 2:0-5", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    EXPECT_FALSE(script->Stalls(1, 1.99));
+    EXPECT_TRUE(script->Stalls(1, 2));
+    EXPECT_FALSE(script->Stalls(1, 4));
+    EXPECT_TRUE(script->Stalls(2, 1e9));  // from 1 s on for good
+    EXPECT_FALSE(script->Stalls(3, 3));
+    EXPECT_FALSE(script->Lists(1));  // a stall says nothing of the motion
+    EXPECT_TRUE(script->Moves(1, 3));
+    EXPECT_TRUE(script->Moves(2, 3));
+    for (const char* bad :
+         {"1:stall", "1:stall:", "1:stall:3-2", "1:stall:x-", "1:stall 1-2", "1:stall:-2"}) {
+        EXPECT_FALSE(SyntheticMotionScript::Parse(bad, &error).has_value()) << bad;
+    }
+
+    FrameLog log;
+    SyntheticCaptureSource source(Config(3, "3:stall:0.2-0.5"));
+    ASSERT_EQ(source.Start(320, 240, 25, log.Callback()), CaptureStart::kStarted);
+    ASSERT_TRUE(log.WaitForTime(0.7));
+    source.Stop();
+    int inStall = 0;
+    int after = 0;
+    for (const auto& frame : log.Frames()) {
+        inStall += frame.sampleTime >= 0.2 && frame.sampleTime < 0.5 ? 1 : 0;
+        after += frame.sampleTime >= 0.5 ? 1 : 0;
+    }
+    EXPECT_EQ(inStall, 0);
+    EXPECT_GT(after, 0);
+}
+
 TEST(SyntheticCaptureSourceTest, ScriptAppliesToItsOwnChannelOnly) {
     const struct {
         int channel;
@@ -440,6 +473,40 @@ TEST(SyntheticCaptureSourceTest, DestructionStopsTheStream) {
 }
 
 // --- the device listing ---
+
+TEST(SyntheticCaptureSourceTest, BrightnessAndContrastChangeThePictureAtOnce) {
+    const struct {
+        int level, brightness, contrast, expected;
+    } levels[] = {
+        {100, 0, 100, 100}, {100, 50, 100, 150}, {250, 50, 100, 255}, {10, -100, 100, 0},
+        {100, 0, 200, 72},  {200, 0, 50, 164},   {128, 0, 0, 128},    {0, 0, 150, 0},
+    };
+    for (const auto& l : levels) {
+        EXPECT_EQ(platform::AdjustLevel(l.level, l.brightness, l.contrast), l.expected)
+            << l.level << " " << l.brightness << " " << l.contrast;
+    }
+
+    SyntheticCaptureSource source(Config(1, "1:none"));
+    const std::vector<platform::CaptureControl> controls = source.Controls();
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].id, platform::kControlBrightness);
+    EXPECT_EQ(controls[1].id, platform::kControlContrast);
+    EXPECT_EQ(controls[1].value, 100);
+    EXPECT_FALSE(source.SetControl(platform::kControlBrightness, 101));
+    EXPECT_FALSE(source.SetControl(0x00980902, 10));  // saturation it does not have
+
+    FrameLog log;
+    ASSERT_EQ(source.Start(320, 240, 50, log.Callback()), CaptureStart::kStarted);
+    ASSERT_TRUE(log.WaitFor(1));
+    const double plain = RowMean(log.Frames().back().bgr, 320, 60);
+    ASSERT_TRUE(source.SetControl(platform::kControlBrightness, 40));
+    EXPECT_EQ(source.Controls()[0].value, 40);
+    // The next frame painted after the change is brighter by the setting.
+    const size_t seen = log.Count();
+    ASSERT_TRUE(log.WaitFor(seen + 2));
+    EXPECT_NEAR(RowMean(log.Frames().back().bgr, 320, 60), plain + 40, 2.0);
+    source.Stop();
+}
 
 TEST(CaptureDevicesTest, SyntheticCamerasAsTheEnvironmentAsks) {
     const struct {
