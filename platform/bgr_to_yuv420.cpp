@@ -1,5 +1,7 @@
 #include "platform/bgr_to_yuv420.h"
 
+#include "platform/processor_features.h"
+
 #if defined(__x86_64__)
 #define NORVI_YUV_VECTOR 1
 #include <immintrin.h>
@@ -162,11 +164,6 @@ NORVI_AVX2 void ConvertVector(const uint8_t* top, const uint8_t* bottom, int wid
     ConvertPortable(top, bottom, x, width, yTop, yBottom, u, v);
 }
 
-bool VectorAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 #endif
 
 }  // namespace
@@ -175,7 +172,7 @@ void BgrToYuv420(const uint8_t* bgr, int width, int height, size_t bgrStride,
                  const Yuv420Planes& out, bool allowVector) {
     auto convert = ConvertPortable;
 #ifdef NORVI_YUV_VECTOR
-    if (allowVector && VectorAvailable()) {
+    if (allowVector && ProcessorHasAvx2()) {
         convert = [](const uint8_t* top, const uint8_t* bottom, int first, int w, uint8_t* yTop,
                      uint8_t* yBottom, uint8_t* u, uint8_t* v) {
             (void)first;

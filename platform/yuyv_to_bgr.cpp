@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/processor_features.h"
+
 #if defined(__x86_64__)
 #define NORVI_YUYV_VECTOR 1
 #include <immintrin.h>
@@ -143,11 +145,6 @@ NORVI_AVX2 void ConvertVector(const uint8_t* yuyv, int width, uint8_t* bgr) {
     ConvertPortable(yuyv, x, width, bgr);
 }
 
-bool VectorAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-}
-
 #endif
 
 }  // namespace
@@ -160,7 +157,7 @@ void YuyvToBgr(const uint8_t* yuyv, int width, int height, int stride, uint8_t* 
         // Picture row y from the top is stored row height - 1 - y.
         uint8_t* target = out + size_t(height - 1 - y) * rowBytes;
 #ifdef NORVI_YUYV_VECTOR
-        if (allowVector && VectorAvailable()) {
+        if (allowVector && ProcessorHasAvx2()) {
             ConvertVector(row, width, target);
             continue;
         }

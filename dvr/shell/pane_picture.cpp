@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/processor_features.h"
+
 #if defined(__x86_64__)
 #define DVR_PANE_VECTOR 1
 #include <immintrin.h>
@@ -38,7 +40,7 @@ __attribute__((target("avx2"))) void GatherVector(const uint8_t* row, const uint
 }
 
 bool UseVector(motion::KernelPath path) {
-    return path == motion::KernelPath::Best && motion::VectorKernelsAvailable();
+    return path == motion::KernelPath::Best && platform::ProcessorHasAvx2();
 }
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dvr/video/frame_format.h"
+#include "platform/processor_features.h"
 
 #if defined(__x86_64__)
 #define DVR_HALVE_VECTOR 1
@@ -86,8 +87,7 @@ __attribute__((target("ssse3"))) void HalveVector(const uint8_t* source, uint8_t
 }
 
 bool UseHalveVector(motion::KernelPath path) {
-    static const bool available = __builtin_cpu_supports("ssse3");
-    return path == motion::KernelPath::Best && available;
+    return path == motion::KernelPath::Best && platform::ProcessorHasSsse3();
 }
 
 #endif
