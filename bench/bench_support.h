@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +26,13 @@ double ChildrenCpuSeconds();
 double ThreadCpuSeconds(pthread_t thread);
 double CallingThreadCpuSeconds();
 
-// Seconds on the monotonic clock.
+// Seconds on the monotonic clock; nanoseconds since start on the steady clock.
 double WallSeconds();
+double NanosSince(std::chrono::steady_clock::time_point start);
+
+// Nanoseconds to copy bytes from `from` to `to`, kept from being optimised away: the reference
+// that per-frame work is counted against.
+double TimedCopy(void* to, const void* from, size_t bytes);
 
 // Sets name_min, name_median and name_max from the values of repeated runs.
 void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> values);

@@ -36,11 +36,6 @@ struct PaneConsumers : dvr::FrameConsumers {
     }
 };
 
-double NanosSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 void FrameRoad(benchmark::State& state, bool record, bool motion) {
     dvr::ChannelState channels;
     dvr::PublishedSettings settings;
@@ -85,15 +80,11 @@ void FrameRoad(benchmark::State& state, bool record, bool motion) {
         // The camera's buffer, as a capture source fills it (not timed).
         std::memcpy(frame.data(), frames[size_t(count) % frames.size()].data(), frame.size());
 
-        auto start = std::chrono::steady_clock::now();
-        std::memcpy(copy.data(), frame.data(), frame.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        copyNs += NanosSince(start);
+        copyNs += bench::TimedCopy(copy.data(), frame.data(), frame.size());
 
-        start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         road.OnFrame(1, sampleTime, frame.data(), long(frame.size()));
-        roadNs += NanosSince(start);
+        roadNs += bench::NanosSince(start);
 
         // What the recording and poll threads do between two frames.
         channels.copyPending[1] = 0;

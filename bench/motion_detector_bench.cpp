@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/motion_detector.h"
 #include "platform/capture_synthetic.h"
@@ -36,11 +37,6 @@ Frame NoisyPicture(uint32_t seed) {
     return frame;
 }
 
-double NanosSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 // Each iteration times one copy and one detection, so a busy machine slows both alike.
 void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
     const Frame reference = NoisyPicture(1);
@@ -60,7 +56,7 @@ void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    const double warmCopyNs = NanosSince(warmStart) / kWarmRounds;
+    const double warmCopyNs = bench::NanosSince(warmStart) / kWarmRounds;
 
     double copyNs = 0;
     double detectNs = 0;
@@ -71,13 +67,13 @@ void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
         std::memcpy(copy.data() + reference.size(), current.data(), current.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-        copyNs += NanosSince(start);
+        copyNs += bench::NanosSince(start);
 
         start = std::chrono::steady_clock::now();
         const dvr::DetectionResult result =
             detector.DetectCh1(current.data(), 1, dvr::kSmallWidth, dvr::kSmallHeight, 1);
         benchmark::DoNotOptimize(result);
-        detectNs += NanosSince(start);
+        detectNs += bench::NanosSince(start);
         ++rounds;
     }
     state.counters["memcpy_ns"] = copyNs / double(rounds);

@@ -42,11 +42,6 @@ struct NoEvents : dvr::RecordingEvents, dvr::MotionAlarms {
     void MotionStopped(int) override {}
 };
 
-double NanosSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 void BM_MotionEvaluation(benchmark::State& state) {
     constexpr int kRate = 15;
     dvr::ChannelState channels;
@@ -92,19 +87,15 @@ void BM_MotionEvaluation(benchmark::State& state) {
     for (auto _ : state) {
         std::memcpy(frame.data(), frames[size_t(count) % frames.size()].data(), frame.size());
 
-        auto start = std::chrono::steady_clock::now();
-        std::memcpy(copy.data(), small.data(), small.size());
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        copyNs += NanosSince(start);
+        copyNs += bench::TimedCopy(copy.data(), small.data(), small.size());
 
-        start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         road.OnFrame(1, sampleTime, frame.data(), long(frame.size()));
-        halveNs += NanosSince(start);
+        halveNs += bench::NanosSince(start);
 
         start = std::chrono::steady_clock::now();
         motion.PollChannel(1);
-        evaluateNs += NanosSince(start);
+        evaluateNs += bench::NanosSince(start);
 
         sampleTime += 1.0 / kRate;
         ++count;
