@@ -15,6 +15,7 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/program_names.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
@@ -39,7 +40,6 @@ class WindowDirectory;
 
 namespace dvr {
 
-constexpr const char* kMainCaption = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
 constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;

@@ -1,0 +1,56 @@
+// The message-alert dialog's test sends: the checks in their order, and what goes to the alert
+// database, through the same alert sender the recorder uses.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace trendlomark {
+
+// The added-service account: [SIGN] ID of "MSET.ini" in the program folder.
+constexpr const char* kServiceSignInFile = "MSET.ini";
+constexpr const char* kNotSignedIn = "ERROR";
+std::string ReadServiceAccount(const std::string& programFolder);
+
+enum class TestSendCheck {
+    Ready,
+    NotConnected,    // no network connection
+    NotSignedIn,     // no added-service account ("ERROR", or an empty one)
+    MissingNumbers,  // no sender or no first receiver
+    SameNumbers,     // voice test only: sender and receiver alike
+};
+
+struct TestSendInput {
+    bool connected = false;
+    std::string account;
+    std::string sender;
+    std::string receiver;
+};
+
+TestSendCheck CheckSmsTest(const TestSendInput& input);
+TestSendCheck CheckVmsTest(const TestSendInput& input);
+
+// "%d-%d-%d %02d:%02d:%02d" of the local time.
+std::string TestSendTime(const std::tm& now);
+
+// The alert database client as the test sends see it; true when the request was executed.
+class AlertTestSender {
+public:
+    virtual ~AlertTestSender() = default;
+    // False when this build cannot send at all (the dialog then says so instead of trying).
+    virtual bool Available() const = 0;
+    virtual bool SendSmsAlert(const std::string& sender, const std::string& receiver,
+                              const std::string& kind, const std::string& text,
+                              const std::string& date, const std::string& account) = 0;
+    virtual bool SendVoiceAlert(const std::string& sender, const std::string& text,
+                                const std::string& account, const std::string& receiver1,
+                                const std::string& receiver2, const std::string& receiver3) = 0;
+};
+
+// The sender this program uses, and whether the PC is on line.
+std::unique_ptr<AlertTestSender> MakeAlertTestSender(const std::string& programFolder);
+bool IsOnline();
+
+}  // namespace trendlomark

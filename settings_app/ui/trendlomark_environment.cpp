@@ -1,0 +1,38 @@
+#include "settings_app/ui/trendlomark_environment.h"
+
+#include <QFileDialog>
+
+#include "platform/program_folder.h"
+#include "platform/strings.h"
+#include "settings_app/string_ids.h"
+#include "settings_app/ui/effect_sound_output.h"
+
+namespace trendlomark {
+
+namespace {
+std::string AskForAlarmFile(QWidget* parent, const std::string& startPath) {
+    const QString filter =
+        QString::fromStdString(platform::Strings::Get(IDS_ALARM_FILE_FILTER)) + " (*.wav *.wave)";
+    return QFileDialog::getOpenFileName(
+               parent, QString::fromStdString(platform::Strings::Get(IDS_ALARM_FILE_TITLE)),
+               QString::fromStdString(startPath), filter)
+        .toStdString();
+}
+}  // namespace
+
+TrendlomarkEnvironment::TrendlomarkEnvironment(std::string folder, platform::RegistryStore store)
+    : programFolder(std::move(folder)), registry(std::move(store)) {
+    makeAlertSender = [folder = programFolder] { return MakeAlertTestSender(folder); };
+    isOnline = [] { return IsOnline(); };
+    endProgram = [](int) {};
+    chooseAlarmFile = AskForAlarmFile;
+}
+
+TrendlomarkEnvironment TrendlomarkEnvironment::ForThisMachine() {
+    TrendlomarkEnvironment environment(platform::ProgramFolder(),
+                                       platform::RegistryStore::ForCurrentUser());
+    environment.sound = std::make_shared<EffectSoundOutput>();
+    return environment;
+}
+
+}  // namespace trendlomark

@@ -1,0 +1,117 @@
+// The controls of a channel's page: the motion area and the channel's switches.
+#include <QAbstractButton>
+#include <QCheckBox>
+
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "settings_app/control_ids.h"
+#include "settings_app/string_ids.h"
+#include "settings_app/ui/trendlomark_doc.h"
+#include "settings_app/ui/trendlomark_view.h"
+
+namespace trendlomark {
+
+void CTrendlomarkView::OnSaveArea() {
+    if (!OnChannelPage()) {
+        return;
+    }
+    if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_SAVE_AREA_QUESTION),
+                                 platform::Strings::Get(IDS_MOTION_DETECTION), platform::MB_YESNO,
+                                 platform::MB_ICONINFORMATION) != platform::IDYES) {
+        return;
+    }
+    Enable(IDC_SAVE_AREA, false);
+    const int channel = m_currentChannel;
+    if (m_editor.SaveArea(channel, m_area)) {
+        LoadAndDrawSnapshot(channel);
+        Enable(IDC_SHOW_AREA, true);
+        return;
+    }
+    platform::ShowMessageBox(this, platform::Strings::Get(IDS_LARGER_AREA),
+                             platform::Strings::Get(IDS_AREA_SETTING), platform::MB_OK,
+                             platform::MB_ICONINFORMATION);
+    m_doc.Tracker().SetRect(kDefaultTrackerRect);
+    TakeTrackerArea();
+    Enable(IDC_SAVE_AREA, true);
+    update();
+}
+
+void CTrendlomarkView::OnResetArea() {
+    if (!OnChannelPage()) {
+        return;
+    }
+    m_editor.ResetArea(m_currentChannel);
+    m_area = {};
+    SetChecked(IDC_SHOW_AREA, false);
+    Enable(IDC_SHOW_AREA, false);  // nothing stored to show
+    LoadAndDrawSnapshot(m_currentChannel);
+}
+
+void CTrendlomarkView::OnSpecifyArea() {
+    m_doc.Tracker().SetRect(kDefaultTrackerRect);
+    TakeTrackerArea();
+    Enable(IDC_SAVE_AREA, true);
+    update();
+}
+
+void CTrendlomarkView::OnAlarmOn() {
+    m_editor.SetAlarm(m_currentChannel, Checked(IDC_ALARM_ON));
+}
+
+void CTrendlomarkView::OnShowArea() {
+    m_editor.SetAreaShown(m_currentChannel, Checked(IDC_SHOW_AREA));
+}
+
+bool CTrendlomarkView::AskForSmsSetup() {
+    if (IsSmsConfigured()) {
+        return false;
+    }
+    if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_NOT_CONFIGURED),
+                                 platform::Strings::Get(IDS_SMS_VMS_SETTING), platform::MB_YESNO,
+                                 platform::MB_ICONINFORMATION) == platform::IDYES) {
+        RunSmsSettingDialog();
+    }
+    return true;
+}
+
+void CTrendlomarkView::OnSmsOn() {
+    const bool on = Checked(IDC_SMS_ON);
+    if (AskForSmsSetup()) {
+        SetChecked(IDC_SMS_ON, !on);  // nothing was written
+        return;
+    }
+    if (m_editor.SetSms(m_currentChannel, on)) {
+        SetChecked(IDC_VMS_ON, false);
+        platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_OR_VMS),
+                                 platform::Strings::Get(IDS_SMS_OR_VMS_CAPTION), platform::MB_OK,
+                                 platform::MB_ICONINFORMATION);
+    }
+}
+
+void CTrendlomarkView::OnVmsOn() {
+    const bool on = Checked(IDC_VMS_ON);
+    if (AskForSmsSetup()) {
+        SetChecked(IDC_VMS_ON, !on);
+        return;
+    }
+    if (m_editor.SetVms(m_currentChannel, on)) {
+        SetChecked(IDC_SMS_ON, false);
+        platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_OR_VMS),
+                                 platform::Strings::Get(IDS_SMS_OR_VMS_CAPTION), platform::MB_OK,
+                                 platform::MB_ICONINFORMATION);
+    }
+}
+
+void CTrendlomarkView::OnAutoSetting() {
+    const bool on = Checked(IDC_AUTO_SETTING);
+    EnableRadios(!on);
+    SetRadios(on ? 0 : IDC_NORMAL);
+    m_editor.SetAutoSensitivity(m_currentChannel, on);
+}
+
+void CTrendlomarkView::OnSensitivity(Sensitivity level) {
+    SetRadios(IDC_VERY_HIGH + static_cast<int>(level));
+    m_editor.SetSensitivity(m_currentChannel, level);
+}
+
+}  // namespace trendlomark
