@@ -25,6 +25,7 @@ struct PictureRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+    bool operator==(const PictureRect&) const = default;
     PictureRect Normalized() const;
     long Area() const;  // of the normalised rectangle
 };

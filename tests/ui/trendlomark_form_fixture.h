@@ -1,0 +1,64 @@
+// A settings program on a private program folder and registry, with its message boxes, sounds
+// and end recorded: the form tests drive the real frame and dialogs through it.
+#pragma once
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "settings_app/ui/main_frame.h"
+#include "settings_app/ui/trendlomark_environment.h"
+#include "settings_app/ui/trendlomark_view.h"
+#include "tests/support/test_support.h"
+#include "tests/support/trendlomark_test_support.h"
+
+namespace testing_support {
+
+class RecordingSound : public trendlomark::SoundOutput {
+public:
+    void PlayLooping(const std::string& path) override { calls.push_back("play " + path); }
+    void Stop() override { calls.push_back("stop"); }
+    std::vector<std::string> calls;
+};
+
+class TrendlomarkFormFixture {
+public:
+    TrendlomarkFormFixture();
+    ~TrendlomarkFormFixture();
+
+    // Writes the settings file, then builds the frame on it.
+    void Start(const std::string& settings);
+    void WriteSnapshot(int channel);
+
+    trendlomark::CMainFrame& Frame() { return *frame; }
+    trendlomark::CTrendlomarkView& View() { return *frame->View(); }
+    std::string Setting(const std::string& section, const std::string& key) const;
+    void ConfigureSms();
+
+    // A left drag on the form from one point to another.
+    void Drag(QPoint from, QPoint to);
+    void Click(int id);
+    void Choose(int comboId, int index);
+    void OpenTab(int tab);
+
+    TempDir program;
+    std::string folder = program.str() + "/";
+    std::string settingsPath = program.file("DERUDUZI.dll");
+    ScopedTrendlomarkTexts texts;
+    std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
+    std::vector<platform::MessageBoxCall> boxes;
+    int answer = platform::IDYES;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return call.buttons == platform::MB_YESNO ? answer : platform::IDOK;
+    }};
+    std::vector<int> ended;
+    std::unique_ptr<trendlomark::TrendlomarkEnvironment> env;
+    std::unique_ptr<trendlomark::CMainFrame> frame;
+};
+
+}  // namespace testing_support
