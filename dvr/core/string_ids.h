@@ -91,6 +91,11 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // The settings program: its start, and the reload of what it wrote.
+    IDS_ALARM_SETUP_FAILED = 227,
+    IDS_ALARM_SETUP_FAILED_CAPTION = 228,
+    IDS_AREA_UNLOCKED = 324,
+    IDS_AREA_SET = 325,
     // Texts of the dialogs and menus.
     IDS_DLG_USER_CONFIRMATION = 9001,
     IDS_DLG_ENTER_ID = 9002,

@@ -34,6 +34,7 @@ class QAbstractButton;
 class QSystemTrayIcon;
 
 namespace platform {
+class ChildProcess;
 class TimerHost;
 class WindowDirectory;
 }  // namespace platform
@@ -200,6 +201,13 @@ public:
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
+    // --- the settings program (main_dialog_settings_program.cpp) ---
+    // Alarm: starts the settings program, or brings the running one forward.
+    void OnAlarmSetup();
+    // The settings program asks (dwData 1000) to read the motion and alert settings again.
+    bool OnCopyData(uint32_t dwData, const QByteArray& data);
+    platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
+
     const DvrEnvironment& Environment() const { return m_env; }
 
     // The state the other subsystems share.
@@ -260,6 +268,7 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
+    std::unique_ptr<platform::ChildProcess> m_settingsProgram;
 };
 
 }  // namespace dvr

@@ -53,8 +53,8 @@ void CDvrMainDlg::FreeBuffers() {
     }
 }
 
-// The settings program and the help viewer are ended here once NORVI starts them.
-void CDvrMainDlg::EndSettingsProgram() {}
+// The help viewer is ended here once NORVI starts it; the settings program is ended with the
+// other settings program work (main_dialog_settings_program.cpp).
 void CDvrMainDlg::EndHelpViewer() {}
 
 void CDvrMainDlg::RemoveTrayIcon() {
