@@ -20,6 +20,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
+#include "platform/ui/window_forward.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -61,17 +62,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_exitCode = 0;
             return;  // the window is complete but never shown
         }
-        m_directory->onActivate = [this] {
-            if (isMinimized()) {
-                showNormal();
-            }
-            raise();
-            activateWindow();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->raise();
-                modal->activateWindow();
-            }
-        };
+        m_directory->onActivate = [this] { platform::ui::BringForward(this); };
     }
 }
 

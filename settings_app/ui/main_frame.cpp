@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "platform/strings.h"
+#include "platform/ui/window_forward.h"
 #include "settings_app/string_ids.h"
 #include "settings_app/ui/form_layout.h"
 #include "settings_app/ui/trendlomark_view.h"
@@ -35,15 +36,7 @@ CMainFrame::CMainFrame(TrendlomarkEnvironment& environment, QWidget* parent)
 CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::BringForward() {
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->raise();
-        modal->activateWindow();
-    }
+    platform::ui::BringForward(this);
 }
 
 }  // namespace trendlomark

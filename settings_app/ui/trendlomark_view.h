@@ -112,6 +112,9 @@ private:
     bool OnChannelPage() const { return m_currentTab >= 1 && m_currentTab <= 4; }
     // Asks whether to set up the message alerts now; true when the numbers were missing.
     bool AskForSmsSetup();
+    // SMS and VMS switches: one on turns the other off (and says so).
+    void OnMessageSwitch(int id, int otherId, bool (SettingsEditor::*set)(int, bool));
+    void OnAllMessageSwitch(int id, int otherId, bool (SettingsEditor::*set)(bool, bool));
 
     TrendlomarkEnvironment& m_env;
     SettingsEditor& m_editor;

@@ -74,32 +74,27 @@ bool CTrendlomarkView::AskForSmsSetup() {
     return true;
 }
 
-void CTrendlomarkView::OnSmsOn() {
-    const bool on = Checked(IDC_SMS_ON);
+void CTrendlomarkView::OnMessageSwitch(int id, int otherId,
+                                       bool (SettingsEditor::*set)(int, bool)) {
+    const bool on = Checked(id);
     if (AskForSmsSetup()) {
-        SetChecked(IDC_SMS_ON, !on);  // nothing was written
+        SetChecked(id, !on);  // nothing was written
         return;
     }
-    if (m_editor.SetSms(m_currentChannel, on)) {
-        SetChecked(IDC_VMS_ON, false);
+    if ((m_editor.*set)(m_currentChannel, on)) {
+        SetChecked(otherId, false);
         platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_OR_VMS),
                                  platform::Strings::Get(IDS_SMS_OR_VMS_CAPTION), platform::MB_OK,
                                  platform::MB_ICONINFORMATION);
     }
 }
 
+void CTrendlomarkView::OnSmsOn() {
+    OnMessageSwitch(IDC_SMS_ON, IDC_VMS_ON, &SettingsEditor::SetSms);
+}
+
 void CTrendlomarkView::OnVmsOn() {
-    const bool on = Checked(IDC_VMS_ON);
-    if (AskForSmsSetup()) {
-        SetChecked(IDC_VMS_ON, !on);
-        return;
-    }
-    if (m_editor.SetVms(m_currentChannel, on)) {
-        SetChecked(IDC_SMS_ON, false);
-        platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_OR_VMS),
-                                 platform::Strings::Get(IDS_SMS_OR_VMS_CAPTION), platform::MB_OK,
-                                 platform::MB_ICONINFORMATION);
-    }
+    OnMessageSwitch(IDC_VMS_ON, IDC_SMS_ON, &SettingsEditor::SetVms);
 }
 
 void CTrendlomarkView::OnAutoSetting() {

@@ -126,30 +126,26 @@ void CTrendlomarkView::OnAllAlarmOn() {
     m_editor.SetAllAlarms(Checked(IDC_ALL_ALARM_ON));
 }
 
-void CTrendlomarkView::OnAllSmsOn() {
-    const bool on = Checked(IDC_ALL_SMS_ON);
+void CTrendlomarkView::OnAllMessageSwitch(int id, int otherId,
+                                          bool (SettingsEditor::*set)(bool, bool)) {
+    const bool on = Checked(id);
     if (AskForSmsSetup()) {
-        SetChecked(IDC_ALL_SMS_ON, !on);
+        SetChecked(id, !on);
         return;
     }
-    if (m_editor.SetAllSms(on, Checked(IDC_ALL_VMS_ON))) {
-        SetChecked(IDC_ALL_VMS_ON, false);
+    if ((m_editor.*set)(on, Checked(otherId))) {
+        SetChecked(otherId, false);
         Inform(this, platform::Strings::Get(IDS_SMS_OR_VMS), IDS_SMS_OR_VMS_CAPTION,
                platform::MB_ICONINFORMATION);
     }
 }
 
+void CTrendlomarkView::OnAllSmsOn() {
+    OnAllMessageSwitch(IDC_ALL_SMS_ON, IDC_ALL_VMS_ON, &SettingsEditor::SetAllSms);
+}
+
 void CTrendlomarkView::OnAllVmsOn() {
-    const bool on = Checked(IDC_ALL_VMS_ON);
-    if (AskForSmsSetup()) {
-        SetChecked(IDC_ALL_VMS_ON, !on);
-        return;
-    }
-    if (m_editor.SetAllVms(on, Checked(IDC_ALL_SMS_ON))) {
-        SetChecked(IDC_ALL_SMS_ON, false);
-        Inform(this, platform::Strings::Get(IDS_SMS_OR_VMS), IDS_SMS_OR_VMS_CAPTION,
-               platform::MB_ICONINFORMATION);
-    }
+    OnAllMessageSwitch(IDC_ALL_VMS_ON, IDC_ALL_SMS_ON, &SettingsEditor::SetAllVms);
 }
 
 void CTrendlomarkView::OnSmsSetting() {
