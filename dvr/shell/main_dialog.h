@@ -201,11 +201,13 @@ public:
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
-    // --- the settings program (main_dialog_settings_program.cpp) ---
+    // --- the settings program (main_dialog_settings_program.cpp, main_dialog_reload.cpp) ---
     // Alarm: starts the settings program, or brings the running one forward.
     void OnAlarmSetup();
     // The settings program asks (dwData 1000) to read the motion and alert settings again.
     bool OnCopyData(uint32_t dwData, const QByteArray& data);
+    void ReloadSettings();
+    void ApplyReloadedAlarmState(int state);
     platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
 
     const DvrEnvironment& Environment() const { return m_env; }

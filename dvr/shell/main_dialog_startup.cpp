@@ -63,6 +63,9 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             return;  // the window is complete but never shown
         }
         m_directory->onActivate = [this] { platform::ui::BringForward(this); };
+        m_directory->onCopyData = [this](uint32_t dwData, const QByteArray& data) {
+            return OnCopyData(dwData, data);
+        };
     }
 }
 

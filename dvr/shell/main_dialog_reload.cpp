@@ -1,0 +1,89 @@
+// The settings program's reload request: it wrote the motion and alert settings, and the main
+// window takes them over at once.
+#include <mutex>
+
+#include "dvr/core/clock_work.h"
+#include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/program_names.h"
+#include "dvr/core/settings_reload.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/profile_file.h"
+#include "platform/strings.h"
+
+namespace dvr {
+
+bool CDvrMainDlg::OnCopyData(uint32_t dwData, const QByteArray& /*data*/) {
+    const bool reload = dwData == kReloadSettingsRequest;
+    if (reload) {
+        ReloadSettings();
+    }
+    update();
+    return reload;
+}
+
+void CDvrMainDlg::ReloadSettings() {
+    LoadSmsReceivers();
+    platform::ProfileFile file(m_paths.settingsPath);
+    const ReloadedSettings next = ReadReloadedSettings(file, m_env.programFolder, m_options);
+    m_options.alarmSoundFile = next.alarmSoundFile;
+    m_options.alertMessage = next.alertMessage;
+    RefreshControls();
+
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const bool hadArea = m_options.channel[ch].hasArea;
+        {
+            // The capture and poll threads read the area under this lock.
+            std::lock_guard<platform::CriticalSection> lock(m_sync.motion[ch]);
+            CopyMotionOptions(m_options.channel[ch], next.channel[ch]);
+        }
+        ApplyMotionSettings(ch);
+        const AreaEvent event =
+            AreaEventOf(m_channels.cameraOn[ch] != 0, hadArea, next.channel[ch].hasArea);
+        if (event != AreaEvent::None) {
+            char clock[16] = {};
+            const std::tm now = m_env.clock->LocalNow();
+            std::strftime(clock, sizeof(clock), kClockFormat, &now);
+            const std::string text = Blank(
+                platform::Strings::Get(event == AreaEvent::Set ? IDS_AREA_SET : IDS_AREA_UNLOCKED));
+            AddEventLine(std::string(clock) + " Ch" + std::to_string(ch), text);
+            WriteLog(kEventSystem, ch, text);
+        }
+        if (hadArea != m_options.channel[ch].hasArea) {
+            RefreshChannelView(ch);
+        }
+    }
+
+    // The phone and status servers' alert holds join here once they exist.
+    const PerChannel<bool> remoteHold{};
+    ApplyReloadedAlarmState(DecideAlarmState(m_options.channel, m_channels, remoteHold));
+
+    if (next.alarmSoundSeconds) {
+        m_options.alarmSoundSeconds = *next.alarmSoundSeconds;
+    }
+    m_options.alertHoldOffSeconds = next.alertHoldOffSeconds;
+}
+
+void CDvrMainDlg::ApplyReloadedAlarmState(int state) {
+    auto show = [this](int id, bool shown) {
+        if (QWidget* control = Control(id)) {
+            control->setVisible(shown);
+        }
+    };
+    if (state == kAlarmArmed) {
+        // Alerts are on again: the stop button can stop them, nothing waits to be restarted.
+        m_alarm.armed = 1;
+        m_alarm.blinking = 0;
+        m_alarm.stopped = 0;
+        show(IDC_ALARM_RESTART, false);
+        show(IDC_ALARM_STOP, true);
+    } else if (state == kAlarmAllOff) {
+        m_alarm.armed = 0;
+        m_alarm.blinking = 1;
+        show(IDC_ALARM_STOP, false);
+        show(IDC_ALARM_RESTART, true);
+    }
+}
+
+}  // namespace dvr
