@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QString>
 #include <cerrno>
 #include <chrono>
@@ -46,8 +48,19 @@ long StartProgram(const std::string& program) {
     return launcher ? launcher(program) : StartDetached(program);
 }
 
+ChildProcess::ChildProcess() = default;
+
 ChildProcess::~ChildProcess() {
     Terminate();
+    StopWatching();
+}
+
+void ChildProcess::StopWatching() {
+    endWatch_.reset();
+    if (pidFd_ >= 0) {
+        ::close(pidFd_);
+        pidFd_ = -1;
+    }
 }
 
 bool ChildProcess::Start(const std::string& program) {
@@ -76,7 +89,22 @@ bool ChildProcess::Start(const std::string& program) {
         return false;
     }
     pid_ = pid;
+    StopWatching();
+    WatchEnd();
     return true;
+}
+
+void ChildProcess::WatchEnd() {
+#ifdef SYS_pidfd_open
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid_), 0));
+#endif
+    if (pidFd_ < 0) {
+        return;  // an older kernel: the child is waited for at the next question
+    }
+    ::fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
+    endWatch_ = std::make_unique<QSocketNotifier>(pidFd_, QSocketNotifier::Read);
+    QObject::connect(endWatch_.get(), &QSocketNotifier::activated, endWatch_.get(),
+                     [this] { Reaped(false); });
 }
 
 bool ChildProcess::Reaped(bool wait) {
@@ -92,6 +120,10 @@ bool ChildProcess::Reaped(bool wait) {
         return false;  // still running
     }
     pid_ = 0;  // ended and waited for (or not ours to wait for any more)
+    if (endWatch_) {
+        // It may be the caller: it goes with its descriptor at the next start or with this object.
+        endWatch_->setEnabled(false);
+    }
     return true;
 }
 

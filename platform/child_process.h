@@ -5,10 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/hook_slot.h"
+
+class QSocketNotifier;
 
 namespace platform {
 
@@ -31,10 +34,12 @@ public:
 
 // A program we start and keep, as a process handle is kept: it can be asked whether it still
 // runs, and ended. It stays our child until it has been waited for, so its process number
-// cannot pass to another program meanwhile: ending it can never hit anything else.
+// cannot pass to another program meanwhile: ending it can never hit anything else. Where the
+// thread that started it runs an event loop, an ended child is waited for as soon as it ends,
+// so none lingers as a zombie.
 class ChildProcess {
 public:
-    ChildProcess() = default;
+    ChildProcess();
     // Ends a child that still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -51,8 +56,12 @@ public:
 
 private:
     bool Reaped(bool wait);
+    void WatchEnd();
+    void StopWatching();
 
     long pid_ = 0;
+    int pidFd_ = -1;
+    std::unique_ptr<QSocketNotifier> endWatch_;
 };
 
 }  // namespace platform

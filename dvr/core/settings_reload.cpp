@@ -46,19 +46,20 @@ void CopyMotionOptions(ChannelOptions& to, const ChannelOptions& from) {
 
 int DecideAlarmState(const PerChannel<ChannelOptions>& channel, const ChannelState& channels,
                      const PerChannel<bool>& remoteHold) {
-    int state = kAlarmUnchanged;
+    bool anyOn = false;
+    bool allOff = false;
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (!channels.cameraOn[ch]) {
             continue;
         }
         const ChannelOptions& o = channel[ch];
-        if (o.alarmSound == 1 || o.sms == 1 || o.vms == 1) {
-            state = kAlarmArmed;
-        } else if (o.alarmSound == 0 && o.sms == 0 && o.vms == 0 && !remoteHold[ch]) {
-            state = kAlarmAllOff;
-        }
+        anyOn = anyOn || o.alarmSound == 1 || o.sms == 1 || o.vms == 1;
+        allOff = allOff || (o.alarmSound == 0 && o.sms == 0 && o.vms == 0 && !remoteHold[ch]);
     }
-    return state;
+    if (anyOn) {
+        return kAlarmArmed;
+    }
+    return allOff ? kAlarmAllOff : kAlarmUnchanged;
 }
 
 AreaEvent AreaEventOf(bool cameraOn, bool hadArea, bool hasArea) {

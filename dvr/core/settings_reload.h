@@ -28,9 +28,10 @@ ReloadedSettings ReadReloadedSettings(platform::ProfileFile& file, const std::st
 // Copies what the motion section sets (area, thresholds, tint, alert switches) and nothing else.
 void CopyMotionOptions(ChannelOptions& to, const ChannelOptions& from);
 
-// The alarm controls after a reload, decided by the channels whose camera is on, in channel
-// order, the last one deciding: 1 when one of its alerts (sound, SMS, VMS) is on, 2 when all
-// are off and no remote client holds its alerts. 0 when no camera is on: nothing changes.
+// The alarm controls after a reload, decided by the channels whose camera is on: armed when any
+// of them has an alert (sound, SMS, VMS) on, whichever channel it is; all off when none has and
+// one of them is not held by a remote client. Unchanged when no camera is on (or every one is
+// held).
 enum ReloadAlarmState { kAlarmUnchanged = 0, kAlarmArmed = 1, kAlarmAllOff = 2 };
 int DecideAlarmState(const PerChannel<ChannelOptions>& channel, const ChannelState& channels,
                      const PerChannel<bool>& remoteHold);

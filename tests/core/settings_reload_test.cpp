@@ -36,7 +36,7 @@ TEST(SettingsReloadTest, MissingKeysTakeTheStartUpDefaults) {
     EXPECT_FALSE(ReadReloadedSettings(file, dir.str() + "/", current).alarmSoundSeconds);
 }
 
-TEST(SettingsReloadTest, LastCameraThatIsOnDecidesTheAlarmControls) {
+TEST(SettingsReloadTest, AnyLiveCameraWithAnAlertArmsTheAlarm) {
     struct Case {
         const char* name;
         std::array<int, 5> cameraOn;  // index 1-4
@@ -50,7 +50,18 @@ TEST(SettingsReloadTest, LastCameraThatIsOnDecidesTheAlarmControls) {
         {"one on with its sound", {0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}, {}, {}, kAlarmArmed},
         {"one on, all off", {0, 1, 0, 0, 0}, {}, {}, {}, kAlarmAllOff},
         {"all off but a phone holds it", {0, 1, 0, 0, 0}, {}, {}, {false, true}, kAlarmUnchanged},
-        {"the later channel decides", {0, 1, 0, 1, 0}, {0, 1, 0, 0, 0}, {}, {}, kAlarmAllOff},
+        {"a later channel with all off does not disarm",
+         {0, 1, 0, 1, 0},
+         {0, 1, 0, 0, 0},
+         {},
+         {},
+         kAlarmArmed},
+        {"an earlier channel with all off does not either",
+         {0, 1, 0, 1, 0},
+         {0, 0, 0, 1, 0},
+         {},
+         {},
+         kAlarmArmed},
         {"SMS counts as an alert", {0, 1, 0, 1, 0}, {}, {0, 0, 0, 1, 0}, {}, kAlarmArmed},
         {"cameras off do not count", {0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}, {}, {}, kAlarmArmed},
     };

@@ -108,7 +108,7 @@ TEST_F(SettingsProgramStart, RefusedWhileLockedAndSaysSoWhenTheProgramIsMissing)
     EXPECT_EQ(dialog.SettingsProgram(), nullptr);
 }
 
-TEST_F(SettingsProgramStart, AProgramThatEndedIsStartedAgain) {
+TEST_F(SettingsProgramStart, AProgramThatEndedIsWaitedForAndStartedAgain) {
     // A stand-in that ends at once.
     testing_support::WriteFileBytes(program.file(dvr::kSettingsProgramFile), "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(program.file(dvr::kSettingsProgramFile),
@@ -117,9 +117,12 @@ TEST_F(SettingsProgramStart, AProgramThatEndedIsStartedAgain) {
     PressAlarm(dialog);
     ASSERT_NE(dialog.SettingsProgram(), nullptr);
     const long first = dialog.SettingsProgram()->Pid();
-    for (int i = 0; i < 500 && dialog.SettingsProgram()->Running(); ++i) {
+    // Once it ended it is waited for without being asked: no zombie stays behind.
+    for (int i = 0; i < 500 && Alive(first); ++i) {
+        QCoreApplication::processEvents();
         ::usleep(10000);
     }
+    EXPECT_FALSE(Alive(first));
     PressAlarm(dialog);
     ASSERT_NE(dialog.SettingsProgram(), nullptr);
     EXPECT_NE(dialog.SettingsProgram()->Pid(), first);
