@@ -1,12 +1,15 @@
 #include "settings_app/ui/sms_setting_dlg.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <ctime>
+#include <future>
 
 #include "platform/message_box.h"
 #include "platform/strings.h"
@@ -187,9 +190,11 @@ void CSmsSettingDlg::OnSmsTest() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const bool sent = Sender()->SendSmsAlert(typed.sender, typed.receiver1, "1",
-                                             platform::Strings::Get(IDS_SMS_TEST_MESSAGE),
-                                             TestSendTime(local), account);
+    const std::string message = platform::Strings::Get(IDS_SMS_TEST_MESSAGE);
+    const bool sent = SendAside([&](AlertTestSender& sender) {
+        return sender.SendSmsAlert(typed.sender, typed.receiver1, "1", message, TestSendTime(local),
+                                   account);
+    });
     Show(this, sent ? IDS_SMS_SENT : IDS_SMS_FAILED, IDS_ALARM_SETTINGS,
          platform::MB_ICONINFORMATION);
 }
@@ -201,11 +206,27 @@ void CSmsSettingDlg::OnVmsTest() {
         return;
     }
     // The voice service takes the fixed service number here in place of the account.
-    const bool sent =
-        Sender()->SendVoiceAlert(typed.sender, platform::Strings::Get(IDS_VOICE_TEST_MESSAGE),
-                                 "601", typed.receiver1, "", "");
+    const std::string message = platform::Strings::Get(IDS_VOICE_TEST_MESSAGE);
+    const bool sent = SendAside([&](AlertTestSender& sender) {
+        return sender.SendVoiceAlert(typed.sender, message, "601", typed.receiver1, "", "");
+    });
     Show(this, sent ? IDS_VMS_SENT : IDS_VMS_FAILED, IDS_ALARM_SETTINGS,
          platform::MB_ICONINFORMATION);
+}
+
+bool CSmsSettingDlg::SendAside(const std::function<bool(AlertTestSender&)>& send) {
+    // The database may take its whole login and query time: the window keeps painting
+    // meanwhile, and takes no input until the answer is there.
+    AlertTestSender* sender = Sender();
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto result = std::async(std::launch::async, [sender, &send] { return send(*sender); });
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    return result.get();
 }
 
 bool CSmsSettingDlg::eventFilter(QObject* watched, QEvent* event) {

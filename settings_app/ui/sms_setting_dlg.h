@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "settings_app/alert_test_sends.h"
@@ -42,6 +43,8 @@ private:
     // Runs the checks common to both tests; true when the test may go on.
     bool Refused(TestSendCheck check);
     AlertTestSender* Sender();
+    // Runs one send on a worker thread and waits for it with the window painting.
+    bool SendAside(const std::function<bool(AlertTestSender&)>& send);
 
     TrendlomarkEnvironment& m_env;
     SettingsEditor& m_editor;
