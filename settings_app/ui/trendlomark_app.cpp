@@ -21,8 +21,17 @@ int CTrendlomarkApp::InitInstance() {
         return 0;
     }
     TrendlomarkEnvironment environment = TrendlomarkEnvironment::ForThisMachine();
-    environment.endProgram = [](int code) { QApplication::exit(code); };
+    bool ended = false;
+    int exitCode = 0;
+    environment.endProgram = [&](int code) {
+        ended = true;
+        exitCode = code;
+        QApplication::exit(code);
+    };
     CMainFrame frame(environment);
+    if (ended) {
+        return exitCode;  // it ended while the window was being built
+    }
     directory.onActivate = [&frame] { frame.BringForward(); };
     frame.show();
     return QApplication::exec();

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "settings_app/control_ids.h"
+#include "settings_app/sms_numbers.h"
 #include "settings_app/string_ids.h"
 #include "settings_app/ui/trendlomark_doc.h"
 #include "settings_app/ui/trendlomark_view.h"
@@ -63,7 +64,12 @@ void CTrendlomarkView::OnShowArea() {
 }
 
 bool CTrendlomarkView::AskForSmsSetup() {
-    if (IsSmsConfigured()) {
+    const auto configured = trendlomark::IsSmsConfigured(m_env.registry);
+    if (!configured) {
+        m_env.endProgram(0);  // the registry cannot be used: nothing more to ask
+        return true;
+    }
+    if (*configured) {
         return false;
     }
     if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_SMS_NOT_CONFIGURED),
