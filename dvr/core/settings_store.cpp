@@ -41,6 +41,18 @@ int SettingsStore::ReadInt(const std::string& section, const std::string& key,
     return ProfileInt(file_.GetString(section, key, defaultValue, size));
 }
 
+int SettingsStore::ReadBounded(const std::string& section, const std::string& key,
+                               const char* defaultValue, const Bounds& bounds,
+                               std::vector<std::string>& replaced) {
+    const std::string text = file_.GetString(section, key, defaultValue, kSize22);
+    const int value = ProfileInt(text);
+    const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
+    if (used != value) {
+        replaced.push_back("[" + section + "] " + key + "=" + text + " -> " + std::to_string(used));
+    }
+    return used;
+}
+
 int SettingsStore::ParseSoundRepeat(const std::string& text) {
     if (text == "1" || text == "99999") {
         return 0;
@@ -136,11 +148,21 @@ void SettingsStore::Load(LoadedSettings& out) {
         out.names[ch] = file_.GetString(section, "NAME", section, kSize22);
         file_.WriteString("CAMAREA", "CAM" + std::to_string(ch), "0");
         channel.timeStamp = ReadInt(section, "TIMESHOW", "1", kSize22);
-        channel.recordRate = ReadInt(section, "FRAME_RATE", "5", kSize22);
-        // A display rate below 1 would divide by zero; the lists never offer it.
-        channel.displayRate = std::max(1, ReadInt(section, "PREVIEW_RATE", "10", kSize22));
+        // Rates no higher than the lists offer: a huge record rate would repeat every frame
+        // without end. A record rate below 1 counts as 3, a display rate below 1 as 1 (it
+        // would divide by zero).
+        channel.recordRate =
+            ReadBounded(section, "FRAME_RATE", "5", {1, kMaxRecordRate, 3}, out.replaced);
+        channel.displayRate =
+            ReadBounded(section, "PREVIEW_RATE", "10", {1, kMaxDisplayRate, 1}, out.replaced);
         channel.displayIntervalMs = 1000 / channel.displayRate;
-        channel.resolution = ReadInt(section, "RESOLUTION", "1", kSize22);
+        const std::string resolution = file_.GetString(section, "RESOLUTION", "1", kSize22);
+        channel.resolution = ProfileInt(resolution);
+        if (channel.resolution != 1 && channel.resolution != 2) {
+            // Any other size records nothing: the regular one is used instead.
+            out.replaced.push_back("[" + section + "] RESOLUTION=" + resolution + " -> 1");
+            channel.resolution = 1;
+        }
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
         const std::string section = ChannelSection(ch);
@@ -166,7 +188,9 @@ void SettingsStore::Load(LoadedSettings& out) {
         out.exitLabel = {platform::Strings::Get(IDS_NONE), 0x323264};
     }
 
-    options.fileHours = ReadInt("OPTION", "FileTime", "1", kSize22);
+    // Out of range, every frame would start a new file (0) or the minutes would overflow.
+    options.fileHours = ReadBounded("OPTION", "FileTime", "1",
+                                    {kMinFileHours, kMaxFileHours, kMinFileHours}, out.replaced);
     options.rotationSeconds = ReadInt("OPTION", "RotationTime", "10", kSize22);
     options.recordLimitGb = ReadInt("HDDSET", "HDD", "1", kSize22);
     options.backupLimitGb = ReadInt("HDDSET", "BACKUPHDD", "1", kSize22);

@@ -141,6 +141,13 @@ enum StringId : int {
     // Housekeeping lines of our own.
     IDS_AUTO_DELETION_NO_FREE_SPACE = 9240,
     IDS_AUTO_DELETION_NO_FOLDER = 9241,
+    // Texts of the recorder's own checks.
+    IDS_SETTING_REPLACED = 9301,
+    IDS_ABNORMAL_END = 9302,
+    IDS_FILE_REPAIRED = 9303,
+    IDS_FILE_NOT_REPAIRED = 9304,
+    IDS_STOPPED_ON_ERROR = 9305,
+    IDS_CONFIG_NOT_WRITABLE = 9306,
 };
 
 }  // namespace dvr

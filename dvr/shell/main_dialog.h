@@ -17,6 +17,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/core/program_names.h"
+#include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
@@ -25,6 +26,7 @@
 #include "dvr/video/disk_space.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
+#include "dvr/video/leftover_files.h"
 #include "dvr/video/motion_detector.h"
 #include "dvr/video/motion_processing.h"
 #include "dvr/video/recording_control.h"
@@ -81,6 +83,10 @@ public:
     void LoadBackupPath();
     void FindStorageDrive(const std::string& root, bool isRecordRoot);
     void ShowRecordDirMessage();
+    void ShowConfigNotWritable();
+    // Puts the names, roots and options the threads read in force; every writer of
+    // m_channels.name, m_paths or m_options calls it after its change (see recorder_settings.h).
+    void PublishSettings();
 
     // --- events (main_dialog_log.cpp) ---
     void WriteLog(int kind, int channel, const std::string& text) const;
@@ -137,6 +143,7 @@ public:
                             const platform::BITMAPINFOHEADER& header) override;
     void ResendMobileSnapshot(int channel) override;
     void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
+    void FrameFailed(int channel, const std::string& what) override;
     // The live picture of a channel, wherever the layout puts it.
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
 
@@ -237,6 +244,7 @@ public:
     OperatingOptions m_options;
     AlarmState m_alarm;
     AlertReadiness m_alertReady;
+    PublishedSettings m_published;  // what the threads read of the settings
     std::string m_pendingNotice;
     std::string m_exitLabelText;
     unsigned m_exitLabelColour = 0;
@@ -279,6 +287,7 @@ private:
     bool MainViewHidden() const;
     ScheduleState m_schedule;
     std::unique_ptr<DiskHousekeeping> m_housekeeping;
+    std::unique_ptr<LeftoverRepair> m_leftovers;
     ClockState m_clockState;
     bool m_gaugeShown = false;
     QSystemTrayIcon* m_tray = nullptr;

@@ -1,7 +1,5 @@
 // The settings program's reload request: it wrote the motion and alert settings, and the main
 // window takes them over at once.
-#include <mutex>
-
 #include "dvr/core/clock_work.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
@@ -33,12 +31,8 @@ void CDvrMainDlg::ReloadSettings() {
 
     for (int ch = 1; ch <= kChannels; ++ch) {
         const bool hadArea = m_options.channel[ch].hasArea;
-        {
-            // The capture and poll threads read the area under this lock.
-            std::lock_guard<platform::CriticalSection> lock(m_sync.motion[ch]);
-            CopyMotionOptions(m_options.channel[ch], next.channel[ch]);
-        }
-        ApplyMotionSettings(ch);
+        CopyMotionOptions(m_options.channel[ch], next.channel[ch]);
+        ApplyMotionSettings(ch);  // the detector takes them under its own lock
         const AreaEvent event =
             AreaEventOf(m_channels.cameraOn[ch] != 0, hadArea, next.channel[ch].hasArea);
         if (event != AreaEvent::None) {
@@ -54,6 +48,9 @@ void CDvrMainDlg::ReloadSettings() {
             RefreshChannelView(ch);
         }
     }
+
+    // The capture threads see the new areas and tints from their next frame on.
+    PublishSettings();
 
     // The phone and status servers' alert holds join here once they exist.
     const PerChannel<bool> remoteHold{};

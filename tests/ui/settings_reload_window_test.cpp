@@ -84,6 +84,9 @@ TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOn
     EXPECT_EQ(ch2.area.left, 40);
     EXPECT_EQ(ch2.area.bottom, 150);
     EXPECT_EQ(ch2.alarmSound, 1);
+    // What the capture threads read: the published snapshot.
+    EXPECT_TRUE(dialog.m_published.Current()->channel[2].hasArea);
+    EXPECT_EQ(dialog.m_published.Current()->channel[2].area.right, 200);
     const dvr::MotionParameters detector = dialog.m_motionDetector.ChannelParameters(2);
     EXPECT_TRUE(detector.hasArea);
     EXPECT_EQ(detector.differenceThreshold, 40);
@@ -119,6 +122,7 @@ TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOn
     EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
     EXPECT_FALSE(dialog.m_options.channel[2].hasArea);
     EXPECT_FALSE(dialog.m_motionDetector.ChannelParameters(2).hasArea);
+    EXPECT_FALSE(dialog.m_published.Current()->channel[2].hasArea);
     bool unlocked = false;
     for (const std::string& line : dialog.EventLines().Lines()) {
         unlocked = unlocked || line.find(" Unlocking surveillance area") != std::string::npos;

@@ -16,6 +16,8 @@ void CDvrMainDlg::StopMotionDetection(int ch) {
 }
 
 void CDvrMainDlg::ApplyMotionSettings(int ch) {
+    // The poll thread detects under the channel's motion lock: never with half-set parameters.
+    std::lock_guard<platform::CriticalSection> lock(m_sync.motion[ch]);
     m_motionDetector.SetChannelParameters(ch, m_options.channel[ch]);
 }
 
