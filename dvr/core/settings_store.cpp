@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kSize22 = 22;
 constexpr std::size_t kMotionSize = 10;
 constexpr std::size_t kFlagSize = 5;
+constexpr int kMaxMessageIntervalMinutes = 24 * 60;
 
 std::string ChannelSection(int channel) {
     return "CH" + std::to_string(channel);
@@ -216,6 +217,12 @@ void SettingsStore::Load(LoadedSettings& out) {
     }
 
     options.alertHoldOffSeconds = ReadInt("SMSREPEAT", "REPEAT", "1", 15);
+    // The interval between message alerts that the user chose in the settings program (in
+    // minutes) holds the alerts off when it is set.
+    const int messageInterval = ReadInt("SMSGAP", "GAP", "0", kFlagSize);
+    if (messageInterval > 0) {
+        options.alertHoldOffSeconds = std::min(messageInterval, kMaxMessageIntervalMinutes) * 60;
+    }
     options.alertMessage =
         file_.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
 }

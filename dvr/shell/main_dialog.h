@@ -19,6 +19,11 @@
 #include "dvr/core/program_names.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
+#include "dvr/remote/alarm_control.h"
+#include "dvr/remote/alert_dispatcher.h"
+#include "dvr/remote/alert_worker.h"
+#include "dvr/remote/service_sign_in.h"
+#include "dvr/remote/sms_alert_sender.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -56,7 +61,9 @@ class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
                     public RecordingEvents,
                     public MotionAlarms,
-                    public ShutdownSteps {
+                    public ShutdownSteps,
+                    public AlarmHost,
+                    public AlertHost {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -128,7 +135,7 @@ public:
 
     // --- later subsystems' entry points on the start-up path ---
     int ReadServiceSignIn();
-    bool IsInternetConnected();
+    bool IsInternetConnected() override;
     void LoadSmsReceivers();
     void LoadSkin();
 
@@ -204,6 +211,40 @@ public:
     void ApplyMotionSettings(int ch);
     MotionProcessing& Motion() { return *m_motion; }
 
+    // --- alarm and alerts (dvr/remote/ui/main_dialog_alarm.cpp, main_dialog_alerts.cpp,
+    // main_dialog_camera_watch.cpp) ---
+    void StartAlarmSound(int ch) override;
+    void OnAlarmIcon1Clicked();
+    void OnAlarmIcon2Clicked();
+    void OnAlarmStop();
+    void OnAlarmDelay();
+    // IDT_ALARM_SOUND, IDT_ALARM_DELAY and IDT_ALARM_CONTROLS.
+    void OnAlarmTimer(int id);
+    // The tray menu's "Alert stop".
+    void OnTrayAlertStop();
+    void SendMotionAlert(int ch) override;
+    void SendCameraTroubleAlert(int ch);
+    void SendSmsAlert(const std::string& text, int ch);
+    void SendVmsAlert(const std::string& text, int ch);
+    void OnDiskShortage();
+    void MarkCameraFailed(int ch);
+    void OnCameraTrouble(int ch);
+    // IDT_CAMERA_WATCH: every channel whose camera is on must have delivered a frame since.
+    void OnCameraWatch();
+    void ShowControl(int id, bool shown) override;
+    void SetTimer(int id, int periodMs) override;
+    void LogEvent(int kind, int ch, const std::string& logText, const std::string& header,
+                  const std::string& listText) override;
+    int ShowMessage(const std::string& text, const std::string& caption, int buttons,
+                    int icon) override;
+    bool ConfirmUser() override;
+    void StartSettingsProgram() override;
+    bool InDockedStrip() const override;
+    AlarmControl& Alarm() { return *m_alarmControl; }
+    AlertDispatcher& Alerts() { return *m_alerts; }
+    AlertWorker& AlertRequests() { return m_alertWorker; }
+    const ServiceSignIn& SignIn() const { return m_signIn; }
+
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);
     void OnCameraOn();
@@ -229,7 +270,6 @@ public:
     // The settings program asks (dwData 1000) to read the motion and alert settings again.
     bool OnCopyData(uint32_t dwData, const QByteArray& data);
     void ReloadSettings();
-    void ApplyReloadedAlarmState(int state);
     platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
 
     const DvrEnvironment& Environment() const { return m_env; }
@@ -255,6 +295,7 @@ public:
     CDiskSpace m_diskSpace;
     CMotionDetector m_motionDetector;
     CCharMapper m_charMapper;
+    CSmsAlertSender m_smsSender;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -264,6 +305,7 @@ protected:
 private:
     void BuildWindow();
     void ConnectButtons();
+    void BuildAlarms();
     void RefreshControls();
     bool FreeSpaceCheck();
 
@@ -302,7 +344,14 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
-    std::unique_ptr<platform::ChildProcess> m_settingsProgram;
+
+    // The alarm and the alerts; the worker goes first, before what its requests use.
+    ServiceSignIn m_signIn;
+    PerChannel<bool> m_cameraRestarted{};  // the camera watch restarted the capture once
+    std::unique_ptr<AlarmControl> m_alarmControl;
+    std::unique_ptr<AlertDispatcher> m_alerts;
+    AlertWorker m_alertWorker;
+    std::unique_ptr<platform::ChildProcess> m_settingsProgram;  // the Alarm button started it
 };
 
 }  // namespace dvr

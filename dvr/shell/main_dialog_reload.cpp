@@ -1,7 +1,6 @@
 // The settings program's reload request: it wrote the motion and alert settings, and the main
 // window takes them over at once.
 #include "dvr/core/clock_work.h"
-#include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/program_names.h"
 #include "dvr/core/settings_reload.h"
@@ -54,33 +53,12 @@ void CDvrMainDlg::ReloadSettings() {
 
     // The phone and status servers' alert holds join here once they exist.
     const PerChannel<bool> remoteHold{};
-    ApplyReloadedAlarmState(DecideAlarmState(m_options.channel, m_channels, remoteHold));
+    m_alarmControl->TakeReloadedState(DecideAlarmState(m_options.channel, m_channels, remoteHold));
 
     if (next.alarmSoundSeconds) {
         m_options.alarmSoundSeconds = *next.alarmSoundSeconds;
     }
     m_options.alertHoldOffSeconds = next.alertHoldOffSeconds;
-}
-
-void CDvrMainDlg::ApplyReloadedAlarmState(int state) {
-    auto show = [this](int id, bool shown) {
-        if (QWidget* control = Control(id)) {
-            control->setVisible(shown);
-        }
-    };
-    if (state == kAlarmArmed) {
-        // Alerts are on again: the stop button can stop them, nothing waits to be restarted.
-        m_alarm.armed = 1;
-        m_alarm.blinking = 0;
-        m_alarm.stopped = 0;
-        show(IDC_ALARM_RESTART, false);
-        show(IDC_ALARM_STOP, true);
-    } else if (state == kAlarmAllOff) {
-        m_alarm.armed = 0;
-        m_alarm.blinking = 1;
-        show(IDC_ALARM_STOP, false);
-        show(IDC_ALARM_RESTART, true);
-    }
 }
 
 }  // namespace dvr

@@ -35,6 +35,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     : CSkinDialog(parent),
       m_videoCompressor(*environment.compressors),
       m_diskSpace(*environment.storage),
+      m_smsSender(environment.programFolder + platform::kDatabaseSettingsFile),
       m_env(std::move(environment)),
       m_eventLog(m_env.programFolder, *m_env.clock) {
     setObjectName("CDvrMainDlg");
@@ -52,6 +53,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
         OnChannelFrame(ch, time, frame, length);
     });
     BuildWindow();
+    BuildAlarms();
     if (m_env.claimCaption) {
         // One recorder per user: a second start brings the first one to the front and leaves.
         m_directory = new platform::WindowDirectory(this);
@@ -73,6 +75,7 @@ CDvrMainDlg::~CDvrMainDlg() {
     if (m_timers != nullptr) {
         m_timers->KillAll();
     }
+    m_alertWorker.Stop();
     LeaveFullScreen();
     // No frame may reach the dialog once its members start to go, and every open file is
     // closed and named.
