@@ -36,11 +36,10 @@ TestSendCheck CheckVmsTest(const TestSendInput& input);
 std::string TestSendTime(const std::tm& now);
 
 // The alert database client as the test sends see it; true when the request was executed.
+// The sends block until the database answered or timed out: the dialog runs them aside.
 class AlertTestSender {
 public:
     virtual ~AlertTestSender() = default;
-    // False when this build cannot send at all (the dialog then says so instead of trying).
-    virtual bool Available() const = 0;
     virtual bool SendSmsAlert(const std::string& sender, const std::string& receiver,
                               const std::string& kind, const std::string& text,
                               const std::string& date, const std::string& account) = 0;
@@ -49,8 +48,7 @@ public:
                                 const std::string& receiver2, const std::string& receiver3) = 0;
 };
 
-// The sender this program uses, and whether the PC is on line.
+// The recorder's alert sender, with the database settings of the program folder.
 std::unique_ptr<AlertTestSender> MakeAlertTestSender(const std::string& programFolder);
-bool IsOnline();
 
 }  // namespace trendlomark

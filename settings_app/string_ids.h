@@ -115,7 +115,6 @@ enum StringId : int {
     IDS_SMS_HINT_BASIC = 73901,
     IDS_SMS_HINT_MESSAGE = 73902,
     IDS_SMS_HINT_NUMBERS = 73903,
-    IDS_TEST_SENDS_UNAVAILABLE = 73910,
 };
 
 }  // namespace trendlomark

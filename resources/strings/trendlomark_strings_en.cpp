@@ -127,7 +127,6 @@ constexpr platform::StringEntry kEnglish[] = {
     {73903,
      "* Make both addresser No. and Receiver No. different due to the false sending when both "
      "No.s are alike."},
-    {73910, "Test sends are not available in this version yet."},
 };
 
 }  // namespace

@@ -89,7 +89,7 @@ void CAlarmFileDlg::OnListen() {
                                  platform::MB_ICONNONE);
         return;
     }
-    m_env.sound->PlayLooping(m_path);
+    m_env.sound->Play(m_path, true);
     m_playing = true;
     m_listen->setText(Text(IDS_STOP));
 }

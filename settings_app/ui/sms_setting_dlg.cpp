@@ -174,17 +174,14 @@ bool CSmsSettingDlg::Refused(TestSendCheck check) {
             Show(this, IDS_NUMBERS_ALIKE, IDS_SETUP, platform::MB_ICONEXCLAMATION);
             return true;
     }
-    if (!Sender()->Available()) {
-        Show(this, IDS_TEST_SENDS_UNAVAILABLE, IDS_ALARM_SETTINGS, platform::MB_ICONINFORMATION);
-        return true;
-    }
     return false;
 }
 
 void CSmsSettingDlg::OnSmsTest() {
     const SmsNumbers typed = TypedNumbers();
     const std::string account = ReadServiceAccount(m_env.programFolder);
-    if (Refused(CheckSmsTest({m_env.isOnline(), account, typed.sender, typed.receiver1}))) {
+    if (Refused(CheckSmsTest(
+            {m_env.connectivity->IsOnline(), account, typed.sender, typed.receiver1}))) {
         return;
     }
     const std::time_t now = std::time(nullptr);
@@ -202,7 +199,8 @@ void CSmsSettingDlg::OnSmsTest() {
 void CSmsSettingDlg::OnVmsTest() {
     const SmsNumbers typed = TypedNumbers();
     const std::string account = ReadServiceAccount(m_env.programFolder);
-    if (Refused(CheckVmsTest({m_env.isOnline(), account, typed.sender, typed.receiver1}))) {
+    if (Refused(CheckVmsTest(
+            {m_env.connectivity->IsOnline(), account, typed.sender, typed.receiver1}))) {
         return;
     }
     // The voice service takes the fixed service number here in place of the account.

@@ -4,8 +4,9 @@
 
 #include "platform/program_folder.h"
 #include "platform/strings.h"
+#include "platform/ui/network_manager_connectivity.h"
+#include "platform/ui/qt_sound_player.h"
 #include "settings_app/string_ids.h"
-#include "settings_app/ui/effect_sound_output.h"
 
 namespace trendlomark {
 
@@ -23,7 +24,8 @@ std::string AskForAlarmFile(QWidget* parent, const std::string& startPath) {
 TrendlomarkEnvironment::TrendlomarkEnvironment(std::string folder, platform::RegistryStore store)
     : programFolder(std::move(folder)), registry(std::move(store)) {
     makeAlertSender = [folder = programFolder] { return MakeAlertTestSender(folder); };
-    isOnline = [] { return IsOnline(); };
+    sound = std::make_shared<platform::SilentSoundPlayer>();
+    connectivity = std::make_shared<platform::RouteConnectivity>();
     endProgram = [](int) {};
     chooseAlarmFile = AskForAlarmFile;
 }
@@ -31,7 +33,8 @@ TrendlomarkEnvironment::TrendlomarkEnvironment(std::string folder, platform::Reg
 TrendlomarkEnvironment TrendlomarkEnvironment::ForThisMachine() {
     TrendlomarkEnvironment environment(platform::ProgramFolder(),
                                        platform::RegistryStore::ForCurrentUser());
-    environment.sound = std::make_shared<EffectSoundOutput>();
+    environment.sound = std::make_shared<platform::ui::QtSoundPlayer>();
+    environment.connectivity = std::make_shared<platform::ui::NetworkManagerConnectivity>();
     return environment;
 }
 

@@ -79,7 +79,7 @@ void CTrendlomarkView::OnListen() {
                platform::MB_ICONNONE);
         return;
     }
-    m_env.sound->PlayLooping(m_alarmPath);
+    m_env.sound->Play(m_alarmPath, true);
     m_preListening = true;
     Button(IDC_LISTEN)->setText(QString::fromStdString(platform::Strings::Get(IDS_STOP)));
     m_timers->Set(IDT_PRE_LISTEN, kPreListenMs);

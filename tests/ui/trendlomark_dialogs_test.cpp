@@ -59,12 +59,12 @@ TEST_F(TrendlomarkAlarmFile, ASearchedFileIsStoredAtOnceAndTheFormTakesIt) {
         EXPECT_EQ(listen->text(), "listen");
     });
     Click(IDC_LOAD_ALARM);
-    EXPECT_EQ(sound->calls, (std::vector<std::string>{"play /music/door.wav", "stop"}));
+    EXPECT_EQ(sound->Calls(), (std::vector<std::string>{"play /music/door.wav loop", "stop"}));
     EXPECT_EQ(Setting("SIRENDIR", "DIR"), "/music/door.wav");
     EXPECT_NE(View().AlarmPath(), "/music/door.wav");  // closed: the form keeps its own
 
     // "Setting" hands the path to the form, which shows its name; the sound plays on.
-    sound->calls.clear();
+    sound->Clear();
     WhenOpen<CAlarmFileDlg>([](CAlarmFileDlg& dialog) {
         qobject_cast<QPushButton*>(dialog.Control(IDC_ALARM_FILE_LISTEN))->click();
         qobject_cast<QPushButton*>(dialog.Control(IDC_ALARM_FILE_SETTING))->click();
@@ -72,7 +72,7 @@ TEST_F(TrendlomarkAlarmFile, ASearchedFileIsStoredAtOnceAndTheFormTakesIt) {
     Click(IDC_LOAD_ALARM);
     EXPECT_EQ(View().AlarmPath(), "/music/door.wav");
     EXPECT_EQ(View().Combo(IDC_ALARM_FILE)->currentText(), "door.wav");
-    EXPECT_EQ(sound->calls, (std::vector<std::string>{"play /music/door.wav"}));
+    EXPECT_EQ(sound->Calls(), (std::vector<std::string>{"play /music/door.wav loop"}));
 }
 
 class TrendlomarkSmsDialog : public ::testing::Test, public TrendlomarkFormFixture {
@@ -161,9 +161,7 @@ TEST_F(TrendlomarkSmsDialog, NumberEditsTakeDigitsAndEditingKeysOnly) {
 // Records the requests instead of sending them.
 class FakeSender : public AlertTestSender {
 public:
-    explicit FakeSender(std::vector<std::string>& calls, bool available)
-        : calls_(calls), available_(available) {}
-    bool Available() const override { return available_; }
+    explicit FakeSender(std::vector<std::string>& calls) : calls_(calls) {}
     bool SendSmsAlert(const std::string& sender, const std::string& receiver,
                       const std::string& kind, const std::string& text, const std::string&,
                       const std::string& account) override {
@@ -181,22 +179,19 @@ public:
 
 private:
     std::vector<std::string>& calls_;
-    bool available_;
 };
 
 TEST_F(TrendlomarkSmsDialog, TestSendsCheckInOrderAndUseTheTypedNumbers) {
     Start("");
     std::vector<std::string> calls;
-    bool online = false;
-    bool available = true;
-    env->isOnline = [&] { return online; };
-    env->makeAlertSender = [&] { return std::make_unique<FakeSender>(calls, available); };
+    network->Set(false);
+    env->makeAlertSender = [&] { return std::make_unique<FakeSender>(calls); };
     SettingsEditor editor(Frame().Writer(), Frame().Table());
     CSmsSettingDlg dialog(*env, editor);
     ASSERT_TRUE(dialog.OnInitDialog());
 
     Press(dialog, IDC_SMS_TEST);
-    online = true;
+    network->Set(true);
     Press(dialog, IDC_SMS_TEST);
     testing_support::WriteFileBytes(program.file("MSET.ini"), "[SIGN]\r\nID=member7\r\n");
     Press(dialog, IDC_VMS_TEST);
@@ -219,16 +214,6 @@ TEST_F(TrendlomarkSmsDialog, TestSendsCheckInOrderAndUseTheTypedNumbers) {
     EXPECT_EQ(boxes[4].text, "The Transfer of SMS is Success");
     EXPECT_EQ(boxes[5].text, "The Transfer of VMS is fail");
     EXPECT_EQ(boxes[5].caption, "Alarm Settings");
-
-    // A build without the alert sender says so instead of failing.
-    available = false;
-    CSmsSettingDlg later(*env, editor);
-    ASSERT_TRUE(later.OnInitDialog());
-    Type(later, IDC_SENDER_NUMBER, "02");
-    Type(later, IDC_RECEIVER1, "0199");
-    Press(later, IDC_SMS_TEST);
-    EXPECT_EQ(boxes.back().text, "Test sends are not available in this version yet.");
-    EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(TrendlomarkSmsDialog, TheFormRunsItAndShowsWhetherNumbersAreSet) {

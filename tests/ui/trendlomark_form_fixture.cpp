@@ -15,7 +15,7 @@ TrendlomarkFormFixture::TrendlomarkFormFixture() {
     env = std::make_unique<trendlomark::TrendlomarkEnvironment>(
         folder, platform::RegistryStore(program.file("registry.ini")));
     env->sound = sound;
-    env->isOnline = [] { return true; };
+    env->connectivity = network;
     env->endProgram = [this](int code) { ended.push_back(code); };
     env->chooseAlarmFile = [](QWidget*, const std::string&) { return std::string(); };
 }

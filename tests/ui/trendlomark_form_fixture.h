@@ -9,21 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/connectivity.h"
 #include "platform/message_box.h"
 #include "settings_app/ui/main_frame.h"
 #include "settings_app/ui/trendlomark_environment.h"
 #include "settings_app/ui/trendlomark_view.h"
+#include "tests/support/fake_sound_player.h"
 #include "tests/support/test_support.h"
 #include "tests/support/trendlomark_test_support.h"
 
 namespace testing_support {
-
-class RecordingSound : public trendlomark::SoundOutput {
-public:
-    void PlayLooping(const std::string& path) override { calls.push_back("play " + path); }
-    void Stop() override { calls.push_back("stop"); }
-    std::vector<std::string> calls;
-};
 
 class TrendlomarkFormFixture {
 public:
@@ -49,7 +44,9 @@ public:
     std::string folder = program.str() + "/";
     std::string settingsPath = program.file("DERUDUZI.dll");
     ScopedTrendlomarkTexts texts;
-    std::shared_ptr<RecordingSound> sound = std::make_shared<RecordingSound>();
+    std::shared_ptr<FakeSoundPlayer> sound = std::make_shared<FakeSoundPlayer>();
+    std::shared_ptr<platform::FixedConnectivity> network =
+        std::make_shared<platform::FixedConnectivity>(true);
     std::vector<platform::MessageBoxCall> boxes;
     int answer = platform::IDYES;
     platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {

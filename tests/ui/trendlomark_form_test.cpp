@@ -259,18 +259,18 @@ TEST_F(TrendlomarkForm, PreListenPlaysForTwentySecondsAtMost) {
     Click(IDC_LISTEN);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please select Alarm File.");
-    EXPECT_TRUE(sound->calls.empty());
+    EXPECT_TRUE(sound->Calls().empty());
 
     Choose(IDC_ALARM_FILE, 0);
     Click(IDC_LISTEN);
-    EXPECT_EQ(sound->calls, (std::vector<std::string>{"play " + folder + "sound/a.wav"}));
+    EXPECT_EQ(sound->Calls(), (std::vector<std::string>{"play " + folder + "sound/a.wav loop"}));
     EXPECT_EQ(View().Button(IDC_LISTEN)->text(), "Stop");
     EXPECT_TRUE(View().PreListening());
     auto* timers = View().findChild<platform::TimerHost*>();
     ASSERT_NE(timers, nullptr);
     EXPECT_TRUE(timers->IsSet(IDT_PRE_LISTEN));
     View().OnTimer(IDT_PRE_LISTEN);  // twenty seconds later
-    EXPECT_EQ(sound->calls.back(), "stop");
+    EXPECT_EQ(sound->Calls().back(), "stop");
     EXPECT_EQ(View().Button(IDC_LISTEN)->text(), "listen");
     EXPECT_FALSE(timers->IsSet(IDT_PRE_LISTEN));
 }
