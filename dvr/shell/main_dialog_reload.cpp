@@ -22,6 +22,9 @@ bool CDvrMainDlg::OnCopyData(uint32_t dwData, const QByteArray& /*data*/) {
 
 void CDvrMainDlg::ReloadSettings() {
     LoadSmsReceivers();
+    if (m_endRequested) {
+        return;  // the registry could not be read: the recorder is closing
+    }
     platform::ProfileFile file(m_paths.settingsPath);
     const ReloadedSettings next = ReadReloadedSettings(file, m_env.programFolder, m_options);
     m_options.alarmSoundFile = next.alarmSoundFile;
