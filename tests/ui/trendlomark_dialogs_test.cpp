@@ -79,9 +79,9 @@ class TrendlomarkSmsDialog : public ::testing::Test, public TrendlomarkFormFixtu
 protected:
     QLineEdit* Edit(CSmsSettingDlg& d, int id) { return qobject_cast<QLineEdit*>(d.Control(id)); }
     void Type(CSmsSettingDlg& d, int id, const std::string& text) {
-        Edit(d, id)->setText(QString::fromStdString(text));
+        TrendlomarkFormFixture::Type(&d, id, text);
     }
-    void Press(CSmsSettingDlg& d, int id) { qobject_cast<QPushButton*>(d.Control(id))->click(); }
+    void Press(CSmsSettingDlg& d, int id) { TrendlomarkFormFixture::Press(&d, id); }
 };
 
 TEST_F(TrendlomarkSmsDialog, OpeningCreatesTheValuesAndShowsTheStoredNumbers) {

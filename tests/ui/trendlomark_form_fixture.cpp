@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "dvr/core/char_mapper.h"
@@ -63,6 +64,14 @@ void TrendlomarkFormFixture::Choose(int comboId, int index) {
     QComboBox* combo = View().Combo(comboId);
     combo->setCurrentIndex(index);
     emit combo->activated(index);
+}
+
+void TrendlomarkFormFixture::Type(QWidget* dialog, int id, const std::string& text) {
+    dialog->findChild<QLineEdit*>(QString::number(id))->setText(QString::fromStdString(text));
+}
+
+void TrendlomarkFormFixture::Press(QWidget* dialog, int id) {
+    dialog->findChild<QAbstractButton*>(QString::number(id))->click();
 }
 
 void TrendlomarkFormFixture::OpenTab(int tab) {

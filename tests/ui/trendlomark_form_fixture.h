@@ -39,6 +39,9 @@ public:
     void Click(int id);
     void Choose(int comboId, int index);
     void OpenTab(int tab);
+    // Typing into an edit and pressing a button of a dialog, found by number.
+    static void Type(QWidget* dialog, int id, const std::string& text);
+    static void Press(QWidget* dialog, int id);
 
     TempDir program;
     std::string folder = program.str() + "/";

@@ -18,9 +18,9 @@ class TrendlomarkTestSendsWithDatabase : public ::testing::Test,
                                          public testing_support::TrendlomarkFormFixture {
 protected:
     void Type(CSmsSettingDlg& d, int id, const std::string& text) {
-        qobject_cast<QLineEdit*>(d.Control(id))->setText(QString::fromStdString(text));
+        TrendlomarkFormFixture::Type(&d, id, text);
     }
-    void Press(CSmsSettingDlg& d, int id) { qobject_cast<QPushButton*>(d.Control(id))->click(); }
+    void Press(CSmsSettingDlg& d, int id) { TrendlomarkFormFixture::Press(&d, id); }
 };
 
 TEST_F(TrendlomarkTestSendsWithDatabase, TheTypedNumbersReachTheProcedures) {
