@@ -16,8 +16,7 @@ constexpr int kBringForwardMs = 1000;
 }  // namespace
 
 void CDvrMainDlg::OnAlarmSetup() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
+    if (Refused(Command::AlarmSetup)) {
         return;
     }
     // Fresh pictures for the settings program to draw on.

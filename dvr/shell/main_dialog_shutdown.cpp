@@ -54,8 +54,9 @@ void CDvrMainDlg::FreeBuffers() {
     }
 }
 
-// The help viewer is ended here once NORVI starts it; the settings program is ended with the
-// other settings program work (main_dialog_settings_program.cpp).
+// The settings program is ended with the other settings program work
+// (main_dialog_settings_program.cpp).
+// The user guide opens in the desktop's browser, which is not ours to end.
 void CDvrMainDlg::EndHelpViewer() {}
 
 void CDvrMainDlg::RemoveTrayIcon() {
@@ -68,7 +69,8 @@ void CDvrMainDlg::DeleteRuntimeMenu() {}
 void CDvrMainDlg::CloseEvents() {}
 
 void CDvrMainDlg::EndDialog() {
-    done(0);
+    done(m_exitCode);
+    emit Ended(m_exitCode);
 }
 
 void CDvrMainDlg::PowerOff() {
