@@ -35,10 +35,8 @@ TcpConnection::~TcpConnection() {
     QTcpSocket* socket = socket_;
     if (OnThreadOf(socket)) {
         socket->abort();
-        delete socket;
-    } else {
-        socket->deleteLater();
     }
+    socket->deleteLater();  // never inside one of its own signals
 }
 
 void TcpConnection::Wire() {
@@ -169,14 +167,32 @@ void TcpConnection::CloseNow() {
     }
     socket_->disconnectFromHost();
     if (socket_->state() != QAbstractSocket::UnconnectedState) {
-        // A peer that never reads must not keep the connection half open for ever.
-        QTcpSocket* socket = socket_;
-        QTimer::singleShot(limits_.closeGraceMs, socket, [socket] { socket->abort(); });
+        // The connection keeps itself until its last bytes are out, even when its owner lets
+        // it go; a peer that never reads must not keep it half open for ever.
+        lingering_ = shared_from_this();
+        std::weak_ptr<TcpConnection> weak = lingering_;
+        QTimer::singleShot(limits_.closeGraceMs, socket_, [weak] {
+            if (auto self = weak.lock()) {
+                self->socket_->abort();
+                self->EndLinger();
+            }
+        });
     }
+}
+
+void TcpConnection::EndLinger() {
+    if (!lingering_) {
+        return;
+    }
+    // Let go outside the socket's own signal: the last reference may delete us.
+    QMetaObject::invokeMethod(
+        socket_, [self = std::move(lingering_)]() mutable { self.reset(); },
+        Qt::QueuedConnection);
 }
 
 void TcpConnection::PeerGone() {
     open_ = false;
+    EndLinger();
     if (closedReported_) {
         return;
     }

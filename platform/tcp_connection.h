@@ -66,6 +66,7 @@ private:
     void PostFlush();
     void CloseNow();  // user-interface thread
     void PeerGone();  // user-interface thread
+    void EndLinger();
 
     QTcpSocket* socket_;  // lives on the user-interface thread
     TcpLimits limits_;
@@ -73,6 +74,7 @@ private:
     std::atomic<bool> open_{true};
     std::atomic<bool> closeAsked_{false};
     bool closedReported_ = false;
+    std::shared_ptr<TcpConnection> lingering_;  // itself, while a close finishes
 
     mutable std::mutex outboxLock_;
     std::string outbox_;

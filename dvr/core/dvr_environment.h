@@ -22,6 +22,14 @@ struct DvrEnvironment {
     const CompressorCatalog* compressors = &DefaultCompressorCatalog();
     PasswordPrompt askPassword;  // empty: the password dialog asks
     bool claimCaption = true;    // take part in the single-instance rule
+    // Where the remote servers listen: ports of the phone, web viewer and status servers, and
+    // the local address (empty: every address). Tests take free ports on loopback.
+    struct RemotePorts {
+        int mobile = 7612;
+        int web = 3030;
+        int status = 3031;
+        std::string address;
+    } remotePorts;
 
     DvrEnvironment(std::string folder, platform::RegistryStore store);
 

@@ -46,6 +46,8 @@ constexpr int kMinFreeMegabytes = 1000;
 constexpr const char* kCodecInstaller = "mpeg4.dll";
 
 class CChannelPane;
+class MobileServer;
+class RemoteHost;
 
 class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
@@ -122,6 +124,14 @@ public:
     bool IsInternetConnected();
     void LoadSmsReceivers();
     void LoadSkin();
+
+    // --- remote access (dvr/remote/ui/main_dialog_*.cpp) ---
+    // Starts the phone, web and status servers (start-up, when on line and signed in).
+    void StartRemoteServers();
+    bool StartMobileListener();
+    void RemoteChannelControl(int ch, int op);
+    bool MobilePhoneConnected() const;
+    MobileServer* Mobile() const { return m_mobileServer.get(); }
 
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
@@ -260,6 +270,8 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
+    std::unique_ptr<RemoteHost> m_remoteHost;
+    std::unique_ptr<MobileServer> m_mobileServer;
 };
 
 }  // namespace dvr

@@ -55,10 +55,20 @@ bool LoopbackClient::Connect(uint16_t port, int receiveBuffer) {
         return false;
     }
     // The server accepts on the event loop: turn it until the connection stands.
-    return PumpUntil([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd_, POLLOUT, 0};
-        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
-    });
+        if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+            // Give the server's loop a turn to take the connection.
+            Turn(std::chrono::milliseconds(1));
+            return error == 0;
+        }
+        Turn(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool LoopbackClient::Send(const std::string& bytes) {
@@ -72,7 +82,7 @@ bool LoopbackClient::Send(const std::string& bytes) {
             if (std::chrono::steady_clock::now() >= end) {
                 return false;
             }
-            PumpFor(std::chrono::milliseconds(1));
+            Turn(std::chrono::milliseconds(1));
         } else {
             return false;
         }
@@ -80,8 +90,18 @@ bool LoopbackClient::Send(const std::string& bytes) {
     return true;
 }
 
+void LoopbackClient::Turn(std::chrono::milliseconds wait) {
+    if (turnEventLoop_) {
+        PumpFor(wait);
+    } else {
+        std::this_thread::sleep_for(wait);
+    }
+}
+
 bool LoopbackClient::ReadSome(std::chrono::milliseconds wait) {
-    QCoreApplication::processEvents();
+    if (turnEventLoop_) {
+        QCoreApplication::processEvents();
+    }
     pollfd p{fd_, POLLIN, 0};
     if (::poll(&p, 1, int(wait.count())) != 1) {
         return false;

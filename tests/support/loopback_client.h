@@ -19,7 +19,8 @@ void PumpFor(std::chrono::milliseconds time);
 
 class LoopbackClient {
 public:
-    LoopbackClient() = default;
+    // A client used from another thread than the event loop's must not turn it.
+    explicit LoopbackClient(bool turnEventLoop = true) : turnEventLoop_(turnEventLoop) {}
     ~LoopbackClient();
     LoopbackClient(const LoopbackClient&) = delete;
     LoopbackClient& operator=(const LoopbackClient&) = delete;
@@ -38,6 +39,8 @@ public:
     int Descriptor() const { return fd_; }
 
 private:
+    void Turn(std::chrono::milliseconds wait);
+    bool turnEventLoop_ = true;
     int fd_ = -1;
     std::string pending_;  // bytes read ahead of what was asked
     bool peerClosed_ = false;

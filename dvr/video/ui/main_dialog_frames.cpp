@@ -52,9 +52,4 @@ void CDvrMainDlg::TintMotionArea(uint8_t* frame, int channel) {
                                      m_options.channel[channel].area);
 }
 
-// The phone server sends its pictures from here.
-void CDvrMainDlg::SendMobileSnapshot(int /*channel*/, const uint8_t* /*zoomed*/,
-                                     const platform::BITMAPINFOHEADER& /*header*/) {}
-void CDvrMainDlg::ResendMobileSnapshot(int /*channel*/) {}
-
 }  // namespace dvr

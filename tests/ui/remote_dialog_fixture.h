@@ -1,0 +1,80 @@
+// A running main window with synthetic cameras and its remote servers listening on free
+// loopback ports, for the servers' tests: the real handlers, reached over TCP.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dvr/remote/mobile_server.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/test_support.h"
+
+namespace remote_testing {
+
+class RemoteDialogTest : public ::testing::Test {
+protected:
+    // Settings written before the window starts: "CH1MOTION" -> {"SOUND", "1"}, ...
+    void Setting(const std::string& section, const std::string& key, const std::string& value) {
+        platform::ProfileFile(program.str() + "/DERUDUZI.dll").WriteString(section, key, value);
+    }
+    std::string SettingOf(const std::string& section, const std::string& key) {
+        return platform::ProfileFile(program.str() + "/DERUDUZI.dll")
+            .GetString(section, key, "", 64);
+    }
+    // Starts the window, switches the cameras of `cameras` on and starts the servers.
+    void Start(std::initializer_list<int> cameras) {
+        dvr::DvrEnvironment env(program.str() + "/",
+                                platform::RegistryStore(program.file("registry.ini")));
+        env.clock = &clock;
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+        env.claimCaption = false;
+        env.remotePorts.mobile = 0;
+        env.remotePorts.web = 0;
+        env.remotePorts.status = 0;
+        env.remotePorts.address = "127.0.0.1";
+        dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
+        ASSERT_TRUE(dialog->OnInitDialog());
+        for (int ch : cameras) {
+            dialog->OnChannel(ch);
+            dialog->OnCameraOn();
+            ASSERT_EQ(dialog->m_channels.cameraOn[ch], 1);
+        }
+        dialog->StartRemoteServers();
+        ASSERT_NE(dialog->Mobile(), nullptr);
+    }
+    void TearDown() override {
+        if (dialog) {
+            dialog->close();
+            dialog.reset();
+        }
+    }
+    std::string LogFile() {
+        return testing_support::ReadFileBytes(program.str() + "/LOG/20261208.dat");
+    }
+    bool ListHas(const std::string& text) {
+        for (const std::string& line : dialog->EventLines().Lines()) {
+            if (line == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
+    platform::ScopedMessageBoxAnswerer quiet{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return platform::IDOK;
+    }};
+    std::vector<std::string> boxes;
+    testing_support::TempDir program;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 8, 8, 0, 0)};
+    std::unique_ptr<dvr::CDvrMainDlg> dialog;
+};
+
+}  // namespace remote_testing
