@@ -106,7 +106,7 @@ void SuspendAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn) {
     }
 }
 
-bool ResumeAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn) {
+bool ResumeAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn, bool forget) {
     bool any = false;
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (!cameraOn[ch]) {
@@ -123,6 +123,10 @@ bool ResumeAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn) {
         } else if (options.suspendedMessage == 2) {
             options.vms = 1;
             any = true;
+        }
+        if (forget) {
+            options.suspendedSound = 0;
+            options.suspendedMessage = 0;
         }
     }
     return any;
@@ -146,6 +150,18 @@ int MobileAlertSummary(const AllAlertOptions& all, const PerChannel<bool>& camer
         }
     }
     return summary;
+}
+
+uint32_t WebAlertSummary(const AllAlertOptions& all) {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (all[ch].Suspended()) {
+            return 0x0C;
+        }
+        if (all[ch].Active()) {
+            return 0x0B;
+        }
+    }
+    return 0x0A;
 }
 
 }  // namespace dvr

@@ -4,6 +4,7 @@
 // window's state, writing the settings keys that changed.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -51,12 +52,16 @@ void ToggleVms(AlertOptions& options);
 // the options cleared are switched off and remembered.
 void SuspendAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn);
 // Gives the remembered options of the channels whose camera is on back; true when any was
-// given back. The remembered values stay.
-bool ResumeAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn);
+// given back. The remembered values stay unless forget is set (the web viewer's resume).
+bool ResumeAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn, bool forget = false);
 
 // The phone's connection summary over the channels whose camera is on: 1 when a channel has
 // an active option, 2 when a channel has a suspended one, the later of the two in channel
 // order (within a channel the active test first); 0 when neither.
 int MobileAlertSummary(const AllAlertOptions& all, const PerChannel<bool>& cameraOn);
+
+// The web viewer's sign-in summary: the first channel with a suspended or an active option
+// decides (suspended 0x0C, else active 0x0B); 0x0A when there is none.
+uint32_t WebAlertSummary(const AllAlertOptions& all);
 
 }  // namespace dvr

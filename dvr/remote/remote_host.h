@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 namespace dvr {
@@ -22,6 +23,22 @@ public:
     virtual void RemoteChannelControl(int channel, int op) = 0;
     // One key of the channel's motion section of the settings file.
     virtual void WriteMotionKey(int channel, const std::string& key, int value) = 0;
+
+    // Runs work on the user-interface thread later; dropped when the window is gone. Any thread.
+    virtual void RunOnUiThread(std::function<void()> work) = 0;
+    // The web viewer's frame request timer (IDT_REMOTE_STATUS): (re)started or stopped. Any
+    // thread.
+    virtual void RestartRemoteStatusTimer() = 0;
+    virtual void StopRemoteStatusTimer() = 0;
+    // True when the text is the recorder's stored user password.
+    virtual bool CheckWebPassword(const std::string& password) const = 0;
+    // The connection time text of the sign-in reply: [WEBTIME] TIME as it stands now.
+    virtual std::string WebTimeText() const = 0;
+    // A signed-in web viewer has gone; noneLeft when no viewer remains.
+    virtual void WebViewerEnded(bool noneLeft) = 0;
+    // A status client asks channel ch into a mode: 1 idle, 2 recording, 3 motion detection,
+    // 4 motion-triggered recording.
+    virtual void ApplyChannelMode(int channel, int mode) = 0;
 };
 
 // The marker kinds of UpdateChannelCaptions that the servers use.

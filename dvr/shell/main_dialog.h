@@ -48,6 +48,8 @@ constexpr const char* kCodecInstaller = "mpeg4.dll";
 class CChannelPane;
 class MobileServer;
 class RemoteHost;
+class StatusServer;
+class WebServer;
 
 class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
@@ -132,6 +134,17 @@ public:
     void RemoteChannelControl(int ch, int op);
     bool MobilePhoneConnected() const;
     MobileServer* Mobile() const { return m_mobileServer.get(); }
+    bool StartCommandListener();
+    bool StartStatusServer();
+    WebServer* Web() const { return m_webServer.get(); }
+    StatusServer* Status() const { return m_statusServer.get(); }
+    void OnRemoteStatusTimer();
+    void NotifyWebCamera(int ch, bool on);
+    void OnWebViewerEnded(bool noneLeft);
+    bool WebViewerSignedIn() const;
+    bool WebClientExists() const;
+    void OnWebTimeOver(const std::string& header, const std::string& text);
+    void ApplyRemoteChannelMode(int ch, int mode);
 
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
@@ -272,6 +285,8 @@ private:
     platform::WindowDirectory* m_directory = nullptr;
     std::unique_ptr<RemoteHost> m_remoteHost;
     std::unique_ptr<MobileServer> m_mobileServer;
+    std::unique_ptr<WebServer> m_webServer;
+    std::unique_ptr<StatusServer> m_statusServer;
 };
 
 }  // namespace dvr

@@ -201,6 +201,7 @@ void CDvrMainDlg::OnCameraOn() {
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "1");
     m_channels.cameraOn[s] = 1;
     RefreshChannelView(s);
+    NotifyWebCamera(s, true);
 }
 
 void CDvrMainDlg::OnCameraOff() {
@@ -218,6 +219,7 @@ void CDvrMainDlg::OnCameraOff() {
     platform::ProfileFile(m_paths.settingsPath)
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "0");
     m_panes[s]->Clear();
+    NotifyWebCamera(s, false);
 }
 
 }  // namespace dvr

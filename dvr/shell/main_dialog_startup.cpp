@@ -14,6 +14,8 @@
 #include "dvr/core/update_leftovers.h"
 #include "dvr/remote/mobile_server.h"
 #include "dvr/remote/remote_host.h"
+#include "dvr/remote/status_server.h"
+#include "dvr/remote/web_server.h"
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"

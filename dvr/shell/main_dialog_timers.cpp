@@ -46,8 +46,10 @@ void CDvrMainDlg::OnTimer(int id) {
             m_timers->Kill(id);
             break;
         case IDT_REMOTE_STATUS:
+            OnRemoteStatusTimer();
+            break;
         case IDT_CAMERA_WATCH:
-            // The web viewer's frame request and the camera watch join here with their owners.
+            // The camera watch joins here with its owner.
             break;
         default:
             break;
@@ -63,6 +65,8 @@ void CDvrMainDlg::OnClockTick() {
     inputs.dockedStrip = m_screen.dockedStrip != 0;
     inputs.alertsBlinking = m_alarm.blinking != 0;
     inputs.webTimeLimit = m_remote.webTimeLimit;
+    inputs.webViewerSignedIn = WebViewerSignedIn();
+    inputs.webClientExists = WebClientExists();
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
@@ -70,6 +74,9 @@ void CDvrMainDlg::OnClockTick() {
 
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
+    }
+    if (actions.webTimeOver) {
+        OnWebTimeOver(actions.webTimeOverHeader, actions.webTimeOverText);
     }
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;

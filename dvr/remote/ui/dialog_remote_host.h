@@ -17,6 +17,13 @@ public:
     void UpdateChannelCaptions(int channel, int kind, bool on) override;
     void RemoteChannelControl(int channel, int op) override;
     void WriteMotionKey(int channel, const std::string& key, int value) override;
+    void RunOnUiThread(std::function<void()> work) override;
+    void RestartRemoteStatusTimer() override;
+    void StopRemoteStatusTimer() override;
+    bool CheckWebPassword(const std::string& password) const override;
+    std::string WebTimeText() const override;
+    void WebViewerEnded(bool noneLeft) override;
+    void ApplyChannelMode(int channel, int mode) override;
 
 private:
     CDvrMainDlg& dialog_;

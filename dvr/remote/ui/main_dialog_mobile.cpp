@@ -14,7 +14,9 @@ constexpr int kOpRecord = 3;
 
 void CDvrMainDlg::StartRemoteServers() {
     m_remote.serviceActive = 1;
+    StartCommandListener();
     StartMobileListener();
+    StartStatusServer();
 }
 
 bool CDvrMainDlg::StartMobileListener() {
