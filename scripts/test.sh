@@ -20,7 +20,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$here/fuzz" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$here/build-fuzz" >/dev/null
 for fuzzer in "$here"/build-fuzz/*_fuzzer; do
-  if ! "$fuzzer" -max_total_time=20 >"$fuzzer.log" 2>&1; then
+  if ! "$fuzzer" -max_total_time=20 -artifact_prefix="$fuzzer-" >"$fuzzer.log" 2>&1; then
     cat "$fuzzer.log"
     exit 1
   fi
