@@ -31,6 +31,7 @@ void CDvrMainDlg::StopWorkers() {
     }
     m_motion->StopPollThread();
     m_recording->StopRecordThreads();
+    StopDiskCleanup();
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {

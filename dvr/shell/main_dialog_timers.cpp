@@ -70,10 +70,14 @@ void CDvrMainDlg::OnClockTick() {
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
+    inputs.cleanupRunning = DiskCleanupRunning();
     const ClockActions actions = RunClockWork(now, inputs, m_clockState);
 
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
+    }
+    for (const ScheduleCall& call : actions.schedule) {
+        OnDayChange(call);
     }
     if (actions.webTimeOver) {
         OnWebTimeOver(actions.webTimeOverHeader, actions.webTimeOverText);
@@ -94,6 +98,9 @@ void CDvrMainDlg::OnClockTick() {
     }
     if (actions.updateDiskGauge || !m_gaugeShown) {
         UpdateDiskGauge();
+    }
+    if (actions.startDiskCleanup) {
+        StartDiskCleanup();
     }
 }
 
