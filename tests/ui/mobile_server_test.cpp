@@ -112,6 +112,7 @@ TEST_F(MobileServerTest, EveryCommandAnswersWithItsBytes) {
     EXPECT_EQ(dialog->m_alarm.suspendedMessage[2], 1);
     EXPECT_EQ(dialog->m_channels.recording[2], 0);
     EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
+    EXPECT_EQ(dialog->m_screen.selectedChannel, 2);  // the user's selection stays
     EXPECT_TRUE(ListHas(" Mobile connection"));
     EXPECT_NE(LogFile().find(":SYS- Mobile connection\r\n"), std::string::npos);
 }

@@ -50,7 +50,8 @@ void CDvrMainDlg::SendMobileSnapshot(int channel, const uint8_t* zoomed,
 void CDvrMainDlg::ResendMobileSnapshot(int /*channel*/) {}
 
 // A remote switch follows the same rules as the channel's own button (camera on, no
-// conflicting function), without a message box: the client sees the unchanged state.
+// conflicting function), without a message box: the client sees the unchanged state. It leaves
+// the local user's channel selection (and the pressed channel button) as it is.
 void CDvrMainDlg::RemoteChannelControl(int ch, int op) {
     if (ch < 1 || ch > kChannels) {
         return;
@@ -74,7 +75,6 @@ void CDvrMainDlg::RemoteChannelControl(int ch, int op) {
             StopMotionDetection(ch);
         } else {
             StartMotionDetection(ch);
-            ShowChannelButtons(ch);
         }
     } else if (op == kOpRecordMotion) {
         m_channels.motionReferenceCount[ch] = 0;
@@ -87,15 +87,10 @@ void CDvrMainDlg::RemoteChannelControl(int ch, int op) {
             m_channels.motionDuringRecording[ch] = 1;
             m_channels.motionOn[ch] = 1;
             BeginRecording(1, ch);
-            ShowChannelButtons(m_screen.selectedChannel);
             m_motion->EnsurePollThread();
         }
     } else {
-        const bool wasRecording = m_channels.recording[ch] != 0;
         BeginRecording(0, ch);
-        if (!wasRecording) {
-            ShowChannelButtons(ch);
-        }
     }
     RefreshChannelView(ch);
 }

@@ -76,7 +76,7 @@ void CDvrMainDlg::OnWebViewerEnded(bool noneLeft) {
 }
 
 // One channel of a status client's Set: back to idle, or a mode switched on through the same
-// path as the phone's switches. The main window's channel selection is cleared after it.
+// path as the phone's switches.
 void CDvrMainDlg::ApplyRemoteChannelMode(int ch, int mode) {
     if (mode == kModeIdle) {
         if (m_channels.motionDuringRecording[ch]) {
@@ -93,7 +93,6 @@ void CDvrMainDlg::ApplyRemoteChannelMode(int ch, int mode) {
     } else {
         RemoteChannelControl(ch, mode == kModeRecording ? 3 : mode == kModeMotion ? 1 : 2);
     }
-    m_screen.selectedChannel = 0;
 }
 
 }  // namespace dvr
