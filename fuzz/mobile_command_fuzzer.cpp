@@ -10,29 +10,15 @@
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/mobile_protocol.h"
 #include "dvr/remote/record_reader.h"
+#include "fuzz/feed_in_pieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 1) {
-        return 0;
-    }
-    // The first byte seeds the piece sizes; the rest is the stream.
-    unsigned seed = data[0];
-    const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
-
     dvr::RecordReader reader(dvr::kMobileCommandLength);
+    std::string_view stream;
     std::vector<int> served;
-    std::size_t at = 0;
-    while (at < stream.size()) {
-        seed = seed * 1103515245u + 12345u;
-        const std::size_t piece = std::min<std::size_t>(1 + (seed >> 16) % 7, stream.size() - at);
-        // A copy of exactly the piece: reading past it is an overflow the sanitiser sees.
-        const std::vector<char> copy(stream.begin() + long(at), stream.begin() + long(at + piece));
-        reader.Feed(std::string_view(copy.data(), copy.size()));
-        at += piece;
-        while (auto command = reader.Next()) {
-            served.push_back(dvr::ParseMobileCode(*command));
-        }
-    }
+    FeedInPieces(data, size, 7, reader, stream, [&](std::string_view command, std::size_t) {
+        served.push_back(dvr::ParseMobileCode(command));
+    });
     const std::size_t whole = stream.size() / 3;
     if (served.size() != whole || reader.Waiting() != stream.size() % 3) {
         std::abort();

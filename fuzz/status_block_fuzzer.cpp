@@ -9,27 +9,17 @@
 
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/status_block.h"
+#include "fuzz/feed_in_pieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 1) {
-        return 0;
-    }
-    unsigned seed = data[0];
-    const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
     dvr::RecordReader reader(dvr::kStatusBlockSize);
-    std::size_t at = 0;
-    std::size_t blocks = 0;
-    while (at < stream.size()) {
-        seed = seed * 1103515245u + 12345u;
-        const std::size_t piece = std::min<std::size_t>(1 + (seed >> 16) % 100, stream.size() - at);
-        const std::vector<char> copy(stream.begin() + long(at), stream.begin() + long(at + piece));
-        reader.Feed(std::string_view(copy.data(), copy.size()));
-        at += piece;
-        while (auto bytes = reader.Next()) {
-            if (*bytes != stream.substr(blocks * dvr::kStatusBlockSize, dvr::kStatusBlockSize)) {
+    std::string_view stream;
+    const std::size_t blocks = FeedInPieces(
+        data, size, 100, reader, stream, [&](std::string_view record, std::size_t index) {
+            if (record != stream.substr(index * dvr::kStatusBlockSize, dvr::kStatusBlockSize)) {
                 std::abort();
             }
-            const auto* raw = reinterpret_cast<const uint8_t*>(bytes->data());
+            const auto* raw = reinterpret_cast<const uint8_t*>(record.data());
             const dvr::StatusBlock block = dvr::StatusBlock::Decode(raw);
             const auto encoded = block.Encode();
             const dvr::StatusBlock again = dvr::StatusBlock::Decode(encoded.data());
@@ -46,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                     std::abort();
                 }
             }
-            ++blocks;
-        }
-    }
+        });
     if (blocks != stream.size() / dvr::kStatusBlockSize) {
         std::abort();
     }

@@ -9,30 +9,20 @@
 
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/web_packet.h"
+#include "fuzz/feed_in_pieces.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 1) {
-        return 0;
-    }
-    unsigned seed = data[0];
-    const std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
     dvr::RecordReader reader(dvr::kWebPacketSize);
-    std::size_t at = 0;
-    std::size_t records = 0;
-    while (at < stream.size()) {
-        seed = seed * 1103515245u + 12345u;
-        const std::size_t piece = std::min<std::size_t>(1 + (seed >> 16) % 200, stream.size() - at);
-        const std::vector<char> copy(stream.begin() + long(at), stream.begin() + long(at + piece));
-        reader.Feed(std::string_view(copy.data(), copy.size()));
-        at += piece;
-        while (auto record = reader.Next()) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(record->data());
-            if (record->size() != dvr::kWebPacketSize ||
-                *record != stream.substr(records * dvr::kWebPacketSize, dvr::kWebPacketSize)) {
+    std::string_view stream;
+    const std::size_t records = FeedInPieces(
+        data, size, 200, reader, stream, [&](std::string_view record, std::size_t index) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
+            if (record.size() != dvr::kWebPacketSize ||
+                record != stream.substr(index * dvr::kWebPacketSize, dvr::kWebPacketSize)) {
                 std::abort();
             }
             const dvr::WebPacket packet(bytes);
-            if (packet.View() != *record || packet.Text().size() > dvr::WebPacket::kTextSize) {
+            if (packet.View() != record || packet.Text().size() > dvr::WebPacket::kTextSize) {
                 std::abort();
             }
             for (int ch = 1; ch <= 4; ++ch) {
@@ -48,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                     std::abort();
                 }
             }
-            ++records;
-        }
-    }
+        });
     if (records != stream.size() / dvr::kWebPacketSize ||
         reader.Waiting() != stream.size() % dvr::kWebPacketSize) {
         std::abort();

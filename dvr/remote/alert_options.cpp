@@ -66,24 +66,25 @@ void ToggleSound(AlertOptions& options) {
     }
 }
 
-void ToggleSms(AlertOptions& options) {
-    if (options.sms == 1) {
-        options.sms = 0;
-        options.suspendedMessage = 0;
+namespace {
+// SMS and VMS are never both switched on: one on switches the other off.
+void ToggleMessage(int& message, int& other, int& suspendedMessage) {
+    if (message == 1) {
+        message = 0;
+        suspendedMessage = 0;
     } else {
-        options.sms = 1;
-        options.vms = 0;
+        message = 1;
+        other = 0;
     }
+}
+}  // namespace
+
+void ToggleSms(AlertOptions& options) {
+    ToggleMessage(options.sms, options.vms, options.suspendedMessage);
 }
 
 void ToggleVms(AlertOptions& options) {
-    if (options.vms == 1) {
-        options.vms = 0;
-        options.suspendedMessage = 0;
-    } else {
-        options.vms = 1;
-        options.sms = 0;
-    }
+    ToggleMessage(options.vms, options.sms, options.suspendedMessage);
 }
 
 void SuspendAlerts(AllAlertOptions& all, const PerChannel<bool>& cameraOn) {

@@ -261,7 +261,8 @@ void WebServer::ForgetServed() {
     streamTarget_.reset();
 }
 
-void WebServer::OnWebExit() {
+// One viewer fewer; when none is left, no channel is marked and the stream ends. True then.
+bool WebServer::ViewerLeft() {
     state_.remote.webViewers -= 1;
     const bool noneLeft = state_.remote.webViewers <= 0;
     if (noneLeft) {
@@ -270,6 +271,11 @@ void WebServer::OnWebExit() {
         }
         stream_.Stop();
     }
+    return noneLeft;
+}
+
+void WebServer::OnWebExit() {
+    const bool noneLeft = ViewerLeft();
     LogWeb(" WEB1", IDS_WEB_EXIT, kEventSystem, {});
     viewerAddress_.clear();
     signInTime_.clear();
@@ -284,14 +290,7 @@ void WebServer::TimeOver(const std::string& header, const std::string& text) {
     }
     SendShared(kWebTimeOver);
     signedIn_ = false;
-    state_.remote.webViewers -= 1;
-    const bool noneLeft = state_.remote.webViewers <= 0;
-    if (noneLeft) {
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            state_.remote.webWanted[ch] = 0;
-        }
-        stream_.Stop();
-    }
+    const bool noneLeft = ViewerLeft();
     // Closed at once rather than after a pause: the TimeOver record still leaves first.
     const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
     clients_.erase(found);

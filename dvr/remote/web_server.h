@@ -79,6 +79,7 @@ private:
     bool SendShared(uint8_t type);
     bool SendFrame(int ch, const std::string& picture);  // stream thread
     void ForgetServed();
+    bool ViewerLeft();
     // The list gets the header and the text; the log file the text, after the address if any.
     void LogWeb(const std::string& suffix, int stringId, int kind, const std::string& address);
 

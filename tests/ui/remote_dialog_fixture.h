@@ -11,6 +11,7 @@
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
+#include "tests/support/avi_test_helpers.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/test_support.h"
 
@@ -63,6 +64,33 @@ protected:
             }
         }
         return false;
+    }
+
+    // Stops channel 1's recording and checks its one file: a frame for every record slot of
+    // `seconds`, and few repeated (a repeat means a slot got no frame of its own).
+    void ExpectChannelOneRecordedThrough(double seconds) {
+        dialog->OnChannel(1);
+        dialog->OnRecord();
+        ASSERT_EQ(dialog->m_channels.recording[1], 0);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(program.str() + "/Media_Data")) {
+            if (entry.is_regular_file() && entry.path().extension() == ".VEXO") {
+                files.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(files.size(), 1u);
+        const avi_testing::DecodedFile decoded = avi_testing::DecodeFile(files[0].string());
+        ASSERT_TRUE(decoded.ok);
+        const int rate = dialog->m_options.channel[1].recordRate;
+        EXPECT_GE(int(decoded.frames.size()), int(seconds * rate) - 2);
+        int repeats = 0;
+        for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
+            repeats += decoded.frames[i] == decoded.frames[i - 1] ? 1 : 0;
+        }
+        // A loaded machine may miss a few.
+        EXPECT_LE(repeats, std::max<int>(1, int(decoded.frames.size()) / 10))
+            << "of " << decoded.frames.size();
     }
 
     testing_support::ScopedEnglishTexts texts;

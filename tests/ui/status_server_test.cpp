@@ -231,26 +231,7 @@ TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveRecordingRunning) {
     ASSERT_TRUE(viewer.Connect(webPort));
     EXPECT_TRUE(viewer.Receive(dvr::kWebPacketSize));
 
-    dialog->OnRecord();
-    ASSERT_EQ(dialog->m_channels.recording[1], 0);
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(program.str() + "/Media_Data")) {
-        if (entry.is_regular_file() && entry.path().extension() == ".VEXO") {
-            files.push_back(entry.path());
-        }
-    }
-    ASSERT_EQ(files.size(), 1u);
-    const avi_testing::DecodedFile decoded = avi_testing::DecodeFile(files[0].string());
-    ASSERT_TRUE(decoded.ok);
-    const int rate = dialog->m_options.channel[1].recordRate;
-    EXPECT_GE(int(decoded.frames.size()), int(seconds * rate) - 2);
-    int repeats = 0;
-    for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
-        repeats += decoded.frames[i] == decoded.frames[i - 1] ? 1 : 0;
-    }
-    EXPECT_LE(repeats, std::max<int>(1, int(decoded.frames.size()) / 10))
-        << "of " << decoded.frames.size();
+    ExpectChannelOneRecordedThrough(seconds);
 }
 
 }  // namespace
