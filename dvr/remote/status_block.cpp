@@ -1,28 +1,17 @@
 #include "dvr/remote/status_block.h"
 
+#include "dvr/remote/little_endian.h"
+
 namespace dvr {
-
-namespace {
-void PutWord(std::array<uint8_t, kStatusBlockSize>& bytes, std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[at + std::size_t(i)] = uint8_t(value >> (8 * i));
-    }
-}
-
-uint32_t GetWord(const uint8_t* bytes, std::size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-           uint32_t(bytes[at + 3]) << 24;
-}
-}  // namespace
 
 std::array<uint8_t, kStatusBlockSize> StatusBlock::Encode() const {
     std::array<uint8_t, kStatusBlockSize> bytes{};
     bytes[0] = uint8_t(type);
     bytes[1] = uint8_t(type >> 8);
-    PutWord(bytes, 4, length);
+    PutU32(bytes.data() + 4, length);
     for (std::size_t i = 0; i < 4; ++i) {
-        PutWord(bytes, 12 + i * 4, alertCodes[i]);
-        PutWord(bytes, 36 + i * 4, states[i]);
+        PutU32(bytes.data() + 12 + i * 4, alertCodes[i]);
+        PutU32(bytes.data() + 36 + i * 4, states[i]);
     }
     return bytes;
 }
@@ -30,10 +19,10 @@ std::array<uint8_t, kStatusBlockSize> StatusBlock::Encode() const {
 StatusBlock StatusBlock::Decode(const uint8_t* bytes) {
     StatusBlock block;
     block.type = uint16_t(bytes[0] | bytes[1] << 8);
-    block.length = GetWord(bytes, 4);
+    block.length = GetU32(bytes + 4);
     for (std::size_t i = 0; i < 4; ++i) {
-        block.alertCodes[i] = GetWord(bytes, 12 + i * 4);
-        block.states[i] = GetWord(bytes, 36 + i * 4);
+        block.alertCodes[i] = GetU32(bytes + 12 + i * 4);
+        block.states[i] = GetU32(bytes + 36 + i * 4);
     }
     return block;
 }

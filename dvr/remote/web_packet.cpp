@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dvr/remote/little_endian.h"
+
 namespace dvr {
 
 std::string WebPacket::Field(std::size_t at) const {
@@ -17,14 +19,11 @@ void WebPacket::SetField(std::size_t at, std::string_view text) {
 }
 
 uint32_t WebPacket::Word(std::size_t at) const {
-    return uint32_t(bytes_[at]) | uint32_t(bytes_[at + 1]) << 8 | uint32_t(bytes_[at + 2]) << 16 |
-           uint32_t(bytes_[at + 3]) << 24;
+    return GetU32(bytes_.data() + at);
 }
 
 void WebPacket::SetWord(std::size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes_[at + std::size_t(i)] = uint8_t(value >> (8 * i));
-    }
+    PutU32(bytes_.data() + at, value);
 }
 
 std::string WebChannelName(std::string_view name) {

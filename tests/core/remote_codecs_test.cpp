@@ -10,6 +10,7 @@
 
 namespace {
 
+// Written out here rather than shared with the codecs, so a wrong byte order shows.
 uint32_t WordAt(const uint8_t* bytes, std::size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
