@@ -60,6 +60,9 @@ public:
     void NotifyCamera(int ch, bool on);
     // A remote mode change was refused because the system is locked.
     void SendLocked();
+    // Shut-down: the stream thread ends and is joined (no frame is sent after it).
+    void StopStream() { stream_.Stop(); }
+    bool StreamRunning() const { return stream_.Running(); }
 
     bool SignedIn() const { return signedIn_; }
     bool ClientExists() const { return served_ != nullptr; }

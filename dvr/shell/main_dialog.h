@@ -146,6 +146,7 @@ public:
     bool WebViewerSignedIn() const;
     bool WebClientExists() const;
     void OnWebTimeOver(const std::string& header, const std::string& text);
+    void StopWebStream();
     void ApplyRemoteChannelMode(int ch, int mode);
 
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---

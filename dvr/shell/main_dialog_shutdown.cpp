@@ -32,6 +32,7 @@ void CDvrMainDlg::StopWorkers() {
     m_motion->StopPollThread();
     m_recording->StopRecordThreads();
     StopDiskCleanup();
+    StopWebStream();
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {

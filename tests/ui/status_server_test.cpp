@@ -220,7 +220,9 @@ TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveRecordingRunning) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(ticks, int(seconds * 20 * 0.75));
-    // Both servers still listen and answer.
+    // Both servers still listen and answer, once the crowd's closes are seen (until then the
+    // cap turns newcomers away).
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }, 10s));
     LoopbackClient after;
     ASSERT_TRUE(after.Connect(statusPort));
     StatusBlock query;

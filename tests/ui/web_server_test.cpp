@@ -202,6 +202,10 @@ TEST_F(WebServerTest, FramesOfTheChosenChannelDecode) {
     viewer.AskFrame(1, {1});
     ASSERT_TRUE(viewer.NextFrame());
     ASSERT_TRUE(PumpUntil([&] { return Marker(2).empty() && Marker(4).empty(); }));
+    // The shut-down joins the stream thread with the other workers.
+    EXPECT_TRUE(dialog->Web()->StreamRunning());
+    dialog->close();
+    EXPECT_FALSE(dialog->Web()->StreamRunning());
 }
 
 TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {

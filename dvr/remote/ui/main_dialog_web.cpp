@@ -64,6 +64,12 @@ void CDvrMainDlg::OnWebTimeOver(const std::string& header, const std::string& te
     }
 }
 
+void CDvrMainDlg::StopWebStream() {
+    if (m_webServer) {
+        m_webServer->StopStream();
+    }
+}
+
 void CDvrMainDlg::OnWebViewerEnded(bool noneLeft) {
     m_clockState.webMinutes = 0;
     if (noneLeft) {
