@@ -82,12 +82,13 @@ void BM_WebStreamToOneViewer(benchmark::State& state) {
     channels.captureWidth[1] = dvr::kSmallWidth;
     channels.captureHeight[1] = dvr::kSmallHeight;
     channels.snapshotCount[1] = 2;
-    options.channel[1].timeStamp = 1;
+    dvr::PublishedSettings settings;
+    settings.Update([](dvr::RecorderSettings& next) { next.channel[1].timeStamp = 1; });
     const int displayRate = options.channel[1].displayRate;
     dvr::CMotionDetector tables;
     tables.Init();
     QuietConsumers consumers;
-    dvr::FrameRoad road({channels, options, remote, sync}, tables, platform::SystemClock(),
+    dvr::FrameRoad road({channels, settings, remote, sync}, tables, platform::SystemClock(),
                         "/nonexistent/", consumers);
     BenchHost host;
     dvr::WebServer server({channels, options, alarm, remote, sync}, host,
