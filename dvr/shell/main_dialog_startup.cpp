@@ -140,6 +140,9 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     LoadSmsReceivers();
+    if (m_endRequested) {
+        return false;
+    }
     LoadSkin();
     InitDialogBody();
     if (m_endRequested) {

@@ -223,8 +223,8 @@ TEST_F(StartUpTest, UpdateLeftoversAreRemovedOnce) {
 }
 
 // Without a registry it can write the recorder ends, and says why: at the password (a folder
-// that cannot be made), at the record root's key and at the backup root's (a file that is read
-// but cannot be changed, so only a key still to be made fails).
+// that cannot be made), at the receivers' numbers, at the record root's key and at the backup
+// root's (a file that is read but cannot be changed, so only a key still to be made fails).
 TEST_F(StartUpTest, RegistryThatCannotBeWrittenEndsAndSaysWhy) {
     testing_support::WriteFileBytes(config.file("plain"), "x");
     struct Case {
@@ -234,8 +234,9 @@ TEST_F(StartUpTest, RegistryThatCannotBeWrittenEndsAndSaysWhy) {
     };
     const Case cases[] = {
         {"no folder", {}, ""},
-        {"record key", {"Pass"}, ""},
-        {"backup key", {"Pass", "Path"}, "/Rec"},
+        {"receivers key", {"Pass"}, ""},
+        {"record key", {"Pass", "SMS"}, ""},
+        {"backup key", {"Pass", "SMS", "Path"}, "/Rec"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +244,15 @@ TEST_F(StartUpTest, RegistryThatCannotBeWrittenEndsAndSaysWhy) {
         registryFile = c.presentKeys.empty() ? config.file("plain") + "/registry.ini"
                                              : keys.file("registry.ini");
         for (const char* key : c.presentKeys) {
-            const std::string value = std::string(key) == "Path" ? folder + "Rec" : "x";
-            platform::RegistryStore(registryFile)
-                .OpenOrCreateKey(std::string("Software\\KeldoReriZov\\") + key)
-                ->SetValue("DATA", value);
+            auto stored = platform::RegistryStore(registryFile)
+                              .OpenOrCreateKey(std::string("Software\\KeldoReriZov\\") + key);
+            if (std::string(key) == "SMS") {
+                for (const char* number : {"TEL1", "TEL2", "TEL2_2", "TEL2_3"}) {
+                    stored->SetValue(number, "");
+                }
+            } else {
+                stored->SetValue("DATA", std::string(key) == "Path" ? folder + "Rec" : "x");
+            }
         }
         // The lock beside the file is a folder: the file is read but never changed.
         std::filesystem::remove(keys.file(".registry.ini.lock"));

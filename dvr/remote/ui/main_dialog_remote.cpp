@@ -16,8 +16,9 @@ bool CDvrMainDlg::IsInternetConnected() {
 
 void CDvrMainDlg::LoadSmsReceivers() {
     // As for the other registry keys: a store that cannot be opened or written ends the
-    // program.
+    // program, and says why.
     if (!m_smsSender.LoadSmsSettings(m_env.registry)) {
+        ShowConfigNotWritable();
         EndProgram(0);
     }
 }
