@@ -197,7 +197,7 @@ TEST_F(MobileServerTest, ShutDownTellsTheConnectedPhone) {
 // A hundred phones at once and one that sends a byte a second, from threads of their own: the
 // window keeps its timers, the channel keeps recording, and every record slot gets a frame of
 // its own.
-TEST_F(MobileServerTest, FloodAndSlowPhoneLeaveRecordingAndTheWindowRunning) {
+TEST_F(MobileServerTest, FloodAndSlowPhoneLeaveTheRecorderRunning) {
     dialog->OnChannel(1);
     dialog->OnRecord();
     ASSERT_EQ(dialog->m_channels.recording[1], 1);

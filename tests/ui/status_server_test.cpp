@@ -148,7 +148,7 @@ TEST_F(StatusServerTest, LockedSystemChangesNothingAndTellsTheWebViewer) {
 // A hundred connections on each of the web and status ports and a slow client on each (one
 // byte a second), from threads of their own: the window keeps its timers, the channel keeps
 // recording, the listeners stay, and every record slot gets a frame of its own.
-TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveRecordingRunning) {
+TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveTheRecorderRunning) {
     Start({1});
     dialog->OnChannel(1);
     dialog->OnRecord();
