@@ -306,15 +306,11 @@ TEST_F(RecordingThreadsTest, PollThreadFailureStopsMotionDetectionAndNamesTheCli
     EXPECT_EQ(alarms.detected, 1);
     EXPECT_EQ(channels.recording[3], 0);
     EXPECT_TRUE(events.Has("3:3:Stopped after an error: the alarm device is gone"));
-    // The clip gets its final name just after the flag goes down: wait for it.
+    // The flag goes first; the clip is closed and named right after it on the poll thread.
     ASSERT_TRUE(WaitFor([&] {
-        const auto named = FilesUnder(paths.recordRoot);
-        return named.size() == 1 && named[0].size() > 6 &&
-               named[0].substr(named[0].size() - 6) == "M.VEXO";
-    }));
-    const auto files = FilesUnder(paths.recordRoot);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].substr(files[0].size() - 6), "M.VEXO");
+        const auto files = FilesUnder(paths.recordRoot);
+        return files.size() == 1u && files[0].ends_with("M.VEXO");
+    })) << (FilesUnder(paths.recordRoot).empty() ? "" : FilesUnder(paths.recordRoot)[0]);
     // The thread goes on for the other channels.
     alarms.failing = false;
     motion.StartMotionDetection(4);

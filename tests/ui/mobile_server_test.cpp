@@ -190,7 +190,7 @@ TEST_F(MobileServerTest, LogOutClosesAndTheNextPhoneIsServedAtOnce) {
 
 TEST_F(MobileServerTest, ShutDownTellsTheConnectedPhone) {
     ASSERT_TRUE(PumpUntil([&] { return dialog->MobilePhoneConnected(); }));
-    dialog->close();
+    dialog->CloseInOrder();
     EXPECT_EQ(phone.Receive(4), "999\n");
 }
 

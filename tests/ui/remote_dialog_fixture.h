@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         if (dialog) {
-            dialog->close();
+            dialog->CloseInOrder();
             dialog.reset();
         }
     }

@@ -204,7 +204,7 @@ TEST_F(WebServerTest, FramesOfTheChosenChannelDecode) {
     ASSERT_TRUE(PumpUntil([&] { return Marker(2).empty() && Marker(4).empty(); }));
     // The shut-down joins the stream thread with the other workers.
     EXPECT_TRUE(dialog->Web()->StreamRunning());
-    dialog->close();
+    dialog->CloseInOrder();
     EXPECT_FALSE(dialog->Web()->StreamRunning());
 }
 
