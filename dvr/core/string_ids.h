@@ -77,6 +77,13 @@ enum StringId : int {
     IDS_EXIT = 303,
     IDS_PREDEFINED_EXIT = 272,
     IDS_WEB_TIME_OVER = 469,
+    // Remote access.
+    IDS_WEB_CONNECTION = 367,
+    IDS_WEB_EXIT = 368,
+    IDS_MOBILE_CONNECTION = 369,
+    IDS_MOBILE_EXIT = 370,
+    IDS_WEB_APPROACH = 372,
+    IDS_WEB_FORCED_EXIT = 433,
     IDS_MOTION_DETECTED = 119,
     IDS_MOTION_OFF = 282,
     IDS_MOTION_START = 291,
@@ -91,6 +98,11 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // The settings program: its start, and the reload of what it wrote.
+    IDS_ALARM_SETUP_FAILED = 227,
+    IDS_ALARM_SETUP_FAILED_CAPTION = 228,
+    IDS_AREA_UNLOCKED = 324,
+    IDS_AREA_SET = 325,
     // The alarm and the text and voice alerts.
     IDS_ALERT_DELAY_RELEASED = 438,
     IDS_ALERT_DELAY_USE = 439,

@@ -17,6 +17,7 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/program_names.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/remote/alarm_control.h"
@@ -42,6 +43,7 @@ class QLabel;
 class QAbstractButton;
 
 namespace platform {
+class ChildProcess;
 class TimerHost;
 class TrayIcon;
 class WindowDirectory;
@@ -49,7 +51,6 @@ class WindowDirectory;
 
 namespace dvr {
 
-constexpr const char* kMainCaption = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
 constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;
@@ -58,6 +59,10 @@ constexpr const char* kHelpFileName = "NORVI.html";  // the user guide in the pr
 constexpr int kAllChannelPauseMs = 200;  // between the channels of an all-channel command
 
 class CChannelPane;
+class MobileServer;
+class RemoteHost;
+class StatusServer;
+class WebServer;
 
 class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
@@ -150,6 +155,26 @@ public:
     bool IsInternetConnected() override;
     void LoadSmsReceivers();
     void LoadSkin();
+
+    // --- remote access (dvr/remote/ui/main_dialog_*.cpp) ---
+    // Starts the phone, web and status servers (start-up, when on line and signed in).
+    void StartRemoteServers();
+    bool StartMobileListener();
+    void RemoteChannelControl(int ch, int op);
+    bool MobilePhoneConnected() const;
+    MobileServer* Mobile() const { return m_mobileServer.get(); }
+    bool StartCommandListener();
+    bool StartStatusServer();
+    WebServer* Web() const { return m_webServer.get(); }
+    StatusServer* Status() const { return m_statusServer.get(); }
+    void OnRemoteStatusTimer();
+    void NotifyWebCamera(int ch, bool on);
+    void OnWebViewerEnded(bool noneLeft);
+    bool WebViewerSignedIn() const;
+    bool WebClientExists() const;
+    void OnWebTimeOver(const std::string& header, const std::string& text);
+    void StopWebStream();
+    void ApplyRemoteChannelMode(int ch, int mode);
 
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
@@ -305,6 +330,14 @@ public:
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
+    // --- the settings program (main_dialog_settings_program.cpp, main_dialog_reload.cpp) ---
+    // Alarm: starts the settings program, or brings the running one forward.
+    void OnAlarmSetup();
+    // The settings program asks (dwData 1000) to read the motion and alert settings again.
+    bool OnCopyData(uint32_t dwData, const QByteArray& data);
+    void ReloadSettings();
+    platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
+
     const DvrEnvironment& Environment() const { return m_env; }
 
     // The state the other subsystems share.
@@ -390,6 +423,11 @@ private:
     std::unique_ptr<AlarmControl> m_alarmControl;
     std::unique_ptr<AlertDispatcher> m_alerts;
     AlertWorker m_alertWorker;
+    std::unique_ptr<RemoteHost> m_remoteHost;
+    std::unique_ptr<MobileServer> m_mobileServer;
+    std::unique_ptr<WebServer> m_webServer;
+    std::unique_ptr<StatusServer> m_statusServer;
+    std::unique_ptr<platform::ChildProcess> m_settingsProgram;  // the Alarm button started it
 };
 
 }  // namespace dvr

@@ -12,6 +12,10 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/core/update_leftovers.h"
+#include "dvr/remote/mobile_server.h"
+#include "dvr/remote/remote_host.h"
+#include "dvr/remote/status_server.h"
+#include "dvr/remote/web_server.h"
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
@@ -22,6 +26,7 @@
 #include "platform/strings.h"
 #include "platform/timer_host.h"
 #include "platform/ui/tray_icon.h"
+#include "platform/ui/window_forward.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -65,16 +70,9 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_exitCode = 0;
             return;  // the window is complete but never shown
         }
-        m_directory->onActivate = [this] {
-            if (isMinimized()) {
-                showNormal();
-            }
-            raise();
-            activateWindow();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->raise();
-                modal->activateWindow();
-            }
+        m_directory->onActivate = [this] { platform::ui::BringForward(this); };
+        m_directory->onCopyData = [this](uint32_t dwData, const QByteArray& data) {
+            return OnCopyData(dwData, data);
         };
     }
 }
@@ -126,8 +124,7 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     if (ReadServiceSignIn() == 2 && IsInternetConnected()) {
-        // The remote servers start here once they exist; until then the service stays off.
-        m_remote.serviceActive = 1;
+        StartRemoteServers();
     } else {
         m_remote.serviceActive = 0;
     }
@@ -310,6 +307,7 @@ void CDvrMainDlg::CloseInOrder() {
     LeaveFullScreen();  // the pane comes home before the window goes
     ShutdownFacts facts;
     facts.channels = ReadChannelActivities(m_channels);
+    facts.mobileClientConnected = MobilePhoneConnected();
     if (m_powerOffAfterClose) {
         RunShutdownAndPowerOff(*this, facts);
     } else {

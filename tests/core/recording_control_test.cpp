@@ -65,6 +65,9 @@ protected:
         road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
         ASSERT_TRUE(
             WaitFor([&] { return !channels.copyPending[ch] && !channels.rotateRequested[ch]; }));
+        // A file change clears its request under the record lock: once the lock is free again,
+        // the change is done.
+        std::lock_guard<platform::CriticalSection> lock(sync.record[ch]);
     }
     // The clock's minute steps up to (and including) the given minute of the current hour.
     void CountMinutes(int minutes) {
@@ -325,12 +328,13 @@ TEST_F(RecordingTest, FileCreatedIsLoggedOnlyWhenAFileWasCreated) {
     testing_support::WriteFileBytes(blocked, "not a folder");
     CountMinutes(60);
     Frame(1);  // the file change
+    // The recording thread takes the request before it changes the file: wait for the change.
+    EXPECT_TRUE(WaitFor([&] { return channels.diskFullStopped[1] == 1; }));
     {
         std::lock_guard<std::mutex> lock(events.mutex);
         EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "10:1:File created"), 0);
     }
     EXPECT_EQ(channels.recording[1], 1);
-    EXPECT_EQ(channels.diskFullStopped[1], 1);
 
     fs::remove(blocked);
     CountMinutes(1);
