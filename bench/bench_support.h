@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dvr/video/frame_consumers.h"
+
 namespace bench {
 
 using Frame = std::vector<uint8_t>;
@@ -25,6 +27,16 @@ double ProcessCpuSeconds();
 double ChildrenCpuSeconds();
 double ThreadCpuSeconds(pthread_t thread);
 double CallingThreadCpuSeconds();
+
+// A frame road's consumers that take nothing: the frame is worked on and dropped.
+struct NoFrameConsumers : dvr::FrameConsumers {
+    void StartRecordThread(int) override {}
+    void RotateRecordFile(int) override {}
+    void TintMotionArea(uint8_t*, int) override {}
+    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
+    void ResendMobileSnapshot(int) override {}
+    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
+};
 
 // Seconds on the monotonic clock; nanoseconds since start on the steady clock.
 double WallSeconds();

@@ -23,15 +23,6 @@
 
 namespace {
 
-struct NoConsumers : dvr::FrameConsumers {
-    void StartRecordThread(int) override {}
-    void RotateRecordFile(int) override {}
-    void TintMotionArea(uint8_t*, int) override {}
-    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
-    void ResendMobileSnapshot(int) override {}
-    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
-};
-
 struct NoEvents : dvr::RecordingEvents, dvr::MotionAlarms {
     int lines = 0;
     void RecordingEvent(int, int, const std::string&, const std::string&,
@@ -51,7 +42,7 @@ void BM_MotionEvaluation(benchmark::State& state) {
     dvr::CMotionDetector detector;
     detector.Init();
     platform::ManualClock clock(1'800'000'000);
-    NoConsumers consumers;
+    bench::NoFrameConsumers consumers;
     NoEvents events;
     dvr::CAviRecorder avi;
     dvr::CDiskSpace disk(platform::SystemStorage());
