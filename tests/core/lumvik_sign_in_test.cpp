@@ -124,14 +124,7 @@ TEST(SignInRecordTest, KeptPrivateAndOnlyTheOutcomeChangesOnFailure) {
     EXPECT_FALSE(nowhere.WriteCheck(SignInCheck::Failed));
 }
 
-class LaunchSequenceTest : public LauncherTest {
-protected:
-    int Run() {
-        return lumvik::RunLauncher(Environment(), [this](const lumvik::MemberDirectory&,
-                                                         lumvik::SignInRecord&) { ++formsShown; });
-    }
-    int formsShown = 0;
-};
+class LaunchSequenceTest : public LauncherTest {};
 
 TEST_F(LaunchSequenceTest, ServiceNotSwitchedOnStartsNorviAndWritesNothing) {
     for (const char* data : {"", "2", "0", "1 ", "11"}) {
@@ -140,7 +133,7 @@ TEST_F(LaunchSequenceTest, ServiceNotSwitchedOnStartsNorviAndWritesNothing) {
         if (*data != '\0') {
             SwitchService(data);
         }
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(RunCountingForms(), 0);
         EXPECT_EQ(started, std::vector<std::string>{folder + "NORVI.dll"});
         EXPECT_EQ(formsShown, 0);
         EXPECT_TRUE(boxes.empty());
@@ -175,7 +168,7 @@ TEST_F(LaunchSequenceTest, NoMemberConnectionCountsAsAnUnreachableServer) {
             testing_support::WriteFileBytes(settings, c.text);
             ::chmod(settings.c_str(), c.mode);
         }
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(RunCountingForms(), 0);
         EXPECT_EQ(formsShown, 0);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text,
@@ -191,7 +184,7 @@ TEST_F(LaunchSequenceTest, NoMemberConnectionCountsAsAnUnreachableServer) {
 
 TEST_F(LaunchSequenceTest, ANorviThatCannotBeStartedIsReported) {
     startedPid = 0;
-    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(RunCountingForms(), 1);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The DVR program could not be started:\n" +
                                                    folder + "NORVI.dll"});
 }

@@ -57,24 +57,7 @@ TEST(MemberDirectoryWithDatabaseTest, FindsOnlyTheExactAccountAndDigest) {
     EXPECT_FALSE(error.empty());
 }
 
-class LaunchSequenceWithDatabaseTest : public launcher_testing::LauncherTest {
-protected:
-    void SetUp() override {
-        database = testing_support::FindTestDatabase();
-        if (!database) {
-            GTEST_SKIP() << "no test database: run through ctest, which starts it";
-        }
-        SwitchService("1");
-        UseMemberServer(database->member);
-    }
-    int Run() {
-        return lumvik::RunLauncher(Environment(), [this](const lumvik::MemberDirectory&,
-                                                         lumvik::SignInRecord&) { ++formsShown; });
-    }
-
-    std::optional<testing_support::TestDatabase> database;
-    int formsShown = 0;
-};
+class LaunchSequenceWithDatabaseTest : public launcher_testing::LauncherWithDatabaseTest {};
 
 TEST_F(LaunchSequenceWithDatabaseTest, AValidStoredSignInWritesNothing) {
     AddMember(*database, "ls-valid", "pw");
@@ -83,7 +66,7 @@ TEST_F(LaunchSequenceWithDatabaseTest, AValidStoredSignInWritesNothing) {
     const std::string before = ReadFileBytes(RecordPath());
     const auto modified = std::filesystem::last_write_time(RecordPath());
 
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(RunCountingForms(), 0);
     EXPECT_EQ(formsShown, 0);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(ReadFileBytes(RecordPath()), before);
@@ -110,7 +93,7 @@ TEST_F(LaunchSequenceWithDatabaseTest, AStaleStoredSignInShowsTheForm) {
         store();
         const bool existed = std::filesystem::exists(RecordPath());
         const std::string before = existed ? ReadFileBytes(RecordPath()) : "";
-        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(RunCountingForms(), 0);
         EXPECT_EQ(formsShown, 1);
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(std::filesystem::exists(RecordPath()), existed);
@@ -125,7 +108,7 @@ TEST_F(LaunchSequenceWithDatabaseTest, AStoppedServerRecordsAFailedSignIn) {
     // Any database on a port nobody listens on fails its login at once.
     UseMemberServer(testing_support::StoppedServerConnection(*database));
     StoreSignIn("1", "ls-stopped", "pw");
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(RunCountingForms(), 0);
     EXPECT_EQ(formsShown, 0);
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{"As a failure in server connection, web service cannot be "

@@ -83,6 +83,11 @@ protected:
             RecordPath(), "[SIGN]\r\nCHK=" + check + "\r\nID=" + account +
                               "\r\nPWD=" + lumvik::MemberPasswordDigest(password) + "\r\n");
     }
+    // Runs the launcher with a stand-in form that only counts how often it is shown.
+    int RunCountingForms() {
+        return lumvik::RunLauncher(Environment(), [this](const lumvik::MemberDirectory&,
+                                                         lumvik::SignInRecord&) { ++formsShown; });
+    }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> shown;
         for (const platform::MessageBoxCall& box : boxes) {
@@ -96,6 +101,7 @@ protected:
     std::string folder = program.str() + "/";
     // Where the programs find it with XDG_CONFIG_HOME pointed at config.
     std::string registryFile = config.file("KeldoReriZov/registry.ini");
+    int formsShown = 0;
     std::vector<platform::MessageBoxCall> boxes;
     platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
         boxes.push_back(call);
@@ -107,6 +113,22 @@ protected:
         started.push_back(program);
         return startedPid;
     }};
+};
+
+// The same against the test database server: the service switched on and the member database
+// named in the program folder's settings file.
+class LauncherWithDatabaseTest : public LauncherTest {
+protected:
+    void SetUp() override {
+        database = testing_support::FindTestDatabase();
+        if (!database) {
+            GTEST_SKIP() << "no test database: run through ctest, which starts it";
+        }
+        SwitchService("1");
+        UseMemberServer(database->member);
+    }
+
+    std::optional<testing_support::TestDatabase> database;
 };
 
 }  // namespace launcher_testing

@@ -20,22 +20,12 @@ constexpr const char* kWrong = "Please specify the correct your ID and password"
 constexpr const char* kRefused =
     "Please specify the correct your ID and password\nand then practice programs again !";
 
-class SignInFormWithDatabaseTest : public launcher_testing::LauncherTest {
+class SignInFormWithDatabaseTest : public launcher_testing::LauncherWithDatabaseTest {
 protected:
-    void SetUp() override {
-        database = testing_support::FindTestDatabase();
-        if (!database) {
-            GTEST_SKIP() << "no test database: run through ctest, which starts it";
-        }
-        SwitchService("1");
-        UseMemberServer(database->member);
-    }
     int Run() { return lumvik::RunLauncher(Environment(), &lumvik::RunSignInForm); }
     void ExpectNorviStarted() const {
         EXPECT_EQ(started, std::vector<std::string>{folder + "NORVI.dll"});
     }
-
-    std::optional<testing_support::TestDatabase> database;
 };
 
 TEST_F(SignInFormWithDatabaseTest, AStaleSignInIsRenewedThroughTheForm) {
