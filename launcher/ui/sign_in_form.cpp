@@ -5,16 +5,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 #include "launcher/launcher_messages.h"
 #include "launcher/member_password.h"
 #include "launcher/string_ids.h"
 #include "platform/strings.h"
-#include "platform/ui_dispatch.h"
 
 namespace lumvik {
 
@@ -36,6 +35,9 @@ QLabel* CaptionCell(int id, QWidget* parent) {
     label->setPalette(palette);
     return label;
 }
+
+// How often the UI thread looks for the lookup's answer.
+constexpr int kLookupWatchMs = 20;
 
 bool HoldsMoreThanBlanks(const QLineEdit* edit) {
     return !TrimBlanks(edit->text().toStdString()).empty();
@@ -84,6 +86,9 @@ TForm1::TForm1(const MemberDirectory& directory, SignInRecord& record, QWidget* 
     }
     connect(okBtn_, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(cancelBtn_, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    lookupWatch_ = new QTimer(this);
+    lookupWatch_->setInterval(kLookupWatchMs);
+    connect(lookupWatch_, &QTimer::timeout, this, [this] { CheckLookup(); });
     edit1_->setFocus();
 }
 
@@ -106,26 +111,25 @@ void TForm1::OkBtnClick() {
     if (busy_) {
         return;
     }
-    const std::string account = edit1_->text().toStdString();
-    const std::string digest = MemberPasswordDigest(edit2_->text().toStdString());
+    lookupAccount_ = edit1_->text().toStdString();
+    lookupDigest_ = MemberPasswordDigest(edit2_->text().toStdString());
+    lookupAnswered_.store(false);
     SetBusy(true);
-    lookup_.Stop();  // the previous lookup has answered; its thread only has to be joined
-    const QPointer<TForm1> form(this);
-    lookup_.Start([form, account, digest, &directory = directory_](platform::Worker&) {
-        std::string error;
-        const std::optional<bool> found = directory.IsMember(account, digest, &error);
-        platform::PostToUi([form, account, digest, found, error] {
-            if (form) {
-                form->LookupDone(account, digest, found, error);
-            }
-        });
+    lookup_.Start([this](platform::Worker&) {
+        lookupFound_ = directory_.IsMember(lookupAccount_, lookupDigest_, &lookupError_);
+        lookupAnswered_.store(true, std::memory_order_release);
     });
+    lookupWatch_->start();
 }
 
-void TForm1::LookupDone(const std::string& account, const std::string& digest,
-                        std::optional<bool> found, const std::string& error) {
+void TForm1::CheckLookup() {
+    if (!lookupAnswered_.load(std::memory_order_acquire)) {
+        return;
+    }
+    lookupWatch_->stop();
+    lookup_.Stop();  // the thread has answered; it only has to be joined
     SetBusy(false);
-    switch (signIn_.Settle(account, digest, found)) {
+    switch (signIn_.Settle(lookupAccount_, lookupDigest_, lookupFound_)) {
         case SignInStep::Accepted:
             accept();
             return;
@@ -137,7 +141,7 @@ void TForm1::LookupDone(const std::string& account, const std::string& digest,
             done(QDialog::Rejected);
             return;
         case SignInStep::ServerError:
-            std::fprintf(stderr, "Lumvik: the member lookup failed: %s\n", error.c_str());
+            std::fprintf(stderr, "Lumvik: the member lookup failed: %s\n", lookupError_.c_str());
             ShowLauncherMessage(this, IDS_MEMBER_QUERY_FAILED);
             return;
     }

@@ -1,11 +1,13 @@
 // The added-service sign-in form: the member's ID and password, OK and Cancel. OK looks the
 // member up on a worker thread, so the form keeps drawing while a slow server answers, and
-// settles the attempt on the UI thread (MemberSignIn). Enter acts as OK once both fields hold
-// more than blanks and otherwise moves to the next field; the arrow keys move up and down.
-// Escape and closing the window count as Cancel.
+// settles the attempt on the UI thread (MemberSignIn). The answer comes back through an atomic
+// flag that a UI timer watches and the worker's join: no Qt object crosses the threads. Enter acts
+// as OK once both fields hold more than blanks and otherwise moves to the next field; the arrow
+// keys move up and down. Escape and closing the window count as Cancel.
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace lumvik {
 
@@ -53,8 +56,7 @@ private:
     void OkBtnClick();
     void CancelBtnClick();
     bool FormKeyDown(QKeyEvent* event);
-    void LookupDone(const std::string& account, const std::string& digest,
-                    std::optional<bool> found, const std::string& error);
+    void CheckLookup();
     void SetBusy(bool busy);
 
     const MemberDirectory& directory_;
@@ -67,6 +69,15 @@ private:
     QPushButton* cancelBtn_;
     QWidget* focusBeforeLookup_ = nullptr;
     bool busy_ = false;
+
+    // The lookup under way: what was asked, and the answer the worker leaves before it raises
+    // lookupAnswered_.
+    std::string lookupAccount_;
+    std::string lookupDigest_;
+    std::optional<bool> lookupFound_;
+    std::string lookupError_;
+    std::atomic<bool> lookupAnswered_{false};
+    QTimer* lookupWatch_;
     platform::Worker lookup_;  // last member, so it is joined before the rest goes
 };
 
