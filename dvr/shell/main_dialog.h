@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/core/shutdown_order.h"
+#include "dvr/playback/playback_host.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -51,7 +53,8 @@ class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
                     public RecordingEvents,
                     public MotionAlarms,
-                    public ShutdownSteps {
+                    public ShutdownSteps,
+                    public PlaybackHost {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -202,6 +205,18 @@ public:
 
     const DvrEnvironment& Environment() const { return m_env; }
 
+    // --- player and event-log viewer (dvr/playback/ui/main_dialog_playback.cpp) ---
+    void OnPlayer();
+    QWidget* PlayerWindow() const { return m_playerDlg; }
+    std::string ChannelName(int ch) const override;
+    std::string RecordRoot() const override;
+    std::string BackupRoot() const override;
+    std::string ProgramFolderPath() const override;
+    const platform::Clock& HostClock() const override;
+    bool ConfirmPlaybackUser() override;
+    void LogSystemEvent(int kind, const std::string& text) override;
+    bool AnyChannelBusy() const override;
+
     // The state the other subsystems share.
     ChannelState m_channels;
     ScreenMode m_screen;
@@ -260,6 +275,7 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
+    QPointer<QWidget> m_playerDlg;
 };
 
 }  // namespace dvr

@@ -52,8 +52,9 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_ROTATION, [this] { OnRotation(); });
     on(IDC_LOCK, [this] { OnLock(); });
     on(IDC_UNLOCK, [this] { OnUnlock(); });
-    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_PLAYER,
-                   IDC_HELP, IDC_ALARM_STOP}) {
+    on(IDC_PLAYER, [this] { OnPlayer(); });
+    for (int id :
+         {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_HELP, IDC_ALARM_STOP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }

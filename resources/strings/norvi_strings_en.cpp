@@ -381,6 +381,25 @@ constexpr platform::StringEntry kEnglish[] = {
     {9010, "Alert stop"},
     {9011, "Open"},
     {9012, "Exit"},
+    // The player, the calendar and the progress dialog.
+    {9401, "Play file name : "},
+    {9402, "Frames :"},
+    {9404, "Load"},
+    {9405, "Custody"},
+    {9406, "All File deletion"},
+    {9407, "Search "},
+    {9408, "Default directory"},
+    {9409, "Backup directory"},
+    {9410, "Save"},
+    {9411, "Start"},
+    {9412, "End"},
+    {9413, "Replay/Pause"},
+    {9414, "Replay speed "},
+    {9415, "Default speed"},
+    {9416, "Still image Capture"},
+    {9417, "full screen/Original screen"},
+    {9418, " Choose The Date"},
+    {9419, "Stop"},
 };
 
 }  // namespace
