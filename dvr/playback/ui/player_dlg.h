@@ -123,6 +123,8 @@ public:
     int RowCount() const { return m_rowCount; }
     int CurrentRow() const { return m_currentRow; }
     bool SearchRunning() const { return m_search.Running(); }
+    // Searches whose rows have all reached the list.
+    int SearchesFinished() const { return m_searchesFinished; }
     const std::string& SearchRoot() const { return m_searchRoot; }
     CBusyDlg* BusyDialog() const { return m_busy; }
     // The row's recording as listed.
@@ -183,6 +185,7 @@ private:
     int m_rowCount = 0;
     RecordingSearch m_search;
     uint64_t m_searchGeneration = 0;
+    int m_searchesFinished = 0;
     std::string m_listedRoot;  // the root the rows on the list came from
     QPointer<CBusyDlg> m_busy;
 

@@ -143,6 +143,7 @@ void CPlayerDlg::AddRows(std::vector<RecordingRow>&& rows) {
 }
 
 void CPlayerDlg::SearchFinished(int) {
+    ++m_searchesFinished;
     m_timers->Set(IDT_BUSY_CLOSE, kBusyCloseDelayMs);
     m_rowCount = m_list->topLevelItemCount();
     ShowTotals();
