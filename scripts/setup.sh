@@ -10,7 +10,8 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgl-dev libxcb1-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
-          xvfb xauth fonts-noto-cjk)
+          xvfb xauth fonts-noto-cjk
+          libjpeg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
