@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -452,6 +453,31 @@ TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenRecordingsAndLogsOnce) {
     Key(dialog->List(), Qt::Key_Delete);
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 1);
     EXPECT_EQ(host.events.size(), 1u);
+}
+
+TEST_F(PlayerDialog, StillCaptureWritesThePausedPictureAsJpeg) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+    Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+    stillPath = tree.file("still.jpg");
+    Button(*dialog, IDC_PLAYER_STILL)->click();
+    EXPECT_TRUE(boxes.empty());
+    QImage still(QString::fromStdString(stillPath), "JPG");
+    ASSERT_FALSE(still.isNull());
+    ASSERT_EQ(still.size(), QSize(320, 240));
+    // The JPEG shows frame 2, the right way up: back to a bottom-up frame and read.
+    const QImage rows = still.convertToFormat(QImage::Format_BGR888).mirrored();
+    std::vector<uint8_t> bits(size_t(320 * 3 * 240));
+    for (int y = 0; y < 240; ++y) {
+        std::memcpy(&bits[size_t(y) * 960], rows.constScanLine(y), 960);
+    }
+    EXPECT_EQ(ReadFrameNumber(bits, 320, 240), 2);
+    // Cancelling the file dialog writes nothing.
+    stillPath.clear();
+    dialog->OnMenuCommand(ID_PLAYER_STILL_CAPTURE);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PlayerDialog, StillCaptureIsRefusedWhilePlaying) {
