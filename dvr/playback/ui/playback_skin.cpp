@@ -109,7 +109,8 @@ QPixmap DrawButtonStrip(QSize frame, ButtonGlyph glyph, const QString& text) {
     return strip;
 }
 
-QPixmap DrawPanelBackground(QSize size, const std::vector<QRect>& panels) {
+QPixmap DrawPanelBackground(QSize size, const std::vector<QRect>& panels,
+                            const std::vector<QRect>& lightStrips) {
     QPixmap background(size);
     QPainter painter(&background);
     QLinearGradient fill(0, 0, 0, size.height());
@@ -120,6 +121,12 @@ QPixmap DrawPanelBackground(QSize size, const std::vector<QRect>& panels) {
         painter.fillRect(panel.adjusted(-3, -3, 3, 3), QColor(20, 23, 30));
         painter.setPen(QColor(92, 102, 122));
         painter.drawRect(panel.adjusted(-3, -3, 2, 2));
+    }
+    for (const QRect& strip : lightStrips) {
+        QLinearGradient light(strip.topLeft(), strip.bottomLeft());
+        light.setColorAt(0, QColor(236, 238, 242));
+        light.setColorAt(1, QColor(208, 212, 220));
+        painter.fillRect(strip.adjusted(-2, -1, 2, 1), light);
     }
     return background;
 }

@@ -16,7 +16,9 @@ enum class ButtonGlyph { Text, Play, Pause, Stop, Older, Newer, Still, Calendar,
 // Three frames side by side, each frame.width() wide.
 QPixmap DrawButtonStrip(QSize frame, ButtonGlyph glyph, const QString& text = {});
 
-// A dark background of the given size with sunken panels at the given places.
-QPixmap DrawPanelBackground(QSize size, const std::vector<QRect>& panels);
+// A dark background of the given size with sunken panels and light strips (under labels
+// written in dark colours) at the given places.
+QPixmap DrawPanelBackground(QSize size, const std::vector<QRect>& panels,
+                            const std::vector<QRect>& lightStrips = {});
 
 }  // namespace dvr

@@ -1,8 +1,10 @@
 #include "dvr/playback/ui/playback_view.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "platform/video_encoder.h"
 
@@ -57,11 +59,19 @@ bool CPlaybackView::EnterFullScreen() {
     if (m_fullScreen) {
         return true;
     }
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     setParent(nullptr);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // The whole screen even where no window manager carries out the full-screen state.
+    if (screen != nullptr) {
+        setGeometry(screen->geometry());
+    }
     showFullScreen();
+    raise();
     activateWindow();
     setFocus();
+    // Escape must reach the picture, whichever window the system gives the keys to.
+    grabKeyboard();
     m_fullScreen = true;
     return true;
 }
@@ -70,6 +80,7 @@ void CPlaybackView::LeaveFullScreen(QWidget* parent, const QRect& home) {
     if (!m_fullScreen) {
         return;
     }
+    releaseKeyboard();
     setParent(parent);
     setWindowFlags(Qt::Widget);
     setGeometry(home);

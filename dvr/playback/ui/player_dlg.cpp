@@ -133,7 +133,12 @@ void CPlayerDlg::OnInitDialog() {
     setWindowTitle(kPlayerCaption);
     setFixedSize(kPlayerWidth, kPlayerHeight);
     BuildControls();
-    CopySkinBitmap(DrawPanelBackground(size(), {kPlayerPictureRect, kList}));
+    std::vector<QRect> strips;
+    for (int id : {IDC_PLAYER_FILE_LABEL, IDC_PLAYER_INFO_LABEL, IDC_PLAYER_FROM_DATE,
+                   IDC_PLAYER_TO_DATE, IDC_PLAYER_FROM_LABEL, IDC_PLAYER_TO_LABEL}) {
+        strips.push_back(Control(id)->geometry());
+    }
+    CopySkinBitmap(DrawPanelBackground(size(), {kPlayerPictureRect, kList}, strips));
     InitToolTips();
     InitControls();
     ConnectControls();
@@ -153,10 +158,6 @@ void CPlayerDlg::BuildControls() {
     Add<CColorLabel>(IDC_PLAYER_FRAMES_CAPTION, {10, 324, 80, 16})->SetTextColor(0xC8C8C8);
     Add<CColorLabel>(IDC_PLAYER_FRAME_COUNTER, {92, 324, 110, 16})->SetTextColor(0xC8C8C8);
     Add<CColorLabel>(IDC_PLAYER_RATE_LABEL, {206, 324, 164, 16})->SetTextColor(0xC8C8C8);
-    // The file and resolution labels stand on the light strip under the picture.
-    for (int id : {IDC_PLAYER_FILE_LABEL, IDC_PLAYER_INFO_LABEL}) {
-        Control(id)->setAutoFillBackground(true);
-    }
     m_slider = Add<QSlider>(IDC_PLAYER_SLIDER, {10, 344, 360, 22});
     m_slider->setOrientation(Qt::Horizontal);
 
@@ -176,7 +177,6 @@ void CPlayerDlg::BuildControls() {
     auto* toDate = Add<CColorLabel>(IDC_PLAYER_TO_DATE, {385, 38, 90, 20});
     for (CColorLabel* date : {fromDate, toDate}) {
         date->SetTextColor(0x000000);
-        date->setAutoFillBackground(true);
         date->setAlignment(Qt::AlignCenter);
     }
     auto* fromHour = Add<QComboBox>(IDC_PLAYER_FROM_HOUR, {510, 9, 52, 22});
@@ -191,7 +191,6 @@ void CPlayerDlg::BuildControls() {
     for (int id : {IDC_PLAYER_FROM_LABEL, IDC_PLAYER_TO_LABEL}) {
         auto* label = static_cast<CColorLabel*>(Control(id));
         label->SetTextColor(0x000000);
-        label->setAutoFillBackground(true);
     }
     auto* search = Add<QPushButton>(IDC_PLAYER_SEARCH, {645, 9, 85, 50});
     search->setText(Text(IDS_DLG_SEARCH));
