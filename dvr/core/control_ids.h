@@ -140,6 +140,37 @@ enum BusyStopMessage : int {
     WM_STOP_FILE_DELETE = 0x400 + 48,
 };
 
+// The event-log viewer (template 189), the backup copy (217) and the file deletion (209).
+enum ArchiveDialogId : int { IDD_EVENT_LOG = 189, IDD_FILE_DELETE = 209, IDD_BACKUP = 217 };
+
+enum ArchiveControlId : int {
+    IDC_LOG_KIND = 1020,
+    IDC_LOG_TO_CALENDAR = 1025,
+    IDC_LOG_EXIT = 1026,
+    IDC_LOG_TAB = 1105,
+    IDC_LOG_SEARCH = 1133,
+    IDC_LOG_FROM_DATE = 1134,
+    IDC_LOG_TO_DATE = 1135,
+    IDC_LOG_FROM_CALENDAR = 1136,
+    IDC_LOG_LIST = 1153,
+    IDC_LOG_PRINT = 1165,
+    IDC_LOG_DELETE = 1166,
+    IDC_BACKUP_EXIT = 1,
+    IDC_BACKUP_START = 2,
+    IDC_BACKUP_PAUSE = 3,
+    IDC_BACKUP_BROWSE = 1034,
+    IDC_BACKUP_TARGET = 1040,
+    IDC_BACKUP_LIST = 1041,
+    IDC_BACKUP_PROGRESS = 1045,
+    IDC_BACKUP_KEEP_TARGET = 1046,
+    IDC_BACKUP_ANIMATION = 1182,
+    IDC_DELETE_OK = 1,
+    IDC_DELETE_RECORD_ROOT = 1040,
+    IDC_DELETE_BACKUP_ROOT = 1041,
+    IDC_DELETE_BACKUP_LABEL = 1085,
+    IDC_DELETE_RECORD_LABEL = 1161,
+};
+
 constexpr int kIconResource = 128;
 constexpr int kSkinResource = 132;
 

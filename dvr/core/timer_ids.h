@@ -46,10 +46,14 @@ enum PlaybackTimerId : int {
     IDT_PLAYBACK_PICTURE = 11,  // puts the frame the clock has reached on screen
     IDT_BUSY_CLOSE = 1100,      // one shot: the work ended, the progress dialog goes
     IDT_BUSY_SHOW = 1200,       // one shot: the work runs a second, the progress dialog shows
+    IDT_BACKUP_PROGRESS = 100,  // the backup's bar fills during each recording
+    IDT_BACKUP_CLOSE = 200,     // one shot: the backup dialog closes after its last message
 };
 constexpr int kPlaybackPeriodMs = 100;
 constexpr int kPicturePeriodMs = 33;  // about the rate of a screen's picture
 constexpr int kBusyShowDelayMs = 1000;
 constexpr int kBusyCloseDelayMs = 10;
+constexpr int kBackupProgressPeriodMs = 100;
+constexpr int kBackupCloseDelayMs = 300;
 
 }  // namespace dvr

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/storage.h"
 
 namespace dvr {
 
@@ -20,6 +21,9 @@ public:
     // The program folder, ending with '/'.
     virtual std::string ProgramFolderPath() const = 0;
     virtual const platform::Clock& HostClock() const = 0;
+    virtual const platform::Storage& HostStorage() const = 0;
+    // The settings file (DERUDUZI.dll).
+    virtual std::string SettingsPath() const = 0;
     // The password, three attempts, quiet; true when it was given.
     virtual bool ConfirmPlaybackUser() = 0;
     // A system event: a line of the day log (kind, channel 0) and an entry of the on-screen

@@ -207,12 +207,16 @@ public:
 
     // --- player and event-log viewer (dvr/playback/ui/main_dialog_playback.cpp) ---
     void OnPlayer();
+    void OnEventLog();
     QWidget* PlayerWindow() const { return m_playerDlg; }
+    QWidget* EventLogWindow() const { return m_eventLogDlg; }
     std::string ChannelName(int ch) const override;
     std::string RecordRoot() const override;
     std::string BackupRoot() const override;
     std::string ProgramFolderPath() const override;
     const platform::Clock& HostClock() const override;
+    const platform::Storage& HostStorage() const override;
+    std::string SettingsPath() const override;
     bool ConfirmPlaybackUser() override;
     void LogSystemEvent(int kind, const std::string& text) override;
     bool AnyChannelBusy() const override;
@@ -276,6 +280,7 @@ private:
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
     QPointer<QWidget> m_playerDlg;
+    QPointer<QWidget> m_eventLogDlg;
 };
 
 }  // namespace dvr

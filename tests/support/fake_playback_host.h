@@ -18,6 +18,8 @@ public:
     std::string recordRoot;
     std::string backupRoot;
     std::string programFolder;
+    std::string settingsPath;
+    const platform::Storage* storage = &platform::SystemStorage();
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 9, 5, 30, 0)};
     bool passwordGiven = true;
     int passwordAsked = 0;
@@ -31,6 +33,8 @@ public:
     std::string BackupRoot() const override { return backupRoot; }
     std::string ProgramFolderPath() const override { return programFolder; }
     const platform::Clock& HostClock() const override { return clock; }
+    const platform::Storage& HostStorage() const override { return *storage; }
+    std::string SettingsPath() const override { return settingsPath; }
     bool ConfirmPlaybackUser() override {
         ++passwordAsked;
         return passwordGiven;

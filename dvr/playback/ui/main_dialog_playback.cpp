@@ -1,6 +1,7 @@
 // The main window's side of the player and the event-log viewer: opening them, and what they
 // ask of the main window.
 #include "dvr/core/event_log.h"
+#include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
 #include "dvr/shell/main_dialog.h"
 
@@ -21,6 +22,19 @@ void CDvrMainDlg::OnPlayer() {
     m_playerDlg->activateWindow();
 }
 
+void CDvrMainDlg::OnEventLog() {
+    if (m_lock.locked) {
+        ShowLockedMessage();
+        return;
+    }
+    if (!m_eventLogDlg) {
+        m_eventLogDlg = new CEventLogDlg(*this, this);
+    }
+    m_eventLogDlg->show();
+    m_eventLogDlg->raise();
+    m_eventLogDlg->activateWindow();
+}
+
 std::string CDvrMainDlg::ChannelName(int ch) const {
     return ch >= 1 && ch <= kChannels ? m_channels.name[ch] : std::string();
 }
@@ -39,6 +53,14 @@ std::string CDvrMainDlg::ProgramFolderPath() const {
 
 const platform::Clock& CDvrMainDlg::HostClock() const {
     return *m_env.clock;
+}
+
+const platform::Storage& CDvrMainDlg::HostStorage() const {
+    return *m_env.storage;
+}
+
+std::string CDvrMainDlg::SettingsPath() const {
+    return m_paths.settingsPath;
 }
 
 bool CDvrMainDlg::ConfirmPlaybackUser() {

@@ -17,7 +17,9 @@
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
+#include "dvr/playback/ui/backup_dlg.h"
 #include "dvr/playback/ui/calendar_dlg.h"
+#include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/playback_skin.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/shell/colour_label.h"
@@ -82,6 +84,15 @@ PlayerPrompts StandardPlayerPrompts() {
     prompts.pickDate = [](QWidget* parent, const std::string& today) {
         return PickDateAtCursor(parent, today);
     };
+    prompts.runBackup = [](CBackupDlg& dialog) { dialog.exec(); };
+    prompts.chooseRoots = [](QWidget* parent, const std::string& record,
+                             const std::string& backup) -> std::optional<std::pair<bool, bool>> {
+        CFileDeleteDlg dialog(record, backup, parent);
+        if (dialog.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return std::make_pair(dialog.DeleteRecordRoot(), dialog.DeleteBackupRoot());
+    };
     return prompts;
 }
 
@@ -96,8 +107,10 @@ CPlayerDlg::CPlayerDlg(PlaybackHost& host, QWidget* parent, PlayerPrompts prompt
 }
 
 CPlayerDlg::~CPlayerDlg() {
-    // The walk may still post rows: it is stopped and joined before anything goes.
+    // The workers may still post: they are stopped and joined before anything goes.
     m_search.Cancel();
+    m_deleteRunning = false;
+    m_deleteWorker.Stop();
     if (m_busy) {
         m_busy->close();
     }
@@ -319,6 +332,8 @@ void CPlayerDlg::ConnectControls() {
         on(IDC_PLAYER_RATE1 + i, [this, i] { SetRate(kPlaybackRates[i]); });
     }
     on(IDC_PLAYER_LOAD, [this] { OnLoad(); });
+    on(IDC_PLAYER_KEEP, [this] { OnKeep(); });
+    on(IDC_PLAYER_DELETE_ALL, [this] { OnDeleteAll(); });
     on(IDC_PLAYER_SEARCH, [this] { OnSearch(); });
     on(IDC_PLAYER_FROM_CALENDAR, [this] { OnPickFromDate(); });
     on(IDC_PLAYER_TO_CALENDAR, [this] { OnPickToDate(); });
@@ -400,9 +415,11 @@ void CPlayerDlg::OnClose() {
         return;
     }
     m_closed = true;
-    // A walk still running is stopped and waited for before the window goes.
+    // A walk or a deletion still running is stopped and waited for before the window goes.
     m_search.Cancel();
     ++m_searchGeneration;
+    m_deleteRunning = false;
+    m_deleteWorker.Stop();
     if (m_fullScreen) {
         LeaveFullScreen();
     }
@@ -422,6 +439,8 @@ void CPlayerDlg::closeEvent(QCloseEvent* event) {
 void CPlayerDlg::OnBusyStop(int message) {
     if (message == WM_STOP_FILE_SEARCH) {
         m_search.Stop();
+    } else if (message == WM_STOP_FILE_DELETE) {
+        m_deleteRunning = false;
     }
 }
 

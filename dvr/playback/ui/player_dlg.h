@@ -8,19 +8,24 @@
 
 #include <QPointer>
 #include <QRect>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/playback/playback_graph.h"
 #include "dvr/playback/playback_host.h"
 #include "dvr/playback/recording_search.h"
+#include "dvr/playback/root_delete.h"
 #include "dvr/playback/ui/busy_dlg.h"
 #include "dvr/shell/skin_dialog.h"
 #include "platform/bitmap_types.h"
+#include "platform/worker.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -36,6 +41,7 @@ class TimerHost;
 
 namespace dvr {
 
+class CBackupDlg;
 class CColorLabel;
 class CPlaybackView;
 
@@ -52,6 +58,12 @@ struct PlayerPrompts {
     std::function<std::string(QWidget* parent)> openFilePath;
     // A date "YYYY-MM-DD" from the calendar pop-up (today's when none was picked).
     std::function<std::string(QWidget* parent, const std::string& today)> pickDate;
+    // Runs the backup dialog (modal).
+    std::function<void(CBackupDlg& dialog)> runBackup;
+    // Which roots to empty (record, backup); nullopt when the choice was cancelled.
+    std::function<std::optional<std::pair<bool, bool>>(QWidget* parent, const std::string& record,
+                                                       const std::string& backup)>
+        chooseRoots;
 };
 PlayerPrompts StandardPlayerPrompts();
 
@@ -120,6 +132,13 @@ public:
     void OnListMenu(QPoint globalPosition);
     void OnKeyDelete();
 
+    // --- backup and deleting whole roots (player_archive.cpp) ---
+    void OnKeep();
+    void OnDeleteAll();
+    bool DeleteRunning() const { return m_deleteRunning.load(); }
+    // Deletions whose outcome has been told.
+    int DeletionsFinished() const { return m_deletionsFinished; }
+
     int RowCount() const { return m_rowCount; }
     int CurrentRow() const { return m_currentRow; }
     bool SearchRunning() const { return m_search.Running(); }
@@ -152,6 +171,7 @@ private:
     void SearchFinished(int rows);
     void OpenRowAfterClick(int row);
     void RefuseUnrenderable();
+    void FinishDelete(const std::vector<std::pair<std::string, RootDeleteOutcome>>& outcomes);
     std::string Today() const;
 
     PlaybackHost& m_host;
@@ -188,6 +208,9 @@ private:
     int m_searchesFinished = 0;
     std::string m_listedRoot;  // the root the rows on the list came from
     QPointer<CBusyDlg> m_busy;
+    platform::Worker m_deleteWorker;
+    std::atomic<bool> m_deleteRunning{false};
+    int m_deletionsFinished = 0;
 
     std::map<int, QWidget*> m_controls;
     CPlaybackView* m_view = nullptr;
