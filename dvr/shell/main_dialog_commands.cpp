@@ -53,8 +53,8 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_LOCK, [this] { OnLock(); });
     on(IDC_UNLOCK, [this] { OnUnlock(); });
     on(IDC_PLAYER, [this] { OnPlayer(); });
-    for (int id :
-         {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_HELP, IDC_ALARM_STOP}) {
+    on(IDC_EVENT_LOG, [this] { OnEventLog(); });
+    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_HELP, IDC_ALARM_STOP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }

@@ -1,5 +1,5 @@
-// The main window's Med button opens the player once and shows it on every press; the lock
-// keeps it shut.
+// The main window's Med button opens the player once and shows it on every press, Log the
+// event-log viewer; the lock keeps them shut.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -62,6 +62,13 @@ TEST_F(MainWindowPlayer, MedOpensThePlayerOnceAndTheLockRefusesIt) {
     }
     EXPECT_TRUE(player.isNull());
     EXPECT_EQ(dialog.PlayerWindow(), nullptr);
+
+    // Log opens the event-log viewer the same way.
+    dialog.Button(IDC_EVENT_LOG)->click();
+    ASSERT_NE(dialog.EventLogWindow(), nullptr);
+    EXPECT_TRUE(dialog.EventLogWindow()->isVisible());
+    EXPECT_EQ(dialog.EventLogWindow()->windowTitle(), "Viewing situation records");
+    dialog.EventLogWindow()->close();
 
     dialog.OnLock();
     med->click();
