@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ pkg-config
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
           xvfb xauth fonts-noto-cjk
-          libjpeg-dev)
+          libjpeg-dev
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
