@@ -432,6 +432,24 @@ constexpr platform::StringEntry kEnglish[] = {
     {9452, "A recording function is in use.\nStop recording and motion detection first."},
     {9453, "Some files could not be deleted."},
     {9454, "This folder cannot be emptied:\n%s"},
+    // Printing the event list.
+    {9460, "Print option"},
+    {9461, "Print"},
+    {9462, "Print setting"},
+    {9463, "Exit"},
+    {9464, "Headers and Fonts"},
+    {9465, "Margins"},
+    {9466, "preface:"},
+    {9467, "contents :"},
+    {9468, "Page :"},
+    {9469, "concluding remarks"},
+    {9470, "The upper :"},
+    {9471, "The bottom:"},
+    {9472, "Left :"},
+    {9473, "Right :"},
+    {9474, "Cancel"},
+    {9475, "The print job could not be started."},
+    {9476, "The fonts and margins leave no room for a row.\nChoose smaller fonts or margins."},
 };
 
 }  // namespace

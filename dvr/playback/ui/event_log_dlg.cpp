@@ -15,6 +15,7 @@
 #include "dvr/playback/recording_search.h"
 #include "dvr/playback/ui/calendar_dlg.h"
 #include "dvr/playback/ui/playback_skin.h"
+#include "dvr/playback/ui/report_printer.h"
 #include "dvr/shell/colour_label.h"
 #include "dvr/shell/hover_button.h"
 #include "platform/message_box.h"
@@ -358,6 +359,7 @@ EventLogPrompts StandardEventLogPrompts() {
     prompts.pickDate = [](QWidget* parent, const std::string& today) {
         return PickDateAtCursor(parent, today);
     };
+    prompts.print = PrintEventList;
     return prompts;
 }
 
