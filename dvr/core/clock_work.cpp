@@ -1,5 +1,6 @@
 #include "dvr/core/clock_work.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "dvr/core/control_ids.h"
@@ -12,6 +13,7 @@ namespace dvr {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
+constexpr long long kScheduleCatchUpHours = 24;
 
 // Days since 1970-01-01 of the wall-clock date, so that minutes and hours get keys that differ
 // from every other minute and hour, across midnight and month ends alike.
@@ -116,13 +118,28 @@ ClockActions RunClockWork(const std::tm& now, const ClockInputs& inputs, ClockSt
     // 2. Reservations: at every new hour with that hour, and in the last ten seconds of a day
     // with hour 24, which closes the ranges that end at midnight.
     const bool newHour = hourKey != state.lastHourDone;
-    if (newHour && day > state.lastTickDay && state.lastDayEndDone != state.lastTickDay) {
-        // The loop stalled over the end of the previous day: close its ranges first.
-        actions.schedule.push_back(Evaluate("24", state.lastTickWeekday, inputs));
-        state.lastDayEndDone = state.lastTickDay;
-    }
     if (newHour) {
-        actions.schedule.push_back(Evaluate(std::to_string(now.tm_hour), weekday, inputs));
+        // Hours the loop slept through (a stalled loop, a suspended machine) are evaluated in
+        // order, up to a day back, so a start or an end in them is acted on once.
+        long long first = hourKey;
+        if (state.lastHourDone >= 0 && hourKey > state.lastHourDone) {
+            first = std::max(state.lastHourDone + 1, hourKey - kScheduleCatchUpHours);
+        }
+        // Days whose end lies before the hours looked at are left alone.
+        long long previousDay = first > state.lastHourDone + 1 && state.lastHourDone >= 0
+                                    ? (first - 1) / 24
+                                    : state.lastTickDay;
+        for (long long key = first; key <= hourKey; ++key) {
+            const long long keyDay = key / 24;
+            if (keyDay > previousDay && state.lastDayEndDone != previousDay) {
+                // The end of a day passed unseen: close its ranges first.
+                actions.schedule.push_back(Evaluate("24", WeekdayOf(previousDay), inputs));
+                state.lastDayEndDone = previousDay;
+            }
+            actions.schedule.push_back(
+                Evaluate(std::to_string(static_cast<int>(key % 24)), WeekdayOf(keyDay), inputs));
+            previousDay = keyDay;
+        }
     }
     if (lastTenSeconds && state.lastDayEndDone != day) {
         actions.schedule.push_back(Evaluate("24", weekday, inputs));

@@ -7,6 +7,7 @@ enum DialogId : int {
     IDD_ABOUTBOX = 100,
     IDD_DVR_MAIN = 102,
     IDD_USER_CONFIRM = 130,
+    IDD_RESERVATION = 224,
 };
 
 enum ControlId : int {
@@ -72,6 +73,24 @@ enum ControlId : int {
     IDC_STRIP_BACKGROUND = 1183,
     IDC_HELP = 1230,
     IDC_ALARM_RESTART = 1234,
+};
+
+// The reservation dialog (template 224).
+enum ReservationControlId : int {
+    IDC_RES_EXIT = 1,
+    IDC_RES_LIST = 1014,
+    IDC_RES_START_HOUR = 1186,
+    IDC_RES_END_HOUR = 1187,
+    IDC_RES_SUNDAY = 1188,  // 1188-1194: Sunday to Saturday
+    IDC_RES_CHANNEL1 = 1195,
+    IDC_RES_CHANNEL2 = 1196,
+    IDC_RES_CHANNEL3 = 1197,
+    IDC_RES_FUNCTION = 1198,
+    IDC_RES_CHANNEL4 = 1199,
+    IDC_RES_ALL_DAYS = 1227,
+    IDC_RES_ALL_CHANNELS = 1228,
+    IDC_RES_APPLY = 1229,
+    IDC_RES_CANCEL_RESERVATION = 1230,
 };
 
 enum SystemCommand : int { IDM_ABOUTBOX = 0x10 };

@@ -91,6 +91,23 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // The weekly reservations and the disk housekeeping.
+    IDS_PREDEFINE_RIGHT_TIME = 160,
+    IDS_LIST_CH1 = 209,  // 209-212: "1Ch".."4Ch"
+    IDS_AUTO_DELETION = 242,
+    IDS_RESERVED_MR = 248,
+    IDS_RESERVED_RECORD = 307,
+    IDS_RESERVED_MOTION = 308,
+    IDS_BACKUP_AUTO_DELETION = 327,
+    IDS_PREDEFINE_START = 334,
+    IDS_PREDEFINE_STOP = 335,
+    IDS_PREDEFINING_FUNCTION = 344,
+    IDS_WEEKDAY_MON = 345,  // 345-350: "Mon".."Sat"
+    IDS_WEEKDAY_SUN = 351,
+    IDS_WEEKDAY_COLUMN = 352,
+    IDS_CORRECT_FUNCTION = 396,
+    IDS_SETTING_PREDEFINE = 400,
+    IDS_PRESET_REPEATED = 429,
     // Texts of the dialogs and menus.
     IDS_DLG_USER_CONFIRMATION = 9001,
     IDS_DLG_ENTER_ID = 9002,
@@ -103,6 +120,22 @@ enum StringId : int {
     IDS_MENU_ALERT_STOP = 9010,
     IDS_MENU_OPEN = 9011,
     IDS_MENU_EXIT = 9012,
+    // The reservation dialog.
+    IDS_DLG_RESERVATION = 9250,
+    IDS_DLG_RES_ALL = 9251,
+    IDS_DLG_RES_SUNDAY = 9252,  // 9252-9258: "Sun.".."Sat."
+    IDS_DLG_RES_DAILY = 9259,
+    IDS_DLG_RES_HOUR_TO = 9260,
+    IDS_DLG_RES_HOUR = 9261,
+    IDS_DLG_RES_WORK = 9262,
+    IDS_DLG_RES_MOTION = 9263,  // 9263-9265: the functions 0-2
+    IDS_DLG_RES_APPLY = 9266,
+    IDS_DLG_RES_CANCEL = 9267,
+    IDS_DLG_RES_EXIT = 9268,
+    IDS_DLG_RES_VIEW = 9269,
+    // Housekeeping lines of our own.
+    IDS_AUTO_DELETION_NO_FREE_SPACE = 9240,
+    IDS_AUTO_DELETION_NO_FOLDER = 9241,
 };
 
 // The player, the recording search and the calendar and progress dialogs.

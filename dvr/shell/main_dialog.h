@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dvr/admin/schedule_decision.h"
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/clock_work.h"
 #include "dvr/core/command_checks.h"
@@ -21,6 +22,7 @@
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
+#include "dvr/video/disk_housekeeping.h"
 #include "dvr/video/disk_space.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
@@ -176,6 +178,19 @@ public:
                         const std::string& header, const std::string& listText) override;
     RecordingControl& Recording() { return *m_recording; }
 
+    // --- weekly schedule (dvr/video/ui/main_dialog_schedule.cpp) ---
+    // One evaluation of the clock: the channels whose camera is on, and the end of a
+    // reservation still running on a channel whose camera went off.
+    void OnDayChange(const ScheduleCall& call);
+    void RunSchedule(const std::string& hour, const std::string& weekday, int channel);
+    const ScheduleState& Schedule() const { return m_schedule; }
+
+    // --- disk housekeeping (dvr/video/ui/main_dialog_housekeeping.cpp) ---
+    // Starts a clean-up run on its worker unless one runs.
+    void StartDiskCleanup();
+    void StopDiskCleanup();
+    bool DiskCleanupRunning() const;
+
     // --- motion detection (dvr/video/main_dialog_motion.cpp) ---
     void StartMotionDetection(int ch);
     void StopMotionDetection(int ch);
@@ -265,6 +280,14 @@ private:
     std::unique_ptr<FrameRoad> m_frameRoad;
     std::unique_ptr<RecordingControl> m_recording;
     std::unique_ptr<MotionProcessing> m_motion;
+    // The weekly schedule and the disk clean-up (their part-files).
+    void StartScheduledFunction(int ch, int function);
+    void EndScheduledFunction(int ch, int function);
+    void StopChannelFunctions(int ch);
+    void LogSchedule(int ch, int textId);
+    bool MainViewHidden() const;
+    ScheduleState m_schedule;
+    std::unique_ptr<DiskHousekeeping> m_housekeeping;
     ClockState m_clockState;
     bool m_gaugeShown = false;
     QSystemTrayIcon* m_tray = nullptr;

@@ -33,6 +33,7 @@ void CDvrMainDlg::StopWorkers() {
     }
     m_motion->StopPollThread();
     m_recording->StopRecordThreads();
+    StopDiskCleanup();
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {

@@ -66,10 +66,14 @@ void CDvrMainDlg::OnClockTick() {
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
+    inputs.cleanupRunning = DiskCleanupRunning();
     const ClockActions actions = RunClockWork(now, inputs, m_clockState);
 
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
+    }
+    for (const ScheduleCall& call : actions.schedule) {
+        OnDayChange(call);
     }
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;
@@ -87,6 +91,9 @@ void CDvrMainDlg::OnClockTick() {
     }
     if (actions.updateDiskGauge || !m_gaugeShown) {
         UpdateDiskGauge();
+    }
+    if (actions.startDiskCleanup) {
+        StartDiskCleanup();
     }
 }
 

@@ -1,0 +1,47 @@
+#include "dvr/admin/schedule_decision.h"
+
+#include <charconv>
+
+namespace dvr {
+
+int ScheduleNumber(const std::string& text) {
+    int value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return -1;
+    }
+    return value;
+}
+
+int ScheduledEndHour(const ReservationWeek& week, int hour, int weekday) {
+    const int endFromYesterday = week[PreviousWeekday(weekday)].endOverMidnight;
+    const int endToday = week[weekday].endSameDay;
+    const int startToday = week[weekday].start;
+    // A run that began yesterday ends today, before today's own start.
+    if (endFromYesterday != kNotReserved &&
+        (endToday == kNotReserved || endFromYesterday <= startToday) && hour < startToday) {
+        return endFromYesterday;
+    }
+    return endToday;
+}
+
+ScheduleDecision DecideSchedule(const ReservationWeek& week, int hour, int weekday, int running,
+                                bool cameraOn) {
+    if (hour < 0 || hour > kLastHour || weekday < 1 || weekday > kWeekdays) {
+        return {};
+    }
+    if (running == kNotReserved) {
+        const ReservationEntry& today = week[weekday];
+        if (cameraOn && IsReservedFunction(today.function) && hour == today.start) {
+            return {ScheduleAction::Start, today.function};
+        }
+        return {};
+    }
+    const int end = ScheduledEndHour(week, hour, weekday);
+    if (end != kNotReserved && hour == end) {
+        return {ScheduleAction::End, running};
+    }
+    return {};
+}
+
+}  // namespace dvr

@@ -1,0 +1,138 @@
+// The weekly schedule on the main window: at its hours it stops what the user runs on a channel
+// and starts the reserved function, and ends that function at the end hour.
+#include <algorithm>
+
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/strings.h"
+
+namespace dvr {
+
+namespace {
+// The flags of motion detection while recording, switched together; the motion reference and
+// the quiet time after an alarm start over either way.
+void SetCombinedMode(ChannelState& channels, int ch, bool on) {
+    channels.motionDuringRecording[ch] = on ? 1 : 0;
+    channels.motionOn[ch] = on ? 1 : 0;
+    channels.motionReferenceCount[ch] = 0;
+    channels.motionHoldOff[ch] = 0;
+    channels.holdOffStart[ch] = 0.0;
+    channels.holdOffElapsed[ch] = 0.0;
+    channels.motionLogged[ch] = 0;
+}
+}  // namespace
+
+void CDvrMainDlg::OnDayChange(const ScheduleCall& call) {
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const bool cameraOn =
+            std::find(call.channels.begin(), call.channels.end(), ch) != call.channels.end();
+        // A reservation must end at its end hour even when the camera went off meanwhile, or
+        // its next start would never come.
+        if (cameraOn || m_schedule.running[ch] != kNotReserved) {
+            RunSchedule(call.hour, call.weekday, ch);
+        }
+    }
+}
+
+void CDvrMainDlg::RunSchedule(const std::string& hour, const std::string& weekday, int channel) {
+    if (channel < 1 || channel > kChannels) {
+        return;
+    }
+    const ScheduleDecision decision = DecideSchedule(
+        m_options.channel[channel].reservations, ScheduleNumber(hour), ScheduleNumber(weekday),
+        m_schedule.running[channel], m_channels.cameraOn[channel] != 0);
+    if (decision.action == ScheduleAction::None) {
+        return;
+    }
+    // The schedule acts whether or not the system is locked, and leaves the lock as it was.
+    const uint8_t wasLocked = m_lock.locked;
+    m_lock.locked = 0;
+    if (decision.action == ScheduleAction::Start) {
+        StartScheduledFunction(channel, decision.function);
+    } else {
+        EndScheduledFunction(channel, decision.function);
+    }
+    m_lock.locked = wasLocked;
+}
+
+void CDvrMainDlg::LogSchedule(int ch, int textId) {
+    const std::string text = Blank(platform::Strings::Get(textId));
+    AddEventLine(ChannelHeader(ch), text);
+    WriteLog(kEventPredefine, ch, text);
+}
+
+void CDvrMainDlg::StopChannelFunctions(int ch) {
+    if (m_channels.motionDuringRecording[ch]) {
+        SetCombinedMode(m_channels, ch, false);
+        BeginRecording(1, ch);
+    } else if (m_channels.motionOn[ch]) {
+        StopMotionDetection(ch);
+    } else if (m_channels.recording[ch]) {
+        BeginRecording(0, ch);
+    }
+}
+
+void CDvrMainDlg::StartScheduledFunction(int ch, int function) {
+    // The reservation overrides whatever the user started on the channel.
+    StopChannelFunctions(ch);
+    LogSchedule(ch, IDS_PREDEFINE_START);
+    if (m_channels.motionOn[ch] || m_channels.recording[ch]) {
+        return;  // what ran could not be stopped: nothing is started over it
+    }
+    switch (function) {
+        case kReservedMotion:
+            StartMotionDetection(ch);
+            break;
+        case kReservedRecording:
+            BeginRecording(0, ch);
+            break;
+        case kReservedMotionRecording:
+            SetCombinedMode(m_channels, ch, true);
+            BeginRecording(1, ch);
+            m_motion->EnsurePollThread();
+            break;
+        default:
+            return;
+    }
+    const bool started = function == kReservedMotion ? m_channels.motionOn[ch] != 0
+                         : function == kReservedRecording
+                             ? m_channels.recording[ch] != 0
+                             : m_channels.motionDuringRecording[ch] != 0;
+    if (started) {
+        m_schedule.running[ch] = function;
+    }
+    m_screen.selectedChannel = ch;
+    ShowChannelButtons(ch);
+    RefreshChannelView(ch);
+}
+
+void CDvrMainDlg::EndScheduledFunction(int ch, int function) {
+    LogSchedule(ch, IDS_PREDEFINE_STOP);
+    // Only the function the schedule started is stopped; what the user changed it to stays.
+    const bool combined = m_channels.motionDuringRecording[ch] != 0;
+    bool stop = false;
+    switch (function) {
+        case kReservedMotion:
+            stop = m_channels.motionOn[ch] && !combined;
+            break;
+        case kReservedRecording:
+            stop = !m_channels.motionOn[ch] && m_channels.recording[ch];
+            break;
+        case kReservedMotionRecording:
+            stop = combined;
+            break;
+        default:
+            break;
+    }
+    if (stop) {
+        StopChannelFunctions(ch);
+        m_screen.selectedChannel = ch;
+        ShowChannelButtons(ch);
+        RefreshChannelView(ch);
+    }
+    // Whatever happened meanwhile, the reservation is over: the next start hour starts it again.
+    m_schedule.running[ch] = kNotReserved;
+}
+
+}  // namespace dvr

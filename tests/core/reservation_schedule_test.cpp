@@ -1,0 +1,222 @@
+// The weekly reservations: what the store writes and refuses, and what the schedule does to a
+// channel at each evaluation.
+#include <gtest/gtest.h>
+
+#include "dvr/admin/reservation_store.h"
+#include "dvr/admin/schedule_decision.h"
+#include "dvr/core/settings_store.h"
+#include "tests/support/test_support.h"
+
+using dvr::ReservationChoice;
+using dvr::ReservationEntry;
+using dvr::ReservationStore;
+using dvr::ReservationVerdict;
+using dvr::ReservationWeek;
+using dvr::ScheduleAction;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr int kSun = 1, kMon = 2, kTue = 3, kSat = 7;
+constexpr int kNone = dvr::kNotReserved;
+
+class ReservationStoreTest : public ::testing::Test {
+protected:
+    ReservationStore Store() {
+        return ReservationStore(file, options, [this](int ch, const std::string& text) {
+            logged.push_back(std::to_string(ch) + ":" + text);
+        });
+    }
+    // What a fresh load of the file gives, so every check also reads back the keys.
+    dvr::OperatingOptions Reload() {
+        dvr::SettingsStore settings(file, dir.str() + "/");
+        dvr::LoadedSettings loaded;
+        settings.Load(loaded);
+        return loaded.options;
+    }
+    void Set(int ch, int day, int start, int end, int function = dvr::kReservedRecording) {
+        ReservationChoice choice{{ch}, {day}, start, end, function};
+        ASSERT_EQ(Store().Apply(choice), ReservationVerdict::Written);
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    TempDir dir;
+    platform::ProfileFile file{dir.file("DERUDUZI.dll")};
+    dvr::OperatingOptions options;
+    std::vector<std::string> logged;
+};
+
+TEST_F(ReservationStoreTest, ApplyWritesTheKeysAndTheLoadedCopyAndLogsEachChannel) {
+    ReservationStore store = Store();
+    const ReservationChoice overnight{{1, 3}, {kMon, kTue}, 22, 6, dvr::kReservedMotion};
+    ASSERT_EQ(store.Apply(overnight), ReservationVerdict::Written);
+    EXPECT_EQ(file.Find("CH3", "FUNCTION2"), "0");
+    EXPECT_EQ(file.Find("CH3", "STARTTIME-2"), "22");
+    EXPECT_EQ(file.Find("CH3", "ENDTIME1-2"), "6");
+    EXPECT_EQ(file.Find("CH3", "ENDTIME2-2"), "100");
+    EXPECT_EQ(logged, (std::vector<std::string>{"1: Setting pre-set function",
+                                                "3: Setting pre-set function"}));
+
+    ASSERT_EQ(store.Apply({{2}, {kSat}, 6, 23, dvr::kReservedMotionRecording}),
+              ReservationVerdict::Written);
+    const dvr::OperatingOptions loaded = Reload();
+    for (const dvr::OperatingOptions* copy :
+         std::array<const dvr::OperatingOptions*, 2>{&options, &loaded}) {
+        const ReservationEntry& tue = copy->channel[1].reservations[kTue];
+        EXPECT_EQ((std::array{tue.function, tue.start, tue.endOverMidnight, tue.endSameDay}),
+                  (std::array{0, 22, 6, kNone}));
+        const ReservationEntry& sat = copy->channel[2].reservations[kSat];
+        EXPECT_EQ((std::array{sat.function, sat.start, sat.endOverMidnight, sat.endSameDay}),
+                  (std::array{2, 6, kNone, 23}));
+        EXPECT_EQ(copy->channel[2].reservations[kMon].function, kNone);
+    }
+    EXPECT_EQ(dvr::ReservationCellText(options.channel[1].reservations[kMon]), "22~06 Motion");
+    EXPECT_EQ(dvr::ReservationCellText(options.channel[2].reservations[kSat]), "06~23 M/R");
+    EXPECT_TRUE(store.AnyReserved());
+
+    store.Cancel({1, 3}, {kMon, kTue});
+    store.Cancel({2}, {kSat});
+    EXPECT_FALSE(store.AnyReserved());
+    EXPECT_EQ(file.Find("CH3", "FUNCTION2"), "100");
+    EXPECT_EQ(file.Find("CH3", "STARTTIME-2"), "100");
+    EXPECT_EQ(file.Find("CH3", "ENDTIME1-2"), "100");
+    EXPECT_EQ(file.Find("CH3", "ENDTIME2-2"), "100");
+    EXPECT_EQ(dvr::ReservationCellText(Reload().channel[2].reservations[kSat]), "");
+}
+
+// Each case starts from Saturday 22 to 5 and Monday 8 to 20 on channel 1.
+TEST_F(ReservationStoreTest, RefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        ReservationChoice choice;
+        ReservationVerdict verdict;
+    };
+    const Case cases[] = {
+        {"no start hour", {{1}, {kTue}, -1, 6, 1}, ReservationVerdict::NoHours},
+        {"no end hour", {{1}, {kTue}, 6, -1, 1}, ReservationVerdict::NoHours},
+        {"start equal to end", {{1}, {kTue}, 6, 6, 1}, ReservationVerdict::SameHours},
+        {"no function", {{1}, {kTue}, 6, 7, -1}, ReservationVerdict::NoFunction},
+        {"Sunday starting when Saturday's range ends",
+         {{1}, {kSun}, 5, 7, 1},
+         ReservationVerdict::Overlap},
+        {"Sunday starting before Saturday's range ends",
+         {{1}, {kSun}, 3, 4, 1},
+         ReservationVerdict::Overlap},
+        {"Sunday ending at Monday's start", {{1}, {kSun}, 6, 8, 1}, ReservationVerdict::Overlap},
+        {"Sunday past midnight into Monday's start",
+         {{1}, {kSun}, 22, 9, 1},
+         ReservationVerdict::Overlap},
+        {"Friday ending after Saturday's start",
+         {{1}, {6}, 10, 23, 1},
+         ReservationVerdict::Overlap},
+        {"Tuesday and Wednesday meet each other",
+         {{1}, {kTue, 4}, 6, 9, 1},
+         ReservationVerdict::Overlap},
+        {"one of two channels meets", {{2, 1}, {kSun}, 5, 7, 1}, ReservationVerdict::Overlap},
+    };
+    for (const Case& c : cases) {
+        TempDir fresh;
+        file = platform::ProfileFile(fresh.file("DERUDUZI.dll"));
+        options = {};
+        Set(1, kSat, 22, 5);
+        Set(1, kMon, 8, 20);
+        const std::string before = testing_support::ReadFileBytes(file.path());
+        logged.clear();
+        EXPECT_EQ(Store().Apply(c.choice), c.verdict) << c.name;
+        EXPECT_EQ(testing_support::ReadFileBytes(file.path()), before) << c.name;
+        EXPECT_TRUE(logged.empty()) << c.name;
+        EXPECT_EQ(options.channel[2].reservations[kSun].function, kNone) << c.name;
+        EXPECT_EQ(options.channel[1].reservations[kSun].function, kNone) << c.name;
+    }
+}
+
+TEST_F(ReservationStoreTest, TheCheckJudgesTheScheduleAsItWillBe) {
+    Set(1, kMon, 3, 20);
+    // Sunday past midnight alone runs into Monday's 3...
+    EXPECT_EQ(Store().Apply({{1}, {kSun}, 23, 4, 1}), ReservationVerdict::Overlap);
+    // ...but not when Monday is set anew in the same Apply.
+    ASSERT_EQ(Store().Apply({{1}, {kSun, kMon}, 23, 4, 1}), ReservationVerdict::Written);
+    EXPECT_EQ(options.channel[1].reservations[kMon].start, 23);
+    EXPECT_EQ(options.channel[1].reservations[kMon].endOverMidnight, 4);
+    Set(1, kTue, 10, 12);
+    EXPECT_EQ(Store().Apply({{1}, {kMon}, 23, 10, 1}), ReservationVerdict::Overlap);
+}
+
+ReservationWeek Week(std::initializer_list<std::pair<int, ReservationEntry>> days) {
+    ReservationWeek week{};
+    for (const auto& [day, entry] : days) {
+        week[day] = entry;
+    }
+    return week;
+}
+
+TEST(ScheduleDecisionTest, StartsAndEndsAtTheirHours) {
+    using dvr::MakeReservation;
+    const auto mondayNight = Week({{kMon, MakeReservation(22, 2, 1)}});
+    const auto saturdayNight = Week({{kSat, MakeReservation(20, 4, 2)}});
+    const auto untilMidnight = Week({{kTue, MakeReservation(8, 24, 0)}});
+    const auto fromMidnight = Week({{kTue, MakeReservation(24, 3, 1)}});
+    // Sunday 22 to 6 and Monday 5 to 20 (the dialog refuses it; a hand-edited file may hold it).
+    const auto overlapping =
+        Week({{kSun, MakeReservation(22, 6, 1)}, {kMon, MakeReservation(5, 20, 1)}});
+    const auto nightThenDay =
+        Week({{kSun, MakeReservation(22, 2, 1)}, {kMon, MakeReservation(5, 20, 1)}});
+    ReservationWeek functionOnly{};
+    functionOnly[kMon].function = 1;
+    ReservationWeek hoursOnly{};
+    hoursOnly[kMon] = MakeReservation(8, 9, kNone);
+
+    struct Case {
+        const char* name;
+        const ReservationWeek& week;
+        int weekday, hour, running;
+        bool cameraOn;
+        ScheduleAction action;
+        int function;
+    };
+    const auto S = ScheduleAction::Start, E = ScheduleAction::End, N = ScheduleAction::None;
+    const Case cases[] = {
+        {"Monday night starts", mondayNight, kMon, 22, kNone, true, S, 1},
+        {"not before", mondayNight, kMon, 21, kNone, true, N, kNone},
+        {"camera off: no start", mondayNight, kMon, 22, kNone, false, N, kNone},
+        {"already running: no second start", mondayNight, kMon, 22, 1, true, N, kNone},
+        {"runs through the day's end", mondayNight, kMon, 24, 1, true, N, kNone},
+        {"runs through midnight", mondayNight, kTue, 0, 1, true, N, kNone},
+        {"ends Tuesday at 2", mondayNight, kTue, 2, 1, true, E, 1},
+        {"ends what runs", mondayNight, kTue, 2, 0, true, E, 0},
+        {"nothing to end", mondayNight, kTue, 2, kNone, true, N, kNone},
+        {"not on Monday at 2", mondayNight, kMon, 2, 1, true, N, kNone},
+        {"Saturday night starts", saturdayNight, kSat, 20, kNone, true, S, 2},
+        {"ends Sunday at 4", saturdayNight, kSun, 4, 2, true, E, 2},
+        {"not Saturday at 4", saturdayNight, kSat, 4, 2, true, N, kNone},
+        {"8 to 24 starts at 8", untilMidnight, kTue, 8, kNone, true, S, 0},
+        {"8 to 24 runs at 23", untilMidnight, kTue, 23, 0, true, N, kNone},
+        {"8 to 24 ends at 23:59:50", untilMidnight, kTue, 24, 0, true, E, 0},
+        {"start 24 at 23:59:50", fromMidnight, kTue, 24, kNone, true, S, 1},
+        {"start 24 ends next day at 3", fromMidnight, 4, 3, 1, true, E, 1},
+        {"a stored overlap: yesterday's end gives way", overlapping, kMon, 6, 1, true, N, kNone},
+        {"a stored overlap ends with today's", overlapping, kMon, 20, 1, true, E, 1},
+        {"yesterday's night ends first", nightThenDay, kMon, 2, 1, true, E, 1},
+        {"then today's range starts", nightThenDay, kMon, 5, kNone, true, S, 1},
+        {"and ends on the same day", nightThenDay, kMon, 20, 1, true, E, 1},
+        {"function without hours", functionOnly, kMon, 0, kNone, true, N, kNone},
+        {"hours without function", hoursOnly, kMon, 8, kNone, true, N, kNone},
+        {"hour out of range", mondayNight, kMon, 25, 1, true, N, kNone},
+        {"weekday out of range", mondayNight, 8, 22, kNone, true, N, kNone},
+    };
+    for (const Case& c : cases) {
+        const auto decision = dvr::DecideSchedule(c.week, c.hour, c.weekday, c.running, c.cameraOn);
+        EXPECT_EQ(decision.action, c.action) << c.name;
+        EXPECT_EQ(decision.function, c.function) << c.name;
+    }
+}
+
+TEST(ScheduleDecisionTest, ClockTextsBecomeNumbers) {
+    EXPECT_EQ(dvr::ScheduleNumber("0"), 0);
+    EXPECT_EQ(dvr::ScheduleNumber("24"), 24);
+    EXPECT_EQ(dvr::ScheduleNumber(""), -1);
+    EXPECT_EQ(dvr::ScheduleNumber("7x"), -1);
+    EXPECT_EQ(dvr::ScheduleNumber("-1"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The reservation dialog driven through its controls: what it enables, what it writes to the
+// settings file, what its list shows and what it refuses.
+#include "dvr/admin/ui/reservation_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "tests/support/test_support.h"
+
+using dvr::CReservationDlg;
+
+namespace {
+
+constexpr int kMon = 2, kTue = 3;
+
+class ReservationDlgTest : public ::testing::Test {
+protected:
+    QCheckBox* Check(int id) { return qobject_cast<QCheckBox*>(dialog.Control(id)); }
+    QComboBox* Combo(int id) { return qobject_cast<QComboBox*>(dialog.Control(id)); }
+    QPushButton* Button(int id) { return qobject_cast<QPushButton*>(dialog.Control(id)); }
+    QCheckBox* Day(int weekday) { return Check(dvr::IDC_RES_SUNDAY + weekday - 1); }
+    // Chooses and presses Apply as the user would; -1 leaves a combo unselected.
+    void Choose(std::initializer_list<int> channelIds, std::initializer_list<int> weekdays,
+                int start, int end, int function) {
+        for (int id : channelIds) {
+            Check(id)->click();
+        }
+        for (int d : weekdays) {
+            Day(d)->click();
+        }
+        Combo(dvr::IDC_RES_START_HOUR)->setCurrentIndex(start);
+        Combo(dvr::IDC_RES_END_HOUR)->setCurrentIndex(end);
+        Combo(dvr::IDC_RES_FUNCTION)->setCurrentIndex(function);
+    }
+    bool SettingsEnabled() {
+        return Combo(dvr::IDC_RES_START_HOUR)->isEnabled() &&
+               Combo(dvr::IDC_RES_END_HOUR)->isEnabled() &&
+               Combo(dvr::IDC_RES_FUNCTION)->isEnabled() && Button(dvr::IDC_RES_APPLY)->isEnabled();
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::TempDir dir;
+    platform::ProfileFile file{dir.file("DERUDUZI.dll")};
+    dvr::OperatingOptions options;
+    std::vector<std::string> logged;
+    dvr::ReservationStore store{file, options, [this](int ch, const std::string& text) {
+                                    logged.push_back(std::to_string(ch) + text);
+                                }};
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return platform::IDOK;
+    }};
+    CReservationDlg dialog{store};
+};
+
+TEST_F(ReservationDlgTest, ChoosingEnablesStepByStep) {
+    EXPECT_EQ(dialog.windowTitle(), "Reservation settings");
+    EXPECT_FALSE(Day(1)->isEnabled());
+    EXPECT_FALSE(Check(dvr::IDC_RES_ALL_DAYS)->isEnabled());
+    EXPECT_FALSE(SettingsEnabled());
+    EXPECT_FALSE(Button(dvr::IDC_RES_CANCEL_RESERVATION)->isEnabled());
+
+    Check(dvr::IDC_RES_CHANNEL2)->click();
+    EXPECT_TRUE(Day(7)->isEnabled());
+    EXPECT_FALSE(SettingsEnabled());
+    Day(kMon)->click();
+    EXPECT_TRUE(SettingsEnabled());
+    EXPECT_FALSE(Button(dvr::IDC_RES_CANCEL_RESERVATION)->isEnabled());  // nothing stored yet
+    // Another channel starts the day choice over.
+    Check(dvr::IDC_RES_CHANNEL3)->click();
+    EXPECT_FALSE(Day(kMon)->isChecked());
+    EXPECT_FALSE(SettingsEnabled());
+
+    Check(dvr::IDC_RES_ALL_DAYS)->click();
+    for (int d = 1; d <= 7; ++d) {
+        EXPECT_TRUE(Day(d)->isChecked()) << d;
+    }
+    EXPECT_TRUE(SettingsEnabled());
+    Day(5)->click();
+    EXPECT_FALSE(Check(dvr::IDC_RES_ALL_DAYS)->isChecked());
+    EXPECT_TRUE(SettingsEnabled());
+
+    Check(dvr::IDC_RES_ALL_CHANNELS)->click();
+    for (int id : {dvr::IDC_RES_CHANNEL1, dvr::IDC_RES_CHANNEL2, dvr::IDC_RES_CHANNEL3,
+                   dvr::IDC_RES_CHANNEL4}) {
+        EXPECT_TRUE(Check(id)->isChecked()) << id;
+    }
+    EXPECT_FALSE(Day(1)->isChecked());
+    Check(dvr::IDC_RES_CHANNEL4)->click();
+    EXPECT_FALSE(Check(dvr::IDC_RES_ALL_CHANNELS)->isChecked());
+    EXPECT_TRUE(Day(1)->isEnabled());
+    for (int id : {dvr::IDC_RES_CHANNEL1, dvr::IDC_RES_CHANNEL2, dvr::IDC_RES_CHANNEL3}) {
+        Check(id)->click();
+    }
+    EXPECT_FALSE(Day(1)->isEnabled());
+    EXPECT_FALSE(SettingsEnabled());
+}
+
+TEST_F(ReservationDlgTest, ApplyWritesShowsAndClearsTheChoice) {
+    Choose({dvr::IDC_RES_CHANNEL2}, {kMon, kTue}, 22, 6, dvr::kReservedMotion);
+    Button(dvr::IDC_RES_APPLY)->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(file.Find("CH2", "FUNCTION3"), "0");
+    EXPECT_EQ(file.Find("CH2", "STARTTIME-3"), "22");
+    EXPECT_EQ(file.Find("CH2", "ENDTIME1-3"), "6");
+    EXPECT_EQ(file.Find("CH2", "ENDTIME2-3"), "100");
+    EXPECT_EQ(options.channel[2].reservations[kMon].start, 22);
+    EXPECT_EQ(logged, std::vector<std::string>{"2 Setting pre-set function"});
+    EXPECT_EQ(dialog.CellText(kMon, 2), "22~06 Motion");
+    EXPECT_EQ(dialog.CellText(kTue, 2), "22~06 Motion");
+    EXPECT_EQ(dialog.CellText(kMon, 1), "");
+    EXPECT_FALSE(Check(dvr::IDC_RES_CHANNEL2)->isChecked());
+    EXPECT_FALSE(Day(kMon)->isEnabled());
+    EXPECT_EQ(Combo(dvr::IDC_RES_START_HOUR)->currentIndex(), -1);
+
+    // With a reservation stored, the chosen cells can be cleared.
+    Choose({dvr::IDC_RES_CHANNEL2}, {kTue}, -1, -1, -1);
+    ASSERT_TRUE(Button(dvr::IDC_RES_CANCEL_RESERVATION)->isEnabled());
+    Button(dvr::IDC_RES_CANCEL_RESERVATION)->click();
+    EXPECT_EQ(file.Find("CH2", "FUNCTION3"), "100");
+    EXPECT_EQ(file.Find("CH2", "STARTTIME-3"), "100");
+    EXPECT_EQ(file.Find("CH2", "ENDTIME1-3"), "100");
+    EXPECT_EQ(file.Find("CH2", "ENDTIME2-3"), "100");
+    EXPECT_EQ(dialog.CellText(kTue, 2), "");
+    EXPECT_EQ(dialog.CellText(kMon, 2), "22~06 Motion");
+
+    Choose({dvr::IDC_RES_CHANNEL4}, {7}, 8, 24, dvr::kReservedMotionRecording);
+    Button(dvr::IDC_RES_APPLY)->click();
+    EXPECT_EQ(dialog.CellText(7, 4), "08~24 M/R");
+    // A picture for a person to look at.
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(folder);
+    Check(dvr::IDC_RES_CHANNEL1)->click();
+    Day(kMon)->click();
+    dialog.resize(560, 420);
+    EXPECT_TRUE(dialog.grab().save(folder + "/reservation_dialog.png"));
+}
+
+TEST_F(ReservationDlgTest, RefusalsTellWhyAndWriteNothing) {
+    struct Case {
+        const char* name;
+        int start, end, function;
+        const char* text;  // nullptr: nothing is said
+    };
+    const Case cases[] = {
+        {"no end hour", 6, -1, 1, nullptr},
+        {"same hours", 6, 6, 1, "Predefine the right time."},
+        {"no function", 6, 8, -1, "Correct the pre-set function."},
+        {"meets Tuesday's start", 6, 9, 1,
+         "Pre-set time is repeated.\nPlease reset after confirmation."},
+    };
+    Choose({dvr::IDC_RES_CHANNEL1}, {kTue}, 9, 12, dvr::kReservedRecording);
+    Button(dvr::IDC_RES_APPLY)->click();
+    const std::string before = testing_support::ReadFileBytes(file.path());
+    for (const Case& c : cases) {
+        boxes.clear();
+        Choose({dvr::IDC_RES_CHANNEL1}, {kMon}, c.start, c.end, c.function);
+        Button(dvr::IDC_RES_APPLY)->click();
+        if (c.text == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes.size(), 1u) << c.name;
+            EXPECT_EQ(boxes[0].text, c.text) << c.name;
+            EXPECT_EQ(boxes[0].caption, "Predefining function") << c.name;
+            EXPECT_EQ(boxes[0].icon, platform::MB_ICONINFORMATION) << c.name;
+        }
+        EXPECT_EQ(testing_support::ReadFileBytes(file.path()), before) << c.name;
+        EXPECT_EQ(dialog.CellText(kMon, 1), "") << c.name;
+        // The choice stays for the user to correct.
+        EXPECT_TRUE(Day(kMon)->isChecked()) << c.name;
+        Check(dvr::IDC_RES_CHANNEL1)->click();  // uncheck for the next case
+    }
+}
+
+// The entry point the administration sheet uses: modal over its parent, on the main window's
+// reservations, its settings file and its log.
+TEST(ReservationDialogEntryTest, RunsModallyOnTheMainWindowsReservations) {
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::TempDir program;
+    platform::ManualClock clock(platform::LocalTimeToEpoch(2024, 3, 5, 10, 0, 0));
+    dvr::DvrEnvironment env(program.str() + "/",
+                            platform::RegistryStore(program.file("registry.ini")));
+    env.clock = &clock;
+    env.askPassword = [] { return std::optional<std::string>("plumo"); };
+    env.claimCaption = false;
+    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
+    dvr::CDvrMainDlg main(std::move(env));
+    ASSERT_TRUE(main.OnInitDialog());
+
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CReservationDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->isModal() && dialog->parentWidget() == &main;
+        qobject_cast<QCheckBox*>(dialog->Control(dvr::IDC_RES_CHANNEL4))->click();
+        qobject_cast<QCheckBox*>(dialog->Control(dvr::IDC_RES_SUNDAY + 6))->click();
+        qobject_cast<QComboBox*>(dialog->Control(dvr::IDC_RES_START_HOUR))->setCurrentIndex(8);
+        qobject_cast<QComboBox*>(dialog->Control(dvr::IDC_RES_END_HOUR))->setCurrentIndex(24);
+        qobject_cast<QComboBox*>(dialog->Control(dvr::IDC_RES_FUNCTION))->setCurrentIndex(2);
+        qobject_cast<QPushButton*>(dialog->Control(dvr::IDC_RES_APPLY))->click();
+        qobject_cast<QPushButton*>(dialog->Control(dvr::IDC_RES_EXIT))->click();
+    });
+    EXPECT_EQ(dvr::RunReservationDialog(main, &main), QDialog::Accepted);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(main.m_options.channel[4].reservations[7].function, 2);
+    EXPECT_EQ(main.m_options.channel[4].reservations[7].endSameDay, 24);
+    EXPECT_EQ(platform::ProfileFile(main.m_paths.settingsPath).Find("CH4", "STARTTIME-7"), "8");
+    EXPECT_NE(testing_support::ReadFileBytes(program.file("LOG/20240305.dat"))
+                  .find("112024-03-05 10:00:00:CH4- Setting pre-set function\r\n"),
+              std::string::npos);
+}
+
+}  // namespace

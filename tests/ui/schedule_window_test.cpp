@@ -1,0 +1,218 @@
+// The weekly schedule and the disk clean-up carried out by the main window's clock, with a
+// synthetic camera and a clock the test sets.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "dvr/core/timer_ids.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/fake_storage.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+
+namespace {
+
+// 2024-03-05 is a Tuesday (weekday 3).
+constexpr int kTuesday = 3;
+
+class ScheduleWindowTest : public ::testing::Test {
+protected:
+    ScheduleWindowTest() {
+        env.clock = &clock;
+        env.storage = &storage;
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+        env.claimCaption = false;
+    }
+    // Keys written before the start, as a reservation saved earlier.
+    void Reserve(int weekday, int start, int endSameDay, int function) {
+        platform::ProfileFile file(program.file("DERUDUZI.dll"));
+        const std::string d = std::to_string(weekday);
+        file.WriteString("CH1", "FUNCTION" + d, std::to_string(function));
+        file.WriteString("CH1", "STARTTIME-" + d, std::to_string(start));
+        file.WriteString("CH1", "ENDTIME1-" + d, "100");
+        file.WriteString("CH1", "ENDTIME2-" + d, std::to_string(endSameDay));
+    }
+    std::unique_ptr<dvr::CDvrMainDlg> Start() {
+        auto dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
+        EXPECT_TRUE(dialog->OnInitDialog());
+        dialog->OnChannel(1);
+        dialog->OnCameraOn();
+        return dialog;
+    }
+    // One clock tick at the given local time, as the timer would run it.
+    void TickAt(dvr::CDvrMainDlg& dialog, int day, int hour, int minute, int second) {
+        clock.Set(platform::LocalTimeToEpoch(2024, 3, day, hour, minute, second));
+        dialog.OnTimer(dvr::IDT_CLOCK);
+    }
+    template <typename Condition>
+    bool PumpUntil(Condition condition, int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!condition() && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return condition();
+    }
+    std::vector<fs::path> FilesUnder(const std::string& folder) {
+        std::vector<fs::path> files;
+        if (fs::exists(folder)) {
+            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+                if (entry.is_regular_file()) {
+                    files.push_back(entry.path());
+                }
+            }
+        }
+        return files;
+    }
+    std::string Log() { return ReadFileBytes(program.file("LOG/20240305.dat")); }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "1"};
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return platform::IDOK;
+    }};
+    testing_support::TempDir program;
+    testing_support::FakeStorage storage;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2024, 3, 5, 7, 59, 0)};
+    dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};
+};
+
+// The reservation takes the channel over at 08:00 even while the system is locked and the user
+// runs motion detection on it, records until 09:00, and leaves the lock on.
+TEST_F(ScheduleWindowTest, AReservationRecordsFromItsStartToItsEndHour) {
+    Reserve(kTuesday, 8, 9, dvr::kReservedRecording);
+    auto dialog = Start();
+    dialog->OnMotion();
+    dialog->OnLock();
+    ASSERT_EQ(dialog->m_channels.motionOn[1], 1);
+
+    TickAt(*dialog, 5, 7, 59, 59);
+    EXPECT_EQ(dialog->m_channels.recording[1], 0);
+    TickAt(*dialog, 5, 8, 0, 0);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedRecording);
+    EXPECT_EQ(dialog->m_lock.locked, 1);
+    EXPECT_EQ(dialog->m_screen.selectedChannel, 1);
+    const auto& lines = dialog->EventLines().Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " Start predefing the time"), lines.end());
+    const std::string hourFolder = program.str() + "/Media_Data/2024030508/CH1";
+    ASSERT_TRUE(PumpUntil([&] { return !FilesUnder(hourFolder).empty(); }, 3000));
+    EXPECT_EQ(FilesUnder(hourFolder)[0].extension(), ".avi");
+
+    // Frames go into the file while the hour passes; nothing happens before the end hour.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    TickAt(*dialog, 5, 8, 30, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    TickAt(*dialog, 5, 9, 0, 1);  // second 0 was missed: the hour is still acted on
+    EXPECT_EQ(dialog->m_channels.recording[1], 0);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+    EXPECT_EQ(dialog->m_lock.locked, 1);
+    const auto files = FilesUnder(hourFolder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".VEXO");
+    EXPECT_GT(avi_testing::DecodeFile(files[0].string()).frames.size(), 0u);
+
+    const std::string log = Log();
+    const auto start = log.find("112024-03-05 08:00:00:CH1- Start predefing the time\r\n");
+    const auto stop = log.find("112024-03-05 09:00:01:CH1- Stop predefing the time\r\n");
+    EXPECT_NE(start, std::string::npos) << log;
+    EXPECT_NE(stop, std::string::npos) << log;
+    EXPECT_LT(log.find(":CH1-Stop motion detection function"), start) << log;
+    EXPECT_LT(log.find(":CH1-Video recording start"), stop);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The user stops the reserved recording early and starts it again by hand: the end hour leaves
+// the user's recording alone, but the reservation is over and starts again the next day.
+TEST_F(ScheduleWindowTest, TheEndHourEndsTheReservationWhateverTheUserDid) {
+    Reserve(kTuesday, 8, 9, dvr::kReservedMotionRecording);
+    Reserve(kTuesday + 1, 8, 9, dvr::kReservedMotion);
+    auto dialog = Start();
+    TickAt(*dialog, 5, 7, 59, 59);
+    TickAt(*dialog, 5, 8, 0, 0);
+    ASSERT_EQ(dialog->m_channels.motionDuringRecording[1], 1);
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+
+    dialog->OnRecordMotion();  // the user ends the combined mode...
+    dialog->OnRecord();        // ...and records on their own
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    TickAt(*dialog, 5, 9, 0, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+
+    TickAt(*dialog, 6, 8, 0, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 0);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedMotion);
+    dialog->close();
+}
+
+// The user ends the reserved recording and turns the camera off before the end hour: the
+// reservation still ends then, so the next day's starts again once the camera is back on.
+TEST_F(ScheduleWindowTest, AReservationEndsWhileTheCameraIsOff) {
+    Reserve(kTuesday, 8, 9, dvr::kReservedRecording);
+    Reserve(kTuesday + 1, 8, 9, dvr::kReservedRecording);
+    auto dialog = Start();
+    TickAt(*dialog, 5, 7, 59, 59);
+    TickAt(*dialog, 5, 8, 0, 0);
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    dialog->OnRecord();
+    dialog->OnCameraOff();
+    ASSERT_EQ(dialog->m_channels.cameraOn[1], 0);
+    TickAt(*dialog, 5, 9, 0, 0);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+    EXPECT_NE(Log().find("112024-03-05 09:00:00:CH1- Stop predefing the time\r\n"),
+              std::string::npos);
+
+    dialog->OnCameraOn();
+    TickAt(*dialog, 6, 8, 0, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedRecording);
+    dialog->close();
+}
+
+// The clean-up started by the clock deletes the old hour folders of a short record drive on its
+// worker, keeps LOG and the current hour, and says so in the log and the list.
+TEST_F(ScheduleWindowTest, TheClockStartsTheCleanUpOfAShortDrive) {
+    const std::string root = program.str() + "/Media_Data";
+    for (const char* old : {"2024030401", "2024030502"}) {
+        fs::create_directories(root + "/" + old + "/CH1");
+        testing_support::WriteFileBytes(root + "/" + old + "/CH1/a.VEXO", "x");
+    }
+    fs::create_directories(root + "/2024030508/CH1");
+    auto dialog = Start();
+    storage.freeBytes = uint64_t(5) * 102'400'000;  // 50 units, below 100 x HDD 1
+    TickAt(*dialog, 5, 8, 2, 59);
+    EXPECT_FALSE(dialog->DiskCleanupRunning());
+    TickAt(*dialog, 5, 8, 3, 0);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto& lines = dialog->EventLines().Lines();
+            return std::find(lines.begin(), lines.end(), " HDD") != lines.end() &&
+                   !dialog->DiskCleanupRunning();
+        },
+        5000));
+    EXPECT_FALSE(fs::exists(root + "/2024030401"));
+    EXPECT_FALSE(fs::exists(root + "/2024030502"));
+    EXPECT_TRUE(fs::exists(root + "/2024030508"));
+    EXPECT_TRUE(fs::exists(root + "/LOG"));
+    EXPECT_NE(Log().find("082024-03-05 08:03:00:SYS- default video auto-deletion\r\n"),
+              std::string::npos)
+        << Log();
+    const auto& lines = dialog->EventLines().Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " default video auto-deletion"), lines.end());
+    dialog->close();
+}
+
+}  // namespace
