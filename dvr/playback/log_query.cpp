@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace dvr {
 
@@ -194,33 +195,20 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range) {
 }
 
 void LogSearch::Start(LogQuery query, Callbacks callbacks) {
-    Cancel();
-    running_ = true;
-    worker_.Start(
-        [this, query = std::move(query), callbacks = std::move(callbacks)](platform::Worker&) {
-            std::vector<LogLine> batch;
-            const int found = SearchLogs(
-                query, [this] { return running_.load(); },
-                [&](LogLine&& line) {
-                    batch.push_back(std::move(line));
-                    if (int(batch.size()) >= kLineBatch && callbacks.lines) {
-                        callbacks.lines(std::move(batch));
-                        batch.clear();
-                    }
-                });
-            if (!batch.empty() && callbacks.lines) {
-                callbacks.lines(std::move(batch));
-            }
-            const bool stopped = !running_.exchange(false);
-            if (callbacks.finished) {
-                callbacks.finished(found, stopped);
+    auto found = std::make_shared<int>(0);
+    Run(
+        [query = std::move(query), lines = callbacks.lines,
+         found](const std::function<bool()>& keepGoing) {
+            RowBatch<LogLine> batch(kLineBatch, lines);
+            *found =
+                SearchLogs(query, keepGoing, [&](LogLine&& line) { batch.Add(std::move(line)); });
+            batch.Flush();
+        },
+        [finished = callbacks.finished, found](bool stopped) {
+            if (finished) {
+                finished(*found, stopped);
             }
         });
-}
-
-void LogSearch::Cancel() {
-    running_ = false;
-    worker_.Stop();
 }
 
 }  // namespace dvr

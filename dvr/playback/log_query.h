@@ -6,7 +6,6 @@
 // Anything else in a day file (a torn line, foreign text) is skipped.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/worker.h"
+#include "dvr/playback/walk_worker.h"
 
 namespace dvr {
 
@@ -68,26 +67,15 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
 // Deletes the range's day files (only names of the day-file pattern); the number deleted.
 int DeleteDayFiles(const std::string& folder, const DayRange& range);
 
-class LogSearch {
+class LogSearch : public WalkWorker {
 public:
     struct Callbacks {
         std::function<void(std::vector<LogLine>&&)> lines;  // on the worker thread
         std::function<void(int lines, bool stopped)> finished;
     };
 
-    LogSearch() = default;
-    ~LogSearch() { Cancel(); }
-    LogSearch(const LogSearch&) = delete;
-    LogSearch& operator=(const LogSearch&) = delete;
-
+    // Cancels and joins a search that still runs, then starts this one.
     void Start(LogQuery query, Callbacks callbacks);
-    void Stop() { running_ = false; }
-    void Cancel();
-    bool Running() const { return running_.load(); }
-
-private:
-    platform::Worker worker_;
-    std::atomic<bool> running_{false};
 };
 
 }  // namespace dvr

@@ -264,42 +264,25 @@ int ListRecordings(const SearchRequest& request, const std::function<bool()>& ke
 }
 
 void RecordingSearch::Start(SearchRequest request, Callbacks callbacks) {
-    Cancel();
-    running_ = true;
-    worker_.Start(
-        [this, request = std::move(request), callbacks = std::move(callbacks)](platform::Worker&) {
-            std::vector<RecordingRow> batch;
-            const auto flush = [&] {
-                if (!batch.empty() && callbacks.rows) {
-                    callbacks.rows(std::move(batch));
-                }
-                batch.clear();
-            };
-            const int found = ListRecordings(
-                request, [this] { return running_.load(); },
-                [&](RecordingRow&& row) {
-                    batch.push_back(std::move(row));
-                    if (int(batch.size()) >= kRowBatch) {
-                        flush();
-                    }
-                },
+    auto found = std::make_shared<int>(0);
+    Run(
+        [request = std::move(request), callbacks, found](const std::function<bool()>& keepGoing) {
+            RowBatch<RecordingRow> batch(kRowBatch, callbacks.rows);
+            *found = ListRecordings(
+                request, keepGoing, [&](RecordingRow&& row) { batch.Add(std::move(row)); },
                 [&](int done, int total) {
-                    flush();
+                    batch.Flush();
                     if (callbacks.progress) {
                         callbacks.progress(done, total);
                     }
                 });
-            flush();
-            const bool stopped = !running_.exchange(false);
-            if (callbacks.finished) {
-                callbacks.finished(found, stopped);
+            batch.Flush();
+        },
+        [finished = callbacks.finished, found](bool stopped) {
+            if (finished) {
+                finished(*found, stopped);
             }
         });
-}
-
-void RecordingSearch::Cancel() {
-    running_ = false;
-    worker_.Stop();
 }
 
 }  // namespace dvr

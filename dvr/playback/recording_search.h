@@ -8,14 +8,13 @@
 // cancels and joins the one before, so two walks never fill one list.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/worker.h"
+#include "dvr/playback/walk_worker.h"
 
 namespace dvr {
 
@@ -83,7 +82,7 @@ int ListRecordings(const SearchRequest& request, const std::function<bool()>& ke
                    const std::function<void(RecordingRow&&)>& onRow,
                    const std::function<void(int, int)>& onProgress = {});
 
-class RecordingSearch {
+class RecordingSearch : public WalkWorker {
 public:
     struct Callbacks {
         // A batch of rows found; called on the worker thread.
@@ -93,22 +92,8 @@ public:
         std::function<void(int rows, bool stopped)> finished;
     };
 
-    RecordingSearch() = default;
-    ~RecordingSearch() { Cancel(); }
-    RecordingSearch(const RecordingSearch&) = delete;
-    RecordingSearch& operator=(const RecordingSearch&) = delete;
-
     // Cancels and joins a walk that still runs, then starts this one.
     void Start(SearchRequest request, Callbacks callbacks);
-    // Asks the walk to end; its rows so far stay and finished still comes.
-    void Stop() { running_ = false; }
-    // Stops and waits for the worker.
-    void Cancel();
-    bool Running() const { return running_.load(); }
-
-private:
-    platform::Worker worker_;
-    std::atomic<bool> running_{false};
 };
 
 }  // namespace dvr

@@ -30,6 +30,24 @@ int BusyStopMessage(int mode) {
     }
 }
 
+void ShowBusyDialog(QPointer<CBusyDlg>& busy, BusyOwner* owner, bool workRunning,
+                    const std::string& text, const std::string& caption, int mode) {
+    if (!workRunning || busy) {
+        return;
+    }
+    busy = new CBusyDlg(owner);
+    busy->SetText(text);
+    busy->SetCaption(caption);
+    busy->SetMode(mode);
+    busy->Create();
+}
+
+void CloseBusyDialog(QPointer<CBusyDlg>& busy) {
+    if (busy && busy->Mode() != kBusyNone) {
+        busy->OnClose();
+    }
+}
+
 CBusyDlg::CBusyDlg(BusyOwner* owner) : QDialog(nullptr), m_owner(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <string>
 
 class QLabel;
@@ -57,5 +58,11 @@ private:
 
 // The stop message of a mode, 0 for mode 0.
 int BusyStopMessage(int mode);
+
+// The owners' two timers: the work has run a second (the dialog shows, once, while the work
+// still runs), and the work has ended (the dialog goes unless Stop already closed it).
+void ShowBusyDialog(QPointer<CBusyDlg>& busy, BusyOwner* owner, bool workRunning,
+                    const std::string& text, const std::string& caption, int mode);
+void CloseBusyDialog(QPointer<CBusyDlg>& busy);
 
 }  // namespace dvr

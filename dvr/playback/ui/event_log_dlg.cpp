@@ -257,20 +257,14 @@ void CEventLogDlg::OnTimer(int id) {
     switch (id) {
         case IDT_BUSY_SHOW:
             m_timers->Kill(IDT_BUSY_SHOW);
-            if (m_search.Running() && !m_busy) {
-                m_busy = new CBusyDlg(this);
-                m_busy->SetText(Get(IDS_LOG_LOADING));
-                m_busy->SetCaption(Get(IDS_SEARCH_CAPTION));
-                m_busy->SetMode(kBusyLogSearch);
-                m_busy->Create();
-            }
+            ShowBusyDialog(m_busy, this, m_search.Running(),
+                           platform::Strings::Get(IDS_LOG_LOADING),
+                           platform::Strings::Get(IDS_SEARCH_CAPTION), kBusyLogSearch);
             break;
         case IDT_BUSY_CLOSE:
             m_timers->Kill(IDT_BUSY_SHOW);
             m_timers->Kill(IDT_BUSY_CLOSE);
-            if (m_busy && m_busy->Mode() != kBusyNone) {
-                m_busy->OnClose();
-            }
+            CloseBusyDialog(m_busy);
             break;
         default:
             break;

@@ -7,19 +7,28 @@
 
 namespace dvr {
 
+namespace {
+
+// Made once and shown on every press; closing the window deletes it, and the next press makes
+// it again.
+template <typename Dialog>
+void ShowOnce(QPointer<QWidget>& window, CDvrMainDlg& owner) {
+    if (!window) {
+        window = new Dialog(owner, &owner);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
 void CDvrMainDlg::OnPlayer() {
     if (m_lock.locked) {
         ShowLockedMessage();
         return;
     }
-    // Made once and shown on every press; closing it deletes it, and the next press makes it
-    // again.
-    if (!m_playerDlg) {
-        m_playerDlg = new CPlayerDlg(*this, this);
-    }
-    m_playerDlg->show();
-    m_playerDlg->raise();
-    m_playerDlg->activateWindow();
+    ShowOnce<CPlayerDlg>(m_playerDlg, *this);
 }
 
 void CDvrMainDlg::OnEventLog() {
@@ -27,12 +36,7 @@ void CDvrMainDlg::OnEventLog() {
         ShowLockedMessage();
         return;
     }
-    if (!m_eventLogDlg) {
-        m_eventLogDlg = new CEventLogDlg(*this, this);
-    }
-    m_eventLogDlg->show();
-    m_eventLogDlg->raise();
-    m_eventLogDlg->activateWindow();
+    ShowOnce<CEventLogDlg>(m_eventLogDlg, *this);
 }
 
 std::string CDvrMainDlg::ChannelName(int ch) const {

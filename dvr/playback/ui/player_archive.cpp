@@ -80,13 +80,8 @@ void CPlayerDlg::OnDeleteAll() {
     if (roots.empty() || m_deleteRunning) {
         return;
     }
-    if (!m_busy) {
-        m_busy = new CBusyDlg(this);
-        m_busy->SetText(Get(IDS_RECORDINGS_DELETING));
-        m_busy->SetCaption(Get(IDS_SEARCH_CAPTION));
-        m_busy->SetMode(kBusyDelete);
-        m_busy->Create();
-    }
+    ShowBusyDialog(m_busy, this, true, Get(IDS_RECORDINGS_DELETING), Get(IDS_SEARCH_CAPTION),
+                   kBusyDelete);
     m_deleteRunning = true;
     m_deleteWorker.Stop();  // joins the thread of an earlier deletion
     const QPointer<CPlayerDlg> self(this);

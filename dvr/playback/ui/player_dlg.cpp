@@ -467,20 +467,14 @@ void CPlayerDlg::OnTimer(int id) {
             break;
         case IDT_BUSY_SHOW:
             m_timers->Kill(IDT_BUSY_SHOW);
-            if (m_search.Running() && !m_busy) {
-                m_busy = new CBusyDlg(this);
-                m_busy->SetText(platform::Strings::Get(IDS_RECORDINGS_LOADING));
-                m_busy->SetCaption(platform::Strings::Get(IDS_SEARCH_CAPTION));
-                m_busy->SetMode(kBusyFileSearch);
-                m_busy->Create();
-            }
+            ShowBusyDialog(m_busy, this, m_search.Running(),
+                           platform::Strings::Get(IDS_RECORDINGS_LOADING),
+                           platform::Strings::Get(IDS_SEARCH_CAPTION), kBusyFileSearch);
             break;
         case IDT_BUSY_CLOSE:
             m_timers->Kill(IDT_BUSY_SHOW);
             m_timers->Kill(IDT_BUSY_CLOSE);
-            if (m_busy && m_busy->Mode() != kBusyNone) {
-                m_busy->OnClose();
-            }
+            CloseBusyDialog(m_busy);
             break;
         default:
             break;

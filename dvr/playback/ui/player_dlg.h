@@ -171,6 +171,8 @@ private:
     void SearchFinished(int rows);
     void OpenRowAfterClick(int row);
     void RefuseUnrenderable();
+    // The labels of a file just opened, and its first frame paused.
+    void ShowOpenedFile(const std::string& name);
     void FinishDelete(const std::vector<std::pair<std::string, RootDeleteOutcome>>& outcomes);
     std::string Today() const;
 

@@ -116,17 +116,7 @@ bool CPlayerDlg::ShowRecordingInfo(int row) {
         RefuseUnrenderable();
         return false;
     }
-    m_graph.SetRate(m_rate);
-    ShowRateText();
-    SetLabel(IDC_PLAYER_FILE_LABEL, Get(IDS_REPLAY_FILE_NAME) + " : " + recording.fileName);
-    char info[160];
-    std::snprintf(info, sizeof info, "%s : %s / %s : %dfps", Get(IDS_RESOLUTION).c_str(),
-                  ResolutionText(m_graph.Width(), m_graph.Height()).c_str(), Get(IDS_SPEED).c_str(),
-                  m_fps);
-    SetLabel(IDC_PLAYER_INFO_LABEL, info);
-    m_state = PlaybackState::Playing;
-    OnPause();
-    m_slider->setValue(0);
+    ShowOpenedFile(recording.fileName);
     return true;
 }
 
@@ -137,6 +127,10 @@ void CPlayerDlg::OpenRecording(const std::string& path, const std::string& name)
         return;
     }
     Control(IDC_PLAYER_PLAY)->setEnabled(true);
+    ShowOpenedFile(name);
+}
+
+void CPlayerDlg::ShowOpenedFile(const std::string& name) {
     m_graph.SetRate(m_rate);
     ShowRateText();
     SetLabel(IDC_PLAYER_FILE_LABEL, Get(IDS_REPLAY_FILE_NAME) + " : " + name);
@@ -145,6 +139,7 @@ void CPlayerDlg::OpenRecording(const std::string& path, const std::string& name)
                   ResolutionText(m_graph.Width(), m_graph.Height()).c_str(), Get(IDS_SPEED).c_str(),
                   m_fps);
     SetLabel(IDC_PLAYER_INFO_LABEL, info);
+    // Opened as if playing, then paused at once: the first frame stands still.
     m_state = PlaybackState::Playing;
     OnPause();
     m_slider->setValue(0);

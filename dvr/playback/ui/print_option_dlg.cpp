@@ -57,48 +57,48 @@ protected:
 }  // namespace
 
 CPrintHeaderPage::CPrintHeaderPage(const PrintOptions& options, QWidget* parent) : QWidget(parent) {
-    const auto group = [this](int titleId, int top, int height) {
-        auto* box = new QGroupBox(Text(titleId), this);
-        box->setGeometry(6, top, 368, height);
-        return box;
+    // A group of a font, its size, and a text line under them.
+    struct Group {
+        QGroupBox* box;
+        CFontCombo* face;
+        QComboBox* size;
     };
-    QGroupBox* preface = group(IDS_DLG_PREFACE, 4, 78);
-    m_headerFont = new CFontCombo(preface);
-    m_headerFont->setObjectName("1168");
-    m_headerFont->setGeometry(8, 20, 250, 24);
-    m_headerFont->SelectFace(QString::fromStdString(options.headerFace));
-    m_headerSize = SizeCombo(options.headerSize, preface);
-    m_headerSize->setObjectName("1169");
-    m_headerSize->setGeometry(264, 20, 96, 24);
-    m_headerText = new QLineEdit(QString::fromStdString(options.headerText), preface);
-    m_headerText->setObjectName("1170");
-    m_headerText->setGeometry(8, 48, 352, 24);
-
-    QGroupBox* contents = group(IDS_DLG_CONTENTS, 86, 78);
-    m_bodyFont = new CFontCombo(contents);
-    m_bodyFont->setObjectName("1171");
-    m_bodyFont->setGeometry(8, 20, 250, 24);
-    m_bodyFont->SelectFace(QString::fromStdString(options.bodyFace));
-    m_bodySize = SizeCombo(options.bodySize, contents);
-    m_bodySize->setObjectName("1172");
-    m_bodySize->setGeometry(264, 20, 96, 24);
-    auto* pageLabel = new QLabel(Text(IDS_DLG_PAGE), contents);
+    const auto group = [this](int titleId, int top, const char* faceId, const std::string& face,
+                              const char* sizeId, int size) {
+        auto* box = new QGroupBox(Text(titleId), this);
+        box->setGeometry(6, top, 368, 78);
+        auto* faces = new CFontCombo(box);
+        faces->setObjectName(faceId);
+        faces->setGeometry(8, 20, 250, 24);
+        faces->SelectFace(QString::fromStdString(face));
+        QComboBox* sizes = SizeCombo(size, box);
+        sizes->setObjectName(sizeId);
+        sizes->setGeometry(264, 20, 96, 24);
+        return Group{box, faces, sizes};
+    };
+    const auto line = [](QGroupBox* box, const char* id, const std::string& text, int left) {
+        auto* edit = new QLineEdit(QString::fromStdString(text), box);
+        edit->setObjectName(id);
+        edit->setGeometry(left, 48, 360 - left, 24);
+        return edit;
+    };
+    const Group preface =
+        group(IDS_DLG_PREFACE, 4, "1168", options.headerFace, "1169", options.headerSize);
+    m_headerFont = preface.face;
+    m_headerSize = preface.size;
+    m_headerText = line(preface.box, "1170", options.headerText, 8);
+    const Group contents =
+        group(IDS_DLG_CONTENTS, 86, "1171", options.bodyFace, "1172", options.bodySize);
+    m_bodyFont = contents.face;
+    m_bodySize = contents.size;
+    auto* pageLabel = new QLabel(Text(IDS_DLG_PAGE), contents.box);
     pageLabel->setGeometry(8, 48, 60, 24);
-    m_pageFormat = new QLineEdit(QString::fromStdString(options.pageFormat), contents);
-    m_pageFormat->setObjectName("1173");
-    m_pageFormat->setGeometry(70, 48, 290, 24);
-
-    QGroupBox* concluding = group(IDS_DLG_CONCLUDING, 168, 78);
-    m_footerFont = new CFontCombo(concluding);
-    m_footerFont->setObjectName("1174");
-    m_footerFont->setGeometry(8, 20, 250, 24);
-    m_footerFont->SelectFace(QString::fromStdString(options.footerFace));
-    m_footerSize = SizeCombo(options.footerSize, concluding);
-    m_footerSize->setObjectName("1175");
-    m_footerSize->setGeometry(264, 20, 96, 24);
-    m_footerText = new QLineEdit(QString::fromStdString(options.footerText), concluding);
-    m_footerText->setObjectName("1176");
-    m_footerText->setGeometry(8, 48, 352, 24);
+    m_pageFormat = line(contents.box, "1173", options.pageFormat, 70);
+    const Group concluding =
+        group(IDS_DLG_CONCLUDING, 168, "1174", options.footerFace, "1175", options.footerSize);
+    m_footerFont = concluding.face;
+    m_footerSize = concluding.size;
+    m_footerText = line(concluding.box, "1176", options.footerText, 8);
 }
 
 void CPrintHeaderPage::Save(PrintOptions& options) const {
