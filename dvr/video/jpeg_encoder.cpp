@@ -256,11 +256,17 @@ __attribute__((always_inline)) inline void TransformBlock(const Double4 (&block)
     }
 }
 
-// Colour conversion and transform of one row of blocks.
-__attribute__((target_clones("avx2", "default"))) void TransformBlockRow(
-    const uint8_t* source, std::size_t stride, int width, int rows, int blocksWide,
-    const CosineTable& cosine, const Reciprocals& reciprocals, int16_t* y, int16_t* cb,
-    int16_t* cr) {
+// Colour conversion and transform of one row of blocks, in an AVX2 version where the processor
+// has it. Sanitiser builds keep one version: their run-time cannot start behind the selector.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NORVI_VECTOR_VERSIONS
+#else
+#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
+#endif
+NORVI_VECTOR_VERSIONS void TransformBlockRow(const uint8_t* source, std::size_t stride, int width,
+                                             int rows, int blocksWide, const CosineTable& cosine,
+                                             const Reciprocals& reciprocals, int16_t* y,
+                                             int16_t* cb, int16_t* cr) {
     BlockSamples samples;
     for (int bx = 0; bx < blocksWide; ++bx) {
         const int columns = std::min(8, width - bx * 8);
