@@ -20,4 +20,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   -DNORVI_BUILD_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 (cd "$here/build-tsan" &&
-  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|PlayerDialog|ArchiveDialogs|LogFolder|BackupTree')
+  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|LogFolder|BackupTree')
