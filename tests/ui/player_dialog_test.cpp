@@ -401,7 +401,7 @@ TEST_F(PlayerDialog, FullScreenAndBackKeepThePicture) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenRecordingsAndLogsOnce) {
+TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
     auto dialog = Open();
     Search(*dialog);
     const std::vector<std::string> before = Titles(*dialog);
