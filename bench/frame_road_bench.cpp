@@ -38,7 +38,7 @@ double NanosPerCopy(const std::vector<uint8_t>& from, std::vector<uint8_t>& to, 
 
 void BM_FrameRoadLarge(benchmark::State& state) {
     dvr::ChannelState channels;
-    dvr::OperatingOptions options;
+    dvr::PublishedSettings settings;
     dvr::RemoteState remote;
     dvr::ChannelSync sync;
     dvr::CMotionDetector tables;
@@ -48,9 +48,11 @@ void BM_FrameRoadLarge(benchmark::State& state) {
     channels.captureWidth[1] = dvr::kLargeWidth;
     channels.captureHeight[1] = dvr::kLargeHeight;
     channels.snapshotCount[1] = 2;
-    options.channel[1].resolution = 2;
-    options.channel[1].timeStamp = 1;
-    dvr::FrameRoad road({channels, options, remote, sync}, tables, clock, "/nonexistent/",
+    settings.Update([](dvr::RecorderSettings& next) {
+        next.channel[1].resolution = 2;
+        next.channel[1].timeStamp = 1;
+    });
+    dvr::FrameRoad road({channels, settings, remote, sync}, tables, clock, "/nonexistent/",
                         consumers);
     std::vector<uint8_t> frame(dvr::kLargeFrameBytes, 0x55);
     std::vector<uint8_t> copy(dvr::kLargeFrameBytes);

@@ -67,6 +67,7 @@ bool AviFileWriter::Open(const std::string& path, const AviStreamSettings& setti
     Close();
     error_.clear();
     frames_ = 0;
+    repeatedSoFar_ = 0;
     broken_ = AviWriteResult::kWritten;
     if (settings.frameRate <= 0) {
         error_ = "the frame rate must be positive";
@@ -135,7 +136,9 @@ bool AviFileWriter::WritePackets(std::vector<EncodedPacket>& packets) {
             return false;
         }
         std::copy(encoded.bytes.begin(), encoded.bytes.end(), packet->data);
-        packet->pts = packet->dts = av_rescale_q(encoded.pts, muxer_->frameTime, stream->time_base);
+        // Repeats took frame times the encoder never saw.
+        const int64_t frameTime = encoded.pts + repeatedSoFar_;
+        packet->pts = packet->dts = av_rescale_q(frameTime, muxer_->frameTime, stream->time_base);
         packet->duration = av_rescale_q(1, muxer_->frameTime, stream->time_base);
         packet->flags = encoded.keyFrame ? AV_PKT_FLAG_KEY : 0;
         packet->stream_index = stream->index;
@@ -174,6 +177,43 @@ AviWriteResult AviFileWriter::WriteFrame(const uint8_t* bits, size_t size) {
     }
     wholeSize_ = avio_tell(pb);
     ++frames_;
+    return AviWriteResult::kWritten;
+}
+
+AviWriteResult AviFileWriter::RepeatFrame(int count) {
+    if (!muxer_ || frames_ == 0 || count < 0) {
+        error_ = "no open file or no frame to repeat";
+        return AviWriteResult::kFailed;
+    }
+    if (broken_ != AviWriteResult::kWritten) {
+        return broken_;
+    }
+    AVFormatContext* context = muxer_->file.context;
+    AVStream* stream = muxer_->file.stream;
+    AVPacket* packet = muxer_->packet;
+    AVIOContext* pb = context->pb;
+    bool written = true;
+    for (int i = 0; i < count && written; ++i) {
+        written = av_new_packet(packet, 0) >= 0;
+        if (!written) {
+            break;
+        }
+        packet->pts = packet->dts = av_rescale_q(frames_, muxer_->frameTime, stream->time_base);
+        packet->duration = av_rescale_q(1, muxer_->frameTime, stream->time_base);
+        packet->flags = 0;
+        packet->stream_index = stream->index;
+        written = av_write_frame(context, packet) >= 0;
+        av_packet_unref(packet);
+        if (written) {
+            ++frames_;
+            ++repeatedSoFar_;
+        }
+    }
+    avio_flush(pb);
+    if (!written || pb->error < 0) {
+        return Fail(pb->error < 0 ? pb->error : AVERROR(EIO), "cannot write to the file");
+    }
+    wholeSize_ = avio_tell(pb);
     return AviWriteResult::kWritten;
 }
 
@@ -228,11 +268,13 @@ bool IsKeyPicture(AVCodecID codec, const AVPacket& packet, bool demuxerSaysKey) 
 
 }  // namespace
 
-bool RepairAviFile(const std::string& path) {
+namespace {
+
+AviRepair CopyIntoRepairedFile(const std::string& path) {
     InputFile input;
     const AVInputFormat* avi = av_find_input_format("avi");
     if (avformat_open_input(&input.context, path.c_str(), avi, nullptr) < 0) {
-        return false;
+        return AviRepair::kNoFrame;
     }
     AVStream* source = nullptr;
     for (unsigned i = 0; i < input.context->nb_streams; ++i) {
@@ -242,7 +284,7 @@ bool RepairAviFile(const std::string& path) {
         }
     }
     if (source == nullptr || source->time_base.num <= 0 || source->time_base.den <= 0) {
-        return false;
+        return AviRepair::kNoFrame;
     }
 
     // Beside the file, so the rename stays on one file system and replaces it in one step.
@@ -251,12 +293,13 @@ bool RepairAviFile(const std::string& path) {
     hiddenName += original.filename().string();
     hiddenName += ".repair";
     const std::filesystem::path temporary = original.parent_path() / hiddenName;
+    std::error_code error;
     OutputFile output;
     if (!output.Create(temporary.string()) ||
         avcodec_parameters_copy(output.stream->codecpar, source->codecpar) < 0) {
         output.Release();
-        std::filesystem::remove(temporary);
-        return false;
+        std::filesystem::remove(temporary, error);
+        return AviRepair::kFailed;
     }
     output.stream->codecpar->codec_tag = source->codecpar->codec_tag;
     output.stream->time_base = source->time_base;
@@ -272,7 +315,7 @@ bool RepairAviFile(const std::string& path) {
     while (ok && packet != nullptr && av_read_frame(input.context, packet) >= 0) {
         if (packet->stream_index == source->index && packet->size > 0 &&
             (packet->flags & AV_PKT_FLAG_CORRUPT) == 0) {
-            // Frames in file order, one slot each, as they were written.
+            // Frames in file order at their own times; the muxer writes the repeats between.
             int64_t dts = packet->dts == AV_NOPTS_VALUE ? nextDts : packet->dts;
             if (dts < nextDts) {
                 dts = nextDts;
@@ -293,20 +336,33 @@ bool RepairAviFile(const std::string& path) {
     av_packet_free(&packet);
     if (started) {
         // Also when copying failed: the trailer releases the muxer's state.
-        ok = av_write_trailer(output.context) >= 0 && ok && copied > 0;
+        ok = av_write_trailer(output.context) >= 0 && ok;
         avio_flush(output.context->pb);
     }
     ok = ok && output.Error() >= 0;
     output.Release();
-    std::error_code error;
-    if (ok) {
+    if (ok && copied > 0) {
         std::filesystem::rename(temporary, original, error);
         ok = !error;
     }
-    if (!ok) {
+    if (!ok || copied == 0) {
         std::filesystem::remove(temporary, error);
     }
-    return ok;
+    if (copied == 0 && started) {
+        return AviRepair::kNoFrame;
+    }
+    return ok ? AviRepair::kRepaired : AviRepair::kFailed;
+}
+
+}  // namespace
+
+AviRepair RepairAviFile(const std::string& path) {
+    try {
+        return CopyIntoRepairedFile(path);
+    } catch (...) {
+        // Out of memory or a path the library cannot take: the file stays as it is.
+        return AviRepair::kFailed;
+    }
 }
 
 }  // namespace platform

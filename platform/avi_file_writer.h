@@ -54,6 +54,11 @@ public:
     // before.
     AviWriteResult WriteFrame(const uint8_t* bits, size_t size);
 
+    // Shows the last frame written for `count` more frame times without encoding it again: each
+    // repeat is an empty chunk, which AVI players show as the frame before it. Fails when no
+    // frame has been written yet or the file cannot be written.
+    AviWriteResult RepeatFrame(int count);
+
     // Finishes the file: the last packets, the index and the sizes. When the file could not be
     // written to the end, it is cut back to the last whole frame written, which leaves a file
     // without index that players read to its end (and RepairAviFile completes), and false is
@@ -63,6 +68,7 @@ public:
     bool IsOpen() const;
     const std::string& Path() const { return path_; }
     const AviStreamSettings& Settings() const { return settings_; }
+    // Frame times in the file: frames written plus their repeats.
     int64_t FramesWritten() const { return frames_; }
     size_t FrameSize() const { return DibStride(settings_.width) * size_t(settings_.height); }
     const std::string& Error() const { return error_; }
@@ -76,17 +82,24 @@ private:
     VideoEncoder encoder_;
     AviStreamSettings settings_;
     std::string path_;
-    int64_t frames_ = 0;
-    int64_t wholeSize_ = 0;  // file bytes up to the end of the last frame that reached the disk
+    int64_t frames_ = 0;         // frame times in the file, repeats included
+    int64_t repeatedSoFar_ = 0;  // repeats written: the encoder's frame count lags by these
+    int64_t wholeSize_ = 0;      // file bytes up to the end of the last frame that reached the disk
     AviWriteResult broken_ = AviWriteResult::kWritten;  // how the file failed, if it did
     std::string error_;
 };
 
+enum class AviRepair {
+    kRepaired,  // the file now has its index and sizes
+    kNoFrame,   // nothing in it can be played: no frame could be read
+    kFailed,    // frames were found but the repaired file could not be written or put in place
+};
+
 // Rewrites an AVI file whose writer died before closing it (no index, wrong sizes) by copying its
 // packets, unchanged, into a new file in the same folder that then replaces it. Key frames are
-// found from the pictures' own headers where the index that named them is missing. Returns false,
-// and leaves the file as it was, when no frame can be read from it or the new file cannot be
-// written.
-bool RepairAviFile(const std::string& path);
+// found from the pictures' own headers where the index that named them is missing; repeated
+// frames (empty chunks) keep their places. Unless it says kRepaired the file is left as it was
+// (a read-only folder, a full disk). Never throws.
+AviRepair RepairAviFile(const std::string& path);
 
 }  // namespace platform

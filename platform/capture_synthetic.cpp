@@ -162,6 +162,10 @@ void SyntheticCaptureSource::Stream(Worker& worker) {
         const auto onTime = static_cast<long long>(std::floor(elapsed * fps_));
         frame = std::max(frame, onTime);
         const double sampleTime = static_cast<double>(frame) / fps_;
+        if (config_.script.Stalls(config_.channel, sampleTime)) {
+            ++frame;  // a hung camera: nothing is delivered
+            continue;
+        }
 
         std::memcpy(frame_.data(), background_.data(), frame_.size());
         PaintSyntheticObject(width_, height_,

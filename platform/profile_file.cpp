@@ -85,7 +85,10 @@ struct Line {
 // Walks the lines of a file's text without copying; any bytes are acceptable.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+    // A UTF-8 byte-order mark that an editor put at the start is no part of the first line; its
+    // bytes stay where they are when the file is rewritten.
+    explicit LineReader(std::string_view text)
+        : text_(text), pos_(text.starts_with("\xEF\xBB\xBF") ? 3 : 0) {}
 
     bool Next(Line& line) {
         if (pos_ >= text_.size()) {
@@ -137,7 +140,7 @@ private:
     }
 
     std::string_view text_;
-    std::size_t pos_ = 0;
+    std::size_t pos_;
 };
 
 enum class ReadResult { Ok, Missing, Error };
@@ -316,7 +319,7 @@ void InsertLinesAfter(std::string& text, const Line& after, const std::string& l
 }
 
 void AppendLines(std::string& text, const std::string& lines) {
-    if (!text.empty() && text.back() != '\n') {
+    if (!text.empty() && text.back() != '\n' && text != "\xEF\xBB\xBF") {
         text += kNewLine;
     }
     text += lines;

@@ -3,6 +3,7 @@
 //
 // Mapping:
 //  - Section and key names compare without regard to ASCII case; the first duplicate wins.
+//  - A UTF-8 byte-order mark at the start of the file is skipped (and kept on rewrite).
 //  - A read returns the value with surrounding blanks trimmed and one pair of matching outer
 //    quotes (" or ') removed, cut to bufferSize - 1 bytes, never inside a UTF-8 character;
 //    a NUL byte in the file ends the value, as a C buffer would.

@@ -68,11 +68,33 @@ std::string EntryName(std::string_view valueName) {
     return valueName.empty() ? std::string(kDefaultValueName) : EscapeName(valueName);
 }
 
-// Values are stored so the profile reader's trimming and quote removal leave them whole:
-// backslash and control characters are escaped everywhere, blanks and quotes at the ends.
+// A value that the profile reader gives back whole is stored as it is, so a value a person
+// writes into the file by hand ("D:\new\temp") reads back unchanged. Only a value that would
+// not survive (control characters, blanks or quotes at its ends) is escaped, and then it starts
+// with this marker; a hand-written value never does, as no Windows path has ':' after a '\'.
+constexpr std::string_view kEscapedMarker = "\\:";
+
+bool NeedsEscape(std::string_view value) {
+    if (value.starts_with(kEscapedMarker)) {
+        return true;
+    }
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        const bool atEnd = i == 0 || i + 1 == value.size();
+        if (IsControl(c) || (atEnd && (c == ' ' || c == '"' || c == '\''))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Backslash and control characters are escaped everywhere, blanks and quotes at the ends.
 std::string EscapeValue(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
+    if (!NeedsEscape(value)) {
+        return std::string(value);
+    }
+    std::string out(kEscapedMarker);
+    out.reserve(value.size() + kEscapedMarker.size());
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
         const bool atEnd = i == 0 || i + 1 == value.size();
@@ -102,9 +124,12 @@ std::string EscapeValue(std::string_view value) {
     return out;
 }
 
-// A backslash not followed by a known escape stays as it is, so a hand-edited value such as
-// a folder name survives.
+// Unescapes only what EscapeValue escaped: a value without the marker is taken as it stands.
 std::string UnescapeValue(std::string_view stored) {
+    if (!stored.starts_with(kEscapedMarker)) {
+        return std::string(stored);
+    }
+    stored.remove_prefix(kEscapedMarker.size());
     std::string out;
     out.reserve(stored.size());
     for (std::size_t i = 0; i < stored.size(); ++i) {

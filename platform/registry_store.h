@@ -10,8 +10,10 @@
 //    nullopt, so callers can take their exit paths.
 //  - RegQueryValueEx(REG_SZ) -> QueryValue (nullopt when missing), cut to the caller's
 //    buffer like the profile functions; RegSetValueEx -> SetValue; RegDeleteKey -> DeleteKey.
-//  - Values may hold any bytes but NUL; they are stored escaped so blanks, quotes, line
-//    breaks and backslashes survive unchanged.
+//  - Values may hold any bytes but NUL. A value the file gives back whole is stored as it is
+//    (so values written by hand, backslashes and all, read back unchanged); one with line
+//    breaks, control characters or blanks and quotes at its ends is stored escaped behind a
+//    marker, and only such a value is unescaped.
 #pragma once
 
 #include <optional>

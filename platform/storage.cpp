@@ -13,33 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 namespace platform {
 
 namespace {
-bool IsNetworkFilesystem(long type) {
-    // Magic numbers of the network filesystems (linux/magic.h and the FUSE/CIFS headers).
-    constexpr long kCifs = 0xFF534D42;
-    constexpr long kSmb2 = 0xFE534D42;
-    constexpr long kFuse = 0x65735546;
-    constexpr long kCeph = 0x00C36400;
-    constexpr long kAfs = 0x5346414F;
-    constexpr long kNcp = 0x564C;
-    switch (type) {
-        case NFS_SUPER_MAGIC:
-        case SMB_SUPER_MAGIC:
-        case CODA_SUPER_MAGIC:
-        case kCifs:
-        case kSmb2:
-        case kFuse:
-        case kCeph:
-        case kAfs:
-        case kNcp:
-            return true;
-        default:
-            return false;
-    }
-}
+constexpr long kFuseMagic = 0x65735546;
 
 std::filesystem::path NearestExistingFolder(std::filesystem::path path) {
     std::error_code ec;
@@ -51,7 +32,91 @@ std::filesystem::path NearestExistingFolder(std::filesystem::path path) {
     }
     return path;
 }
+// A mount point as mountinfo writes it: blanks, tabs, line breaks and backslashes are octal
+// escapes ("\040").
+std::string UnescapeMountPath(const std::string& field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                     (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool PathIsUnder(const std::string& path, const std::string& mountPoint) {
+    if (mountPoint == "/") {
+        return true;
+    }
+    return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+           (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+std::string ReadMountInfo() {
+    std::ifstream file("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 }  // namespace
+
+std::string MountTypeOf(const std::string& path, const std::string& mountInfo) {
+    std::istringstream lines(mountInfo);
+    std::string line;
+    std::size_t bestLength = 0;
+    std::string type;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> before;
+        std::string field;
+        while (fields >> field && field != "-") {
+            before.push_back(field);
+        }
+        std::string fsType;
+        if (before.size() < 5 || !(fields >> fsType)) {
+            continue;
+        }
+        const std::string mountPoint = UnescapeMountPath(before[4]);
+        // The longest mount point that holds the path; of equal ones the later, which lies on top.
+        if (PathIsUnder(path, mountPoint) && mountPoint.size() >= bestLength) {
+            bestLength = mountPoint.size();
+            type = fsType;
+        }
+    }
+    return type;
+}
+
+bool IsLocalFilesystem(long magic, const std::string& mountType) {
+    // Magic numbers of the network filesystems (linux/magic.h and the FUSE/CIFS headers).
+    constexpr long kCifs = 0xFF534D42;
+    constexpr long kSmb2 = 0xFE534D42;
+    constexpr long kCeph = 0x00C36400;
+    constexpr long kAfs = 0x5346414F;
+    constexpr long kNcp = 0x564C;
+    switch (magic) {
+        case NFS_SUPER_MAGIC:
+        case SMB_SUPER_MAGIC:
+        case CODA_SUPER_MAGIC:
+        case kCifs:
+        case kSmb2:
+        case kCeph:
+        case kAfs:
+        case kNcp:
+            return false;
+        case kFuseMagic:
+            // FUSE on a block device of this machine (ntfs-3g, exfat-fuse) mounts as "fuseblk";
+            // every other FUSE file system (sshfs and the like) may lie anywhere.
+            return mountType == "fuseblk";
+        default:
+            return true;
+    }
+}
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
@@ -110,7 +175,14 @@ bool Storage::IsFixedDrive(const std::string& path) const {
     if (folder.empty() || ::statfs(folder.c_str(), &info) != 0) {
         return false;
     }
-    return !IsNetworkFilesystem(static_cast<long>(info.f_type));
+    const long magic = static_cast<long>(info.f_type);
+    std::string mountType;
+    if (magic == kFuseMagic) {
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+        mountType = MountTypeOf(ec ? folder.string() : real.string(), ReadMountInfo());
+    }
+    return IsLocalFilesystem(magic, mountType);
 }
 
 const Storage& SystemStorage() {

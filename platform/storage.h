@@ -6,9 +6,12 @@
 //  - any other "<letter>:\rest" becomes "<home>/rest": a drive letter names no place here;
 //  - every '\' becomes '/'; a POSIX path stays as it is.
 // A "fixed drive" is an absolute path whose nearest existing folder lies on a local
-// filesystem (not NFS, SMB/CIFS, FUSE network mounts and the like). The "drive" of a root is
-// the root itself: free space is asked of the root folder with statvfs, so a root on its own
-// mount is measured there. A query that fails is an error, never "0 bytes free".
+// filesystem: not NFS, SMB/CIFS and the like, and of the FUSE file systems only those on a
+// block device of this machine ("fuseblk": ntfs-3g, exfat-fuse), not sshfs and its kind. The
+// "drive" of a root is the root itself: free space is asked of the root folder with statvfs,
+// and is the space available to this program (f_bavail, without the blocks kept for the
+// superuser), so a root on its own mount is measured there. A query that fails is an error,
+// never "0 bytes free".
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,12 @@
 namespace platform {
 
 std::string MapStoredPath(const std::string& stored);
+
+// The file system type that mount table text (as /proc/self/mountinfo gives it) names for the
+// mount holding an absolute, canonical path: "ext4", "fuseblk", "fuse.sshfs"; empty when none.
+std::string MountTypeOf(const std::string& path, const std::string& mountInfo);
+// Whether a file system of this statfs magic number and mount type counts as a fixed drive.
+bool IsLocalFilesystem(long magic, const std::string& mountType);
 std::string HomeFolder();
 
 struct DiskFree {

@@ -70,6 +70,42 @@ bool EqualsNone(std::string_view text) {
     return true;
 }
 
+bool StartsWithStall(std::string_view text) {
+    if (text.size() < 5) {
+        return false;
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != "stall"[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ":from-to" or ":from-" (no end) after "stall".
+bool ParseStall(std::string_view entry, std::string_view rest, std::vector<MotionWindow>& stalls,
+                std::string* error) {
+    if (rest.empty() || rest.front() != ':') {
+        return Fail(error, entry, "expected channel:stall:from-to");
+    }
+    const std::string_view span = Trim(rest.substr(1));
+    const auto dash = span.find('-');
+    if (dash == std::string_view::npos) {
+        return Fail(error, entry, "expected channel:stall:from-to");
+    }
+    const auto from = ParseSeconds(Trim(span.substr(0, dash)));
+    const std::string_view toText = Trim(span.substr(dash + 1));
+    const auto to = toText.empty() ? std::optional<double>(INFINITY) : ParseSeconds(toText);
+    if (!from || !to) {
+        return Fail(error, entry, "the times must be plain non-negative seconds");
+    }
+    if (*from >= *to) {
+        return Fail(error, entry, "the stall must end after it starts");
+    }
+    stalls.push_back({*from, *to});
+    return true;
+}
+
 }  // namespace
 
 std::optional<SyntheticMotionScript> SyntheticMotionScript::Parse(std::string_view text,
@@ -93,6 +129,9 @@ std::optional<SyntheticMotionScript> SyntheticMotionScript::Parse(std::string_vi
             return Fail(error, entry, "the channel must be 1 to 4");
         }
         const std::string_view when = Trim(entry.substr(colon + 1));
+        if (StartsWithStall(when)) {
+            return ParseStall(entry, Trim(when.substr(5)), script.stalls_[*channel], error);
+        }
         auto& windows = script.windows_[*channel];
         if (EqualsNone(when)) {
             if (!windows.empty()) {
@@ -153,6 +192,16 @@ bool SyntheticMotionScript::Moves(int channel, double seconds) const {
     const auto it = windows_.find(channel);
     if (it == windows_.end()) {
         return true;
+    }
+    return std::any_of(it->second.begin(), it->second.end(), [seconds](const MotionWindow& w) {
+        return seconds >= w.from && seconds < w.to;
+    });
+}
+
+bool SyntheticMotionScript::Stalls(int channel, double seconds) const {
+    const auto it = stalls_.find(channel);
+    if (it == stalls_.end()) {
+        return false;
     }
     return std::any_of(it->second.begin(), it->second.end(), [seconds](const MotionWindow& w) {
         return seconds >= w.from && seconds < w.to;

@@ -9,7 +9,9 @@
 #include "dvr/core/password_check.h"
 #include "dvr/video/compressor_catalog.h"
 #include "platform/clock.h"
+#include "platform/connectivity.h"
 #include "platform/registry_store.h"
+#include "platform/sound_player.h"
 #include "platform/storage.h"
 
 namespace dvr {
@@ -22,6 +24,12 @@ struct DvrEnvironment {
     const CompressorCatalog* compressors = &DefaultCompressorCatalog();
     PasswordPrompt askPassword;  // empty: the password dialog asks
     bool claimCaption = true;    // take part in the single-instance rule
+    // The alarm sound and the network state. The defaults play nothing and read the kernel's
+    // routes; the program hands in the desktop's own (platform/ui).
+    std::shared_ptr<platform::SoundPlayer> soundPlayer =
+        std::make_shared<platform::SilentSoundPlayer>();
+    std::shared_ptr<const platform::Connectivity> connectivity =
+        std::make_shared<platform::RouteConnectivity>();
 
     DvrEnvironment(std::string folder, platform::RegistryStore store);
 

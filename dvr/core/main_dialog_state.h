@@ -53,6 +53,8 @@ struct ChannelState {
     PerChannel<Flag> restartRecordSlots{};  // a new file: count slots from its first frame
     PerChannel<double> nextRecordSlot{};    // capture thread only
     PerChannel<int> frameCopyRepeats{};     // slots the pending copy stands for
+    PerChannel<double> lastRecordSample{};  // capture thread only: a clock going back
+    PerChannel<Flag> motionClipOpen{};      // the open file is a motion clip
     PerChannel<Flag> diskFullStopped{};     // writing stopped for lack of space
     Flag recordDiskFull{0};                 // set by the disk shortage check
     Flag backupDiskFull{0};

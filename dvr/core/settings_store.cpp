@@ -14,6 +14,7 @@ namespace {
 constexpr std::size_t kSize22 = 22;
 constexpr std::size_t kMotionSize = 10;
 constexpr std::size_t kFlagSize = 5;
+constexpr int kMaxMessageIntervalMinutes = 24 * 60;
 
 std::string ChannelSection(int channel) {
     return "CH" + std::to_string(channel);
@@ -39,6 +40,18 @@ SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFol
 int SettingsStore::ReadInt(const std::string& section, const std::string& key,
                            const char* defaultValue, std::size_t size) {
     return ProfileInt(file_.GetString(section, key, defaultValue, size));
+}
+
+int SettingsStore::ReadBounded(const std::string& section, const std::string& key,
+                               const char* defaultValue, const Bounds& bounds,
+                               std::vector<std::string>& replaced) {
+    const std::string text = file_.GetString(section, key, defaultValue, kSize22);
+    const int value = ProfileInt(text);
+    const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
+    if (used != value) {
+        replaced.push_back("[" + section + "] " + key + "=" + text + " -> " + std::to_string(used));
+    }
+    return used;
 }
 
 int SettingsStore::ParseSoundRepeat(const std::string& text) {
@@ -128,11 +141,21 @@ void SettingsStore::Load(LoadedSettings& out) {
         out.names[ch] = file_.GetString(section, "NAME", section, kSize22);
         file_.WriteString("CAMAREA", "CAM" + std::to_string(ch), "0");
         channel.timeStamp = ReadInt(section, "TIMESHOW", "1", kSize22);
-        channel.recordRate = ReadInt(section, "FRAME_RATE", "5", kSize22);
-        // A display rate below 1 would divide by zero; the lists never offer it.
-        channel.displayRate = std::max(1, ReadInt(section, "PREVIEW_RATE", "10", kSize22));
+        // Rates no higher than the lists offer: a huge record rate would repeat every frame
+        // without end. A record rate below 1 counts as 3, a display rate below 1 as 1 (it
+        // would divide by zero).
+        channel.recordRate =
+            ReadBounded(section, "FRAME_RATE", "5", {1, kMaxRecordRate, 3}, out.replaced);
+        channel.displayRate =
+            ReadBounded(section, "PREVIEW_RATE", "10", {1, kMaxDisplayRate, 1}, out.replaced);
         channel.displayIntervalMs = 1000 / channel.displayRate;
-        channel.resolution = ReadInt(section, "RESOLUTION", "1", kSize22);
+        const std::string resolution = file_.GetString(section, "RESOLUTION", "1", kSize22);
+        channel.resolution = ProfileInt(resolution);
+        if (channel.resolution != 1 && channel.resolution != 2) {
+            // Any other size records nothing: the regular one is used instead.
+            out.replaced.push_back("[" + section + "] RESOLUTION=" + resolution + " -> 1");
+            channel.resolution = 1;
+        }
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
         const std::string section = ChannelSection(ch);
@@ -158,7 +181,9 @@ void SettingsStore::Load(LoadedSettings& out) {
         out.exitLabel = {platform::Strings::Get(IDS_NONE), 0x323264};
     }
 
-    options.fileHours = ReadInt("OPTION", "FileTime", "1", kSize22);
+    // Out of range, every frame would start a new file (0) or the minutes would overflow.
+    options.fileHours = ReadBounded("OPTION", "FileTime", "1",
+                                    {kMinFileHours, kMaxFileHours, kMinFileHours}, out.replaced);
     options.rotationSeconds = ReadInt("OPTION", "RotationTime", "10", kSize22);
     options.recordLimitGb = ReadInt("HDDSET", "HDD", "1", kSize22);
     options.backupLimitGb = ReadInt("HDDSET", "BACKUPHDD", "1", kSize22);
@@ -188,6 +213,12 @@ void SettingsStore::Load(LoadedSettings& out) {
     }
 
     options.alertHoldOffSeconds = ReadInt("SMSREPEAT", "REPEAT", "1", 15);
+    // The interval between message alerts that the user chose in the settings program (in
+    // minutes) holds the alerts off when it is set.
+    const int messageInterval = ReadInt("SMSGAP", "GAP", "0", kFlagSize);
+    if (messageInterval > 0) {
+        options.alertHoldOffSeconds = std::min(messageInterval, kMaxMessageIntervalMinutes) * 60;
+    }
     options.alertMessage =
         file_.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dvr/core/main_dialog_state.h"
 #include "platform/profile_file.h"
@@ -24,8 +25,16 @@ struct ExitTimeLabel {
     unsigned colour = 0;  // 0xBBGGRR as the Windows COLORREF
 };
 
+// What the settings offer: values above are taken down to these on load.
+constexpr int kMinFileHours = 1;
+constexpr int kMaxFileHours = 12;
+constexpr int kMaxRecordRate = 30;
+constexpr int kMaxDisplayRate = 30;
+
 struct LoadedSettings {
     PerChannel<std::string> names{};
+    // Values the file held that could not be used, each as "[SECTION] KEY=value -> used".
+    std::vector<std::string> replaced;
     OperatingOptions options;
     int maxWebClients = 1;
     int webTimeLimit = 0;
@@ -51,6 +60,14 @@ public:
 private:
     int ReadInt(const std::string& section, const std::string& key, const char* defaultValue,
                 std::size_t size);
+    struct Bounds {
+        int low;
+        int high;      // a value above becomes this
+        int belowLow;  // a value below low becomes this
+    };
+    // ReadInt within bounds; a value outside is noted in `replaced`.
+    int ReadBounded(const std::string& section, const std::string& key, const char* defaultValue,
+                    const Bounds& bounds, std::vector<std::string>& replaced);
 
     platform::ProfileFile& file_;
     std::string programFolder_;

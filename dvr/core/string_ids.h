@@ -91,6 +91,29 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // The alarm and the text and voice alerts.
+    IDS_ALERT_DELAY_RELEASED = 438,
+    IDS_ALERT_DELAY_USE = 439,
+    IDS_ALERT_CAPTION = 442,
+    IDS_ALERT_NOT_SET = 443,
+    IDS_SEC_ALARM_START = 444,
+    IDS_ALERT_ALREADY_STOPPED = 445,
+    IDS_ALERT_DELAY_NOT_SET = 446,
+    IDS_ALERT_STOPS = 447,
+    IDS_ALERT_START = 448,
+    IDS_CAMERA_TROUBLE = 283,
+    IDS_CH_CAMERA_TROUBLE = 428,
+    IDS_SERVICE_LOGIN_REQUIRED = 414,
+    IDS_CHECK_NET_CONNECTION = 415,
+    IDS_NOT_SERVICE_USER = 420,
+    IDS_SMS_SENDER_MISSING = 253,
+    IDS_SMS_RECEIVER_MISSING = 254,
+    IDS_VMS_SENDER_MISSING = 255,
+    IDS_VMS_RECEIVER_MISSING = 256,
+    IDS_SMS_SENT = 257,
+    IDS_SMS_FAILED = 258,
+    IDS_VMS_SENT = 259,
+    IDS_VMS_FAILED = 260,
     // The weekly reservations and the disk housekeeping.
     IDS_PREDEFINE_RIGHT_TIME = 160,
     IDS_LIST_CH1 = 209,  // 209-212: "1Ch".."4Ch"
@@ -136,6 +159,13 @@ enum StringId : int {
     // Housekeeping lines of our own.
     IDS_AUTO_DELETION_NO_FREE_SPACE = 9240,
     IDS_AUTO_DELETION_NO_FOLDER = 9241,
+    // Texts of the recorder's own checks.
+    IDS_SETTING_REPLACED = 9301,
+    IDS_ABNORMAL_END = 9302,
+    IDS_FILE_REPAIRED = 9303,
+    IDS_FILE_NOT_REPAIRED = 9304,
+    IDS_STOPPED_ON_ERROR = 9305,
+    IDS_CONFIG_NOT_WRITABLE = 9306,
 };
 
 // The player, the recording search and the calendar and progress dialogs.

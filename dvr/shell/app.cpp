@@ -7,6 +7,8 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/termination_signals.h"
+#include "platform/ui/network_manager_connectivity.h"
+#include "platform/ui/qt_sound_player.h"
 #include "resources/strings/norvi_strings.h"
 
 namespace dvr {
@@ -26,7 +28,11 @@ int CDvrApp::InitInstance() {
                                  platform::Strings::Get(IDS_APP_NAME));
         return 0;
     }
-    CDvrMainDlg dialog(DvrEnvironment::ForThisMachine());
+    DvrEnvironment environment = DvrEnvironment::ForThisMachine();
+    environment.soundPlayer =
+        platform::WithSoundCallLog(std::make_unique<platform::ui::QtSoundPlayer>());
+    environment.connectivity = std::make_shared<platform::ui::NetworkManagerConnectivity>();
+    CDvrMainDlg dialog(std::move(environment));
     if (!dialog.OnInitDialog()) {
         return dialog.ExitCode();
     }

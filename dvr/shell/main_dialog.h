@@ -17,7 +17,13 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
+#include "dvr/remote/alarm_control.h"
+#include "dvr/remote/alert_dispatcher.h"
+#include "dvr/remote/alert_worker.h"
+#include "dvr/remote/service_sign_in.h"
+#include "dvr/remote/sms_alert_sender.h"
 #include "dvr/playback/playback_host.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
@@ -26,6 +32,7 @@
 #include "dvr/video/disk_space.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/frame_road.h"
+#include "dvr/video/leftover_files.h"
 #include "dvr/video/motion_detector.h"
 #include "dvr/video/motion_processing.h"
 #include "dvr/video/recording_control.h"
@@ -56,6 +63,8 @@ class CDvrMainDlg : public CSkinDialog,
                     public RecordingEvents,
                     public MotionAlarms,
                     public ShutdownSteps,
+                    public AlarmHost,
+                    public AlertHost,
                     public PlaybackHost {
     Q_OBJECT
 public:
@@ -83,6 +92,10 @@ public:
     void LoadBackupPath();
     void FindStorageDrive(const std::string& root, bool isRecordRoot);
     void ShowRecordDirMessage();
+    void ShowConfigNotWritable();
+    // Puts the names, roots and options the threads read in force; every writer of
+    // m_channels.name, m_paths or m_options calls it after its change (see recorder_settings.h).
+    void PublishSettings();
 
     // --- events (main_dialog_log.cpp) ---
     void WriteLog(int kind, int channel, const std::string& text) const;
@@ -124,7 +137,7 @@ public:
 
     // --- later subsystems' entry points on the start-up path ---
     int ReadServiceSignIn();
-    bool IsInternetConnected();
+    bool IsInternetConnected() override;
     void LoadSmsReceivers();
     void LoadSkin();
 
@@ -139,6 +152,7 @@ public:
                             const platform::BITMAPINFOHEADER& header) override;
     void ResendMobileSnapshot(int channel) override;
     void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) override;
+    void FrameFailed(int channel, const std::string& what) override;
     // The live picture of a channel, wherever the layout puts it.
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
 
@@ -199,6 +213,40 @@ public:
     void ApplyMotionSettings(int ch);
     MotionProcessing& Motion() { return *m_motion; }
 
+    // --- alarm and alerts (dvr/remote/ui/main_dialog_alarm.cpp, main_dialog_alerts.cpp,
+    // main_dialog_camera_watch.cpp) ---
+    void StartAlarmSound(int ch) override;
+    void OnAlarmIcon1Clicked();
+    void OnAlarmIcon2Clicked();
+    void OnAlarmStop();
+    void OnAlarmDelay();
+    // IDT_ALARM_SOUND, IDT_ALARM_DELAY and IDT_ALARM_CONTROLS.
+    void OnAlarmTimer(int id);
+    // The tray menu's "Alert stop".
+    void OnTrayAlertStop();
+    void SendMotionAlert(int ch) override;
+    void SendCameraTroubleAlert(int ch);
+    void SendSmsAlert(const std::string& text, int ch);
+    void SendVmsAlert(const std::string& text, int ch);
+    void OnDiskShortage();
+    void MarkCameraFailed(int ch);
+    void OnCameraTrouble(int ch);
+    // IDT_CAMERA_WATCH: every channel whose camera is on must have delivered a frame since.
+    void OnCameraWatch();
+    void ShowControl(int id, bool shown) override;
+    void SetTimer(int id, int periodMs) override;
+    void LogEvent(int kind, int ch, const std::string& logText, const std::string& header,
+                  const std::string& listText) override;
+    int ShowMessage(const std::string& text, const std::string& caption, int buttons,
+                    int icon) override;
+    bool ConfirmUser() override;
+    void StartSettingsProgram() override;
+    bool InDockedStrip() const override;
+    AlarmControl& Alarm() { return *m_alarmControl; }
+    AlertDispatcher& Alerts() { return *m_alerts; }
+    AlertWorker& AlertRequests() { return m_alertWorker; }
+    const ServiceSignIn& SignIn() const { return m_signIn; }
+
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);
     void OnCameraOn();
@@ -246,6 +294,7 @@ public:
     OperatingOptions m_options;
     AlarmState m_alarm;
     AlertReadiness m_alertReady;
+    PublishedSettings m_published;  // what the threads read of the settings
     std::string m_pendingNotice;
     std::string m_exitLabelText;
     unsigned m_exitLabelColour = 0;
@@ -256,6 +305,7 @@ public:
     CDiskSpace m_diskSpace;
     CMotionDetector m_motionDetector;
     CCharMapper m_charMapper;
+    CSmsAlertSender m_smsSender;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -265,6 +315,7 @@ protected:
 private:
     void BuildWindow();
     void ConnectButtons();
+    void BuildAlarms();
     void RefreshControls();
     bool FreeSpaceCheck();
 
@@ -288,6 +339,7 @@ private:
     bool MainViewHidden() const;
     ScheduleState m_schedule;
     std::unique_ptr<DiskHousekeeping> m_housekeeping;
+    std::unique_ptr<LeftoverRepair> m_leftovers;
     ClockState m_clockState;
     bool m_gaugeShown = false;
     QSystemTrayIcon* m_tray = nullptr;
@@ -302,6 +354,13 @@ private:
     QLabel* m_exitLabel = nullptr;
     platform::TimerHost* m_timers = nullptr;
     platform::WindowDirectory* m_directory = nullptr;
+
+    // The alarm and the alerts; the worker goes first, before what its requests use.
+    ServiceSignIn m_signIn;
+    PerChannel<bool> m_cameraRestarted{};  // the camera watch restarted the capture once
+    std::unique_ptr<AlarmControl> m_alarmControl;
+    std::unique_ptr<AlertDispatcher> m_alerts;
+    AlertWorker m_alertWorker;
     QPointer<QWidget> m_playerDlg;
     QPointer<QWidget> m_eventLogDlg;
 };

@@ -3,6 +3,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
+#include "dvr/core/timer_ids.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
@@ -10,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
+#include "platform/timer_host.h"
 
 namespace dvr {
 
@@ -54,7 +56,7 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_UNLOCK, [this] { OnUnlock(); });
     on(IDC_PLAYER, [this] { OnPlayer(); });
     on(IDC_EVENT_LOG, [this] { OnEventLog(); });
-    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_HELP, IDC_ALARM_STOP}) {
+    for (int id : {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_HELP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }
@@ -202,6 +204,7 @@ void CDvrMainDlg::OnCameraOn() {
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "1");
     m_channels.cameraOn[s] = 1;
     RefreshChannelView(s);
+    m_timers->Set(IDT_CAMERA_WATCH, kCameraWatchPeriodMs);
 }
 
 void CDvrMainDlg::OnCameraOff() {

@@ -16,8 +16,10 @@ bool CDvrMainDlg::ConfirmUser(int attempts, bool quiet) {
             return true;
         case PasswordOutcome::Refused:
             return false;
-        case PasswordOutcome::Cancelled:
         case PasswordOutcome::RegistryFailed:
+            ShowConfigNotWritable();
+            [[fallthrough]];
+        case PasswordOutcome::Cancelled:
             // Both end the program; it goes down in order rather than being cut off.
             EndProgram(0);
             return false;

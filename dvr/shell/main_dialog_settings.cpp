@@ -1,6 +1,7 @@
 // Settings file and storage roots of the main window.
 #include <QLabel>
 
+#include "dvr/core/event_log.h"
 #include "dvr/core/settings_store.h"
 #include "dvr/core/storage_roots.h"
 #include "dvr/core/string_ids.h"
@@ -43,7 +44,16 @@ void CDvrMainDlg::LoadSettings() {
     m_paths.backupOn = loaded.backupOn ? 1 : 0;
     m_exitLabelText = loaded.exitLabel.text;
     m_exitLabelColour = loaded.exitLabel.colour;
+    for (const std::string& replaced : loaded.replaced) {
+        WriteLog(kEventSystem, 0,
+                 Blank(platform::Strings::Get(IDS_SETTING_REPLACED) + ": " + replaced));
+    }
+    PublishSettings();
     RefreshControls();
+}
+
+void CDvrMainDlg::PublishSettings() {
+    m_published.Publish(CollectRecorderSettings(m_channels.name, m_options, m_paths));
 }
 
 void CDvrMainDlg::RefreshControls() {
@@ -61,6 +71,7 @@ void CDvrMainDlg::LoadRecordPath() {
     const std::string defaultRoot = DefaultRecordRoot(m_env.programFolder);
     const auto root = ReadStoredRoot(m_env.registry, kRecordRootKey, defaultRoot);
     if (!root) {
+        ShowConfigNotWritable();
         EndProgram(0);
         return;
     }
@@ -73,6 +84,7 @@ void CDvrMainDlg::LoadBackupPath() {
     const std::string defaultRoot = platform::MapStoredPath(kDefaultBackupRoot);
     const auto root = ReadStoredRoot(m_env.registry, kBackupRootKey, defaultRoot);
     if (!root) {
+        ShowConfigNotWritable();
         EndProgram(0);
         return;
     }
@@ -92,6 +104,15 @@ void CDvrMainDlg::FindStorageDrive(const std::string& root, bool isRecordRoot) {
         m_paths.backupOn = 0;
         RefreshControls();
     }
+    PublishSettings();
+}
+
+void CDvrMainDlg::ShowConfigNotWritable() {
+    // Without its registry the recorder knows no place to record: it ends, and says why.
+    const std::string text =
+        platform::Strings::Get(IDS_CONFIG_NOT_WRITABLE) + "\n" + m_env.registry.filePath();
+    platform::ShowMessageBox(this, text, kMainCaption, platform::MB_OK,
+                             platform::MB_ICONEXCLAMATION);
 }
 
 void CDvrMainDlg::ShowRecordDirMessage() {

@@ -34,23 +34,25 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     : CSkinDialog(parent),
       m_videoCompressor(*environment.compressors),
       m_diskSpace(*environment.storage),
+      m_smsSender(environment.programFolder + platform::kDatabaseSettingsFile),
       m_env(std::move(environment)),
       m_eventLog(m_env.programFolder, *m_env.clock) {
     setObjectName("CDvrMainDlg");
     m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
     m_motionDetector.Init();
     m_frameRoad =
-        std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_options, m_remote, m_sync},
+        std::make_unique<FrameRoad>(FrameRoadState{m_channels, m_published, m_remote, m_sync},
                                     m_motionDetector, *m_env.clock, m_env.programFolder, *this);
-    m_recording =
-        std::make_unique<RecordingControl>(RecordingState{m_channels, m_sync, m_paths, m_options},
-                                           m_avi, *m_env.clock, m_diskSpace, *this);
+    m_recording = std::make_unique<RecordingControl>(
+        RecordingState{m_channels, m_sync, m_published}, m_avi, *m_env.clock, m_diskSpace, *this);
+    m_leftovers = std::make_unique<LeftoverRepair>(*this);
     m_motion = std::make_unique<MotionProcessing>(m_channels, m_sync, m_motionDetector,
                                                   *m_recording, *m_env.clock, *this, *this);
     m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
         OnChannelFrame(ch, time, frame, length);
     });
     BuildWindow();
+    BuildAlarms();
     if (m_env.claimCaption) {
         // One recorder per user: a second start brings the first one to the front and leaves.
         m_directory = new platform::WindowDirectory(this);
@@ -79,6 +81,7 @@ CDvrMainDlg::~CDvrMainDlg() {
     if (m_timers != nullptr) {
         m_timers->KillAll();
     }
+    m_alertWorker.Stop();
     LeaveFullScreen();
     // No frame may reach the dialog once its members start to go, and every open file is
     // closed and named.
@@ -90,6 +93,7 @@ CDvrMainDlg::~CDvrMainDlg() {
         m_recording->ShutDownChannel(ch);
     }
     m_recording->StopRecordThreads();
+    m_leftovers->Wait();  // every file a crash left gets its name before the program ends
 }
 
 void CDvrMainDlg::BuildWindow() {
@@ -133,6 +137,9 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     LoadSmsReceivers();
+    if (m_endRequested) {
+        return false;
+    }
     LoadSkin();
     InitDialogBody();
     if (m_endRequested) {
@@ -196,9 +203,10 @@ void CDvrMainDlg::InitDialogBody() {
         EndProgram(0);
         return;
     }
-    // Files a crash left open get their final names before anything new is written.
-    m_recording->FinishLeftoverFiles(m_paths.recordRoot);
-    m_recording->FinishLeftoverFiles(m_paths.backupRoot);
+    PublishSettings();
+    // Files a crash left open are listed before anything new is written, and repaired and
+    // named on a worker so the window does not wait for large files.
+    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
     resize(kMainWidth, kMainHeight);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());

@@ -36,18 +36,18 @@ void CDvrMainDlg::OnTimer(int id) {
         case IDT_ALERT_HOLDOFF:
             // Text and voice alerts are allowed again.
             m_timers->Kill(IDT_ALERT_HOLDOFF);
-            m_alertReady.smsReady = 1;
-            m_alertReady.vmsReady = 1;
+            m_alerts->HoldOffEnded();
             break;
         case IDT_ALARM_SOUND:
         case IDT_ALARM_DELAY:
         case IDT_ALARM_CONTROLS:
-            // The alarm's one-shot timers: its sound, delay and restart join here with it.
-            m_timers->Kill(id);
+            OnAlarmTimer(id);
+            break;
+        case IDT_CAMERA_WATCH:
+            OnCameraWatch();
             break;
         case IDT_REMOTE_STATUS:
-        case IDT_CAMERA_WATCH:
-            // The web viewer's frame request and the camera watch join here with their owners.
+            // The web viewer's frame request joins here with its owner.
             break;
         default:
             break;
@@ -85,6 +85,9 @@ void CDvrMainDlg::OnClockTick() {
         m_powerOffAfterClose = true;
         close();
         return;
+    }
+    if (actions.checkDiskShortage) {
+        OnDiskShortage();
     }
     if (actions.countFileMinutes) {
         CountFileMinutes();

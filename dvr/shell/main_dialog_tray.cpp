@@ -88,7 +88,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
             }
             break;
         case ID_TRAY_ALERT_STOP:
-            // The alarm sound stops here once the alarm exists.
+            OnTrayAlertStop();
             break;
         default:
             break;

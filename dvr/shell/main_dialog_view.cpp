@@ -31,7 +31,8 @@ constexpr int kNameLabels[kSlots] = {0, IDC_NAME_LABEL1, IDC_NAME_LABEL2, IDC_NA
 constexpr int kPressedButtons[kSlots] = {0, IDC_CHANNEL1_PRESSED, IDC_CHANNEL2_PRESSED,
                                          IDC_CHANNEL3_PRESSED, IDC_CHANNEL4_PRESSED};
 // Caption kinds 1-10 and their texts.
-constexpr int kCaptionStrings[11] = {0, 166, 165, 167, 169, 168, 170, 171, 248, 311, 326};
+constexpr int kCaptionStrings[11] = {0,   166, 165, IDS_CONNECT, 169, 168,
+                                     170, 171, 248, IDS_ERROR,   326};
 constexpr int kCaptionWeb = 6;
 constexpr int kCaptionMobile = 7;
 constexpr int kCaptionClearRemote = 11;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/skin_bitmaps.h"
 
 namespace dvr {
@@ -161,15 +162,19 @@ constexpr MainControl kControls[] = {
            0, "CH3", false),
     Button(IDC_CHANNEL4_PRESSED, ChannelColumn(3), kChannelRow, kChannelWidth, kButtonHeight, 205,
            0, "CH4", false),
-    Button(IDC_CAMERA_ON, Column(0), kRow1, kCommandWidth, kButtonHeight, 140, 141, "ON"),
-    Button(IDC_CAMERA_OFF, Column(1), kRow1, kCommandWidth, kButtonHeight, 139, 142, "OFF"),
-    Button(IDC_CAMERA_SETUP, Column(2), kRow1, kCommandWidth, kButtonHeight, 148, 449, "SETUP"),
+    Button(IDC_CAMERA_ON, Column(0), kRow1, kCommandWidth, kButtonHeight, 140, IDS_MENU_CAMERA_ON,
+           "ON"),
+    Button(IDC_CAMERA_OFF, Column(1), kRow1, kCommandWidth, kButtonHeight, 139, IDS_MENU_CAMERA_OFF,
+           "OFF"),
+    Button(IDC_CAMERA_SETUP, Column(2), kRow1, kCommandWidth, kButtonHeight, 148,
+           IDS_MENU_CAMERA_SETUP, "SETUP"),
     Button(IDC_RECORD, Column(0), kRow2, kCommandWidth, kButtonHeight, 147, 147, "SAVE"),
     Button(IDC_MOTION, Column(1), kRow2, kCommandWidth, kButtonHeight, 146, 148, "MOTION"),
     Button(IDC_RECORD_MOTION, Column(2), kRow2, kCommandWidth, kButtonHeight, 237, 385,
            "SAVEMOTION"),
     Button(IDC_ROTATION, Column(0), kRow3, kCommandWidth, kButtonHeight, 154, 151, "Rot"),
-    Button(IDC_LOCK, Column(1), kRow3, kCommandWidth, kButtonHeight, 145, 114, "Lock"),
+    Button(IDC_LOCK, Column(1), kRow3, kCommandWidth, kButtonHeight, 145, IDS_LOCKED_CAPTION,
+           "Lock"),
     Button(IDC_UNLOCK, Column(1), kRow3, kCommandWidth, kButtonHeight, 177, 154, "Warn", false),
     Button(IDC_ADMIN, Column(2), kRow3, kCommandWidth, kButtonHeight, 150, 153, "Admin"),
     Button(IDC_ALARM_SETUP, Column(0), kRow4, kCommandWidth, kButtonHeight, 151, 152, "Alarm"),
@@ -181,8 +186,8 @@ constexpr MainControl kControls[] = {
     MainControl{IDC_ALARM_PICTURE, K::SkinButton, 6, 561, 34, 34, kAlarmIdleBitmap, kAlarmLitBitmap,
                 0, "", false, kNoTextColour},
     Button(IDC_SMALL, 44, kBarButtonTop, 36, kButtonHeight, 143, 145, "SMALL"),
-    Button(IDC_TRAY, 82, kBarButtonTop, 36, kButtonHeight, 192, 231, "tray"),
-    Button(IDC_EXIT, 120, kBarButtonTop, 36, kButtonHeight, 141, 115, "Exit"),
+    Button(IDC_TRAY, 82, kBarButtonTop, 36, kButtonHeight, 192, IDS_SCREEN_HIDING, "tray"),
+    Button(IDC_EXIT, 120, kBarButtonTop, 36, kButtonHeight, 141, IDS_EXIT_CAPTION, "Exit"),
     Button(IDC_ALARM_STOP, 494, 563, 44, 30, 266, 440, "Alram StopCtrol"),
     MainControl{IDC_ALARM_RESTART, K::SkinButton, 494, 563, 44, 30, kAlarmSuspendedBitmap,
                 kAlarmSuspendedLitBitmap, 0, "", false, kNoTextColour},

@@ -129,6 +129,21 @@ void CAviRecorder::Open(FileSet& set, const std::string& folder, const std::stri
     slot.openFailed = false;
 }
 
+// Counts what a write or repeat added to the file, or notes a lack of room.
+bool CAviRecorder::Account(Slot& slot, platform::AviWriteResult result, int frameTimes) {
+    switch (result) {
+        case platform::AviWriteResult::kWritten:
+            slot.frames += frameTimes;
+            return true;
+        case platform::AviWriteResult::kNoSpace:
+            slot.diskFull = true;
+            return false;
+        case platform::AviWriteResult::kFailed:
+            break;
+    }
+    return false;
+}
+
 bool CAviRecorder::Write(FileSet& set, const uint8_t* bits, int channel, long size) {
     if (!ValidChannel(channel)) {
         return false;
@@ -141,17 +156,19 @@ bool CAviRecorder::Write(FileSet& set, const uint8_t* bits, int channel, long si
     if (!slot.file || size < 0) {
         return false;
     }
-    switch (slot.file->WriteFrame(bits, size_t(size))) {
-        case platform::AviWriteResult::kWritten:
-            ++slot.frames;
-            return true;
-        case platform::AviWriteResult::kNoSpace:
-            slot.diskFull = true;
-            return false;
-        case platform::AviWriteResult::kFailed:
-            break;
+    return Account(slot, slot.file->WriteFrame(bits, size_t(size)), 1);
+}
+
+bool CAviRecorder::Repeat(FileSet& set, int channel, int count) {
+    if (!ValidChannel(channel)) {
+        return false;
     }
-    return false;
+    std::lock_guard lock(set.lock);
+    Slot& slot = set.channels[channel];
+    if (!slot.file || count < 0) {
+        return false;
+    }
+    return Account(slot, slot.file->RepeatFrame(count), count);
 }
 
 void CAviRecorder::Close(FileSet& set, int channel) {
@@ -186,6 +203,14 @@ bool CAviRecorder::WriteBackupFrameCh3(const uint8_t* bits, int channel, long si
 
 bool CAviRecorder::WriteBackupFrameCh4(const uint8_t* bits, int channel, long size) {
     return channel == 4 && Write(backup_, bits, channel, size);
+}
+
+bool CAviRecorder::RepeatFrame(int channel, int count) {
+    return Repeat(main_, channel, count);
+}
+
+bool CAviRecorder::RepeatBackupFrame(int channel, int count) {
+    return Repeat(backup_, channel, count);
 }
 
 void CAviRecorder::CloseFile(int channel) {

@@ -72,11 +72,18 @@ public:
     bool WriteBackupFrameCh3(const uint8_t* bits, int channel, long size);
     bool WriteBackupFrameCh4(const uint8_t* bits, int channel, long size);
 
+    // Shows the frame written last for `count` more frame times without encoding it again (an
+    // empty chunk each, which players show as the frame before it). False when the file has no
+    // frame yet or cannot be written; a lack of room sets the disk-full flag as a write does.
+    bool RepeatFrame(int channel, int count);
+    bool RepeatBackupFrame(int channel, int count);
+
     // Finishes and releases the channel's file; its frame counter goes back to 0.
     void CloseFile(int channel);
     void CloseBackupFile(int channel);
 
-    // Frames written to the channel's open file: the position of the next frame.
+    // Frame times written to the channel's open file, repeats included: the position of the
+    // next frame.
     int32_t MainFrameCount(int channel) const;
     int32_t BackupFrameCount(int channel) const;
     bool LastOpenFailed(int channel) const;
@@ -106,6 +113,8 @@ private:
     void Open(FileSet& set, const std::string& folder, const std::string& fileName, int channel,
               int width, int height, int recordRate);
     bool Write(FileSet& set, const uint8_t* bits, int channel, long size);
+    bool Repeat(FileSet& set, int channel, int count);
+    static bool Account(Slot& slot, platform::AviWriteResult result, int frameTimes);
     void Close(FileSet& set, int channel);
     template <typename Read>
     auto Query(const FileSet& set, int channel, Read read) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/bitmap_types.h"
 
@@ -25,6 +26,9 @@ public:
     virtual void ResendMobileSnapshot(int channel) = 0;
     // The finished frame for the channel's pane.
     virtual void ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) = 0;
+    // The work on a frame of the channel failed with an exception: the channel is to be stopped
+    // in order (from another thread: this is the channel's streaming thread).
+    virtual void FrameFailed(int /*channel*/, const std::string& /*what*/) {}
 };
 
 }  // namespace dvr

@@ -1,8 +1,11 @@
 #include "dvr/video/frame_road.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <span>
 
+#include "dvr/core/settings_store.h"
 #include "dvr/video/bitmap_file_writer.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/frame_resample.h"
@@ -43,8 +46,21 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
     if (ch < 1 || ch > kChannels || frame == nullptr) {
         return;
     }
+    // Nothing may escape onto the camera's streaming thread: the channel is stopped instead.
+    try {
+        WorkOnFrame(ch, sampleTime, frame, length);
+    } catch (const std::exception& error) {
+        consumers_.FrameFailed(ch, error.what());
+    } catch (...) {
+        consumers_.FrameFailed(ch, "unknown exception");
+    }
+}
+
+void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length) {
     ChannelState& channels = state_.channels;
-    const ChannelOptions& options = state_.options.channel[ch];
+    // One snapshot for the whole frame: a writer on the UI thread never changes it.
+    const std::shared_ptr<const RecorderSettings> settings = state_.settings.Current();
+    const ChannelSettings& options = settings->channel[ch];
     const int width = channels.captureWidth[ch];
     const int height = channels.captureHeight[ch];
     const bool large = width == kLargeWidth && height == kLargeHeight;
@@ -61,7 +77,7 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
             channels.frameSeen[ch] = 1;
         }
         if (channels.snapshotCount[ch] < 2) {
-            SaveChannelThumbnail(frame, ch);
+            SaveChannelThumbnail(frame, ch, options.resolution);
         }
     };
     if (ch <= 2) {
@@ -82,7 +98,7 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
     channels.frameInterval[ch] = now - channels.previousSampleTime[ch];
     channels.previousSampleTime[ch] = now;
 
-    HandOffToRecording(ch, frame, length, sampleTime);
+    HandOffToRecording(ch, frame, length, sampleTime, *settings);
 
     if (channels.motionOn[ch] && channels.motionHoldOff[ch]) {
         // Measured on the monotonic clock: a camera restart resets its sample times.
@@ -99,8 +115,11 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
 }
 
 void FrameRoad::SaveChannelThumbnail(const uint8_t* frame, int ch) {
+    SaveChannelThumbnail(frame, ch, state_.settings.Current()->channel[ch].resolution);
+}
+
+void FrameRoad::SaveChannelThumbnail(const uint8_t* frame, int ch, int resolution) {
     ChannelState& channels = state_.channels;
-    const int resolution = state_.options.channel[ch].resolution;
     const std::string path = programFolder_ + SnapshotFileName(ch);
     const bool large = channels.captureWidth[ch] == kLargeWidth;
     if (resolution == 1 || resolution == 2) {
@@ -146,33 +165,43 @@ void FrameRoad::HandOffToWeb(int ch, const uint8_t* frame, int resolution) {
 
 int FrameRoad::RecordSlotsDue(int ch, double sampleTime) {
     ChannelState& channels = state_.channels;
-    const int rate = channels.activeRecordRate[ch] > 0 ? channels.activeRecordRate[ch].load() : 1;
+    // Never more slots than the settings offer: each slot a frame fills is one more repeat.
+    const int rate = std::clamp(channels.activeRecordRate[ch].load(), 1, kMaxRecordRate);
     const double period = 1.0 / rate;
     double& next = channels.nextRecordSlot[ch];
-    if (channels.restartRecordSlots[ch].exchange(0) || sampleTime + period < next ||
+    double& last = channels.lastRecordSample[ch];
+    if (channels.restartRecordSlots[ch].exchange(0) || sampleTime < last ||
         sampleTime - next > kMaxRepeatSeconds) {
         // A new file, a clock that went back, or a stall too long to fill: start afresh here.
         next = sampleTime;
     }
-    // A quarter period of jitter still counts as on time.
+    last = sampleTime;
+    // A quarter period of jitter still counts as on time, so a frame may take its slot early;
+    // the next slot then lies up to a period and a quarter ahead.
     const double due = sampleTime + period / 4 - next;
     if (due < 0) {
         return 0;
     }
-    const int dueSlots = 1 + static_cast<int>(due / period);
+    const int maxSlots = static_cast<int>(kMaxRepeatSeconds * rate) + 1;
+    const int dueSlots = std::min(maxSlots, 1 + static_cast<int>(due / period));
     next += dueSlots * period;
     return dueSlots;
 }
 
-void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime) {
+void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime,
+                                   const RecorderSettings& settings) {
     ChannelState& channels = state_.channels;
-    if (!channels.recording[ch] || channels.diskFullStopped[ch] || channels.recordDiskFull) {
+    // A motion clip goes on while the disk-shortage flag is up: only a full disk stops it.
+    const bool shortageStops = channels.recordDiskFull && !channels.motionClipOpen[ch];
+    if (!channels.recording[ch] || channels.diskFullStopped[ch] || shortageStops) {
         return;  // nothing to record into
     }
     if (!channels.recordThreadRunning[ch]) {
         consumers_.StartRecordThread(ch);
         return;
     }
+    // The copy belongs to the recording thread while it is pending: it is written only while
+    // no copy is pending, and the flag goes up once the copy is whole.
     if (channels.copyPending[ch]) {
         return;  // the slots it misses are counted into the next copy
     }
@@ -180,16 +209,12 @@ void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, do
     if (filledSlots == 0) {
         return;
     }
-    channels.copyPending[ch] = 1;
-    if (channels.fileMinutes[ch] >= state_.options.fileHours * 60) {
+    if (channels.fileMinutes[ch] >= settings.fileHours * 60) {
         // This frame starts the file change and is not recorded.
-        channels.copyPending[ch] = 0;
         channels.fileMinutes[ch] = 0;
         consumers_.RotateRecordFile(ch);
         return;
     }
-    // The recording thread reads the copy only while it is pending, so the buffer (kept from
-    // frame to frame) is never written under it.
     channels.frameCopy[ch].assign(frame, frame + length);
     channels.frameCopyLength[ch] = length;
     channels.frameCopyRepeats[ch] = filledSlots;
@@ -217,7 +242,6 @@ void FrameRoad::KeepHoldOff(int ch, double now) {
 
 void FrameRoad::HandOffToMotion(int ch, const uint8_t* frame, int resolution) {
     ChannelState& channels = state_.channels;
-    channels.motionFramePending[ch] = 1;
     std::lock_guard<platform::CriticalSection> lock(state_.sync.motion[ch]);
     std::vector<uint8_t>& buffer = channels.motionBuffer[ch];
     if (resolution == 1) {
@@ -225,6 +249,8 @@ void FrameRoad::HandOffToMotion(int ch, const uint8_t* frame, int resolution) {
     } else {
         HalveFrame(std::span<const uint8_t>(frame, kLargeFrameBytes), tables_, buffer);
     }
+    // Only a whole copy is waiting: the poll thread never evaluates the frame before it.
+    channels.motionFramePending[ch] = 1;
 }
 
 void FrameRoad::ServePhone(int ch, const uint8_t* frame, int resolution) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/recorder_settings.h"
 #include "dvr/video/frame_consumers.h"
 #include "dvr/video/motion_detector.h"
 #include "platform/clock.h"
@@ -17,7 +18,7 @@ namespace dvr {
 
 struct FrameRoadState {
     ChannelState& channels;
-    OperatingOptions& options;
+    const PublishedSettings& settings;
     RemoteState& remote;
     ChannelSync& sync;
 };
@@ -25,22 +26,27 @@ struct FrameRoadState {
 class FrameRoad {
 public:
     static constexpr double kHoldOffSeconds = 29.0;
-    // A gap longer than this is not filled with repeats: the file simply goes on.
+    // A gap longer than this is not filled with repeats: the file simply goes on. So one frame
+    // stands for at most this many seconds' worth of slots.
     static constexpr double kMaxRepeatSeconds = 2.0;
 
     FrameRoad(FrameRoadState state, const CMotionDetector& tables, const platform::Clock& clock,
               std::string programFolder, FrameConsumers& consumers);
 
-    // One frame of channel ch; a frame that is not the size the channel captures is dropped.
+    // One frame of channel ch; a frame that is not the size the channel captures is dropped. An
+    // exception in the work is caught and handed to FrameConsumers::FrameFailed.
     void OnFrame(int ch, double sampleTime, uint8_t* frame, long length);
 
     // Writes "Imsi<ch>" (halved first for 640x480) and counts it.
     void SaveChannelThumbnail(const uint8_t* frame, int ch);
 
 private:
+    void WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    void SaveChannelThumbnail(const uint8_t* frame, int ch, int resolution);
     void HandOffToWeb(int ch, const uint8_t* frame, int resolution);
     int RecordSlotsDue(int ch, double sampleTime);
-    void HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime);
+    void HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime,
+                            const RecorderSettings& settings);
     void KeepHoldOff(int ch, double now);
     void HandOffToMotion(int ch, const uint8_t* frame, int resolution);
     void ServePhone(int ch, const uint8_t* frame, int resolution);

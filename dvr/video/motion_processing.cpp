@@ -48,9 +48,12 @@ MotionProcessing::MotionProcessing(ChannelState& channels, ChannelSync& sync,
       recording_(recording),
       clock_(clock),
       events_(events),
-      alarms_(alarms) {}
+      alarms_(alarms) {
+    recording_.SetMotionResumed([this] { EnsurePollThread(); });
+}
 
 MotionProcessing::~MotionProcessing() {
+    recording_.SetMotionResumed(nullptr);
     StopPollThread();
 }
 
@@ -103,12 +106,14 @@ void MotionProcessing::StopMotionDetection(int ch) {
 }
 
 void MotionProcessing::EnsurePollThread() {
+    // The thread decides to end under this lock too, so a channel switched on meanwhile either
+    // keeps it running or finds it ended and starts a new one.
     std::lock_guard<std::mutex> guard(threadMutex_);
     if (channels_.pollThreadRunning) {
         return;
     }
     if (pollThread_.joinable()) {
-        pollThread_.join();  // it has ended on its own
+        pollThread_.join();  // it has ended on its own and takes the lock no more
     }
     stopPolling_ = 0;
     channels_.pollThreadRunning = 1;
@@ -116,26 +121,76 @@ void MotionProcessing::EnsurePollThread() {
 }
 
 void MotionProcessing::StopPollThread() {
-    std::lock_guard<std::mutex> guard(threadMutex_);
-    stopPolling_ = 1;
-    if (pollThread_.joinable()) {
-        pollThread_.join();
+    std::thread ending;
+    {
+        std::lock_guard<std::mutex> guard(threadMutex_);
+        stopPolling_ = 1;
+        ending = std::move(pollThread_);
     }
-    channels_.pollThreadRunning = 0;
+    if (ending.joinable()) {
+        ending.join();
+    }
+}
+
+bool MotionProcessing::KeepPolling() {
+    std::lock_guard<std::mutex> guard(threadMutex_);
+    if (stopPolling_ || !AnyMotionOn()) {
+        channels_.pollThreadRunning = 0;
+        return false;
+    }
+    return true;
+}
+
+void MotionProcessing::SetPollThreadEndingHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(hookMutex_);
+    pollThreadEnding_ = std::move(hook);
 }
 
 void MotionProcessing::PollThread() {
     const auto pause = std::chrono::milliseconds(kPollPauseMs);
-    while (!stopPolling_ && AnyMotionOn()) {
+    struct Ending {
+        MotionProcessing& self;
+        ~Ending() {
+            std::function<void()> hook;
+            {
+                std::lock_guard<std::mutex> guard(self.hookMutex_);
+                hook = self.pollThreadEnding_;
+            }
+            if (hook) {
+                hook();
+            }
+        }
+    } ending{*this};
+    while (KeepPolling()) {
         for (int ch = 1; ch <= kChannels && !stopPolling_; ++ch) {
             if (channels_.motionOn[ch] && channels_.motionFramePending[ch]) {
-                PollChannel(ch);
+                try {
+                    PollChannel(ch);
+                } catch (const std::exception& error) {
+                    StopAfterFailure(ch, error.what());
+                } catch (...) {
+                    StopAfterFailure(ch, "unknown exception");
+                }
                 std::this_thread::sleep_for(pause);
             }
         }
         std::this_thread::sleep_for(pause);
     }
-    channels_.pollThreadRunning = 0;
+}
+
+void MotionProcessing::StopAfterFailure(int ch, const std::string& what) noexcept {
+    try {
+        const std::string text = Text(IDS_STOPPED_ON_ERROR) + ": " + what;
+        Log(kEventMotion, ch, text, ChannelHeader(ch), Blank(text));
+    } catch (...) {
+    }
+    try {
+        // The channel goes on recording, if it did, without motion detection.
+        channels_.motionDuringRecording[ch] = 0;
+        StopMotionDetection(ch);
+    } catch (...) {
+        channels_.motionOn[ch] = 0;
+    }
 }
 
 void MotionProcessing::PollChannel(int ch) {
@@ -143,7 +198,8 @@ void MotionProcessing::PollChannel(int ch) {
         return;
     }
     std::lock_guard<platform::CriticalSection> lock(sync_.motion[ch]);
-    if (channels_.motionBuffer[ch].size() != kSmallFrameBytes) {
+    if (!channels_.motionFramePending[ch] ||
+        channels_.motionBuffer[ch].size() != kSmallFrameBytes) {
         return;
     }
     ProcessFrame(ch, channels_.motionBuffer[ch].data());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,8 @@ public:
     void EnsurePollThread();
     // Ends the poll thread (shut-down).
     void StopPollThread();
+    // Runs on the poll thread each time it has decided to end, before it ends (tests step in).
+    void SetPollThreadEndingHook(std::function<void()> hook);
 
     // Shows the motion area in the live picture: the red byte of every pixel in the area is 0.
     static void TintMotionArea(uint8_t* frame, int width, int height, const MotionArea& area);
@@ -57,6 +60,11 @@ private:
     void OnMotion(int ch, const std::tm& now);
     void OnNoMotion(int ch, const std::tm& now);
     void PollThread();
+    // Whether the poll thread goes on; when not, it is marked as ended under the same lock.
+    bool KeepPolling();
+    // What escaped the evaluation of a channel: logged, the channel's motion detection stopped
+    // (its clip closed and named). Never throws.
+    void StopAfterFailure(int ch, const std::string& what) noexcept;
     bool AnyMotionOn() const;
     void Log(int kind, int ch, const std::string& logText, const std::string& header,
              const std::string& listText);
@@ -71,6 +79,9 @@ private:
     std::mutex threadMutex_;
     std::thread pollThread_;
     Flag stopPolling_{0};
+    // Its own lock: an ending thread may be joined by a starter that holds threadMutex_.
+    std::mutex hookMutex_;
+    std::function<void()> pollThreadEnding_;
 };
 
 // " [MM/DD HH:MM:SS] Ch<n>", the header of a channel event with its time.

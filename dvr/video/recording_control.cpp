@@ -1,11 +1,12 @@
 #include "dvr/video/recording_control.h"
 
-#include <sys/stat.h>
-
-#include <filesystem>
+#include <algorithm>
 
 #include "dvr/core/event_log.h"
+#include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
+#include "dvr/video/frame_road.h"
+#include "dvr/video/leftover_files.h"
 #include "dvr/video/recording_names.h"
 #include "platform/avi_file_writer.h"
 #include "platform/strings.h"
@@ -13,6 +14,9 @@
 namespace dvr {
 
 namespace {
+
+// The most slots one frame may stand for: as many as a stall the frame road still fills.
+constexpr int kMaxFrameSlots = static_cast<int>(FrameRoad::kMaxRepeatSeconds * kMaxRecordRate) + 1;
 
 std::string Text(int id) {
     return platform::Strings::Get(id);
@@ -58,62 +62,76 @@ void RecordingControl::BeginRecording(int motionDuringRecording, int ch) {
     if (ch < 1 || ch > kChannels) {
         return;
     }
+    const std::shared_ptr<const RecorderSettings> settings = state_.settings.Current();
     const std::tm now = platform::Clock::LocalTime(clock_.Now());
-    const std::string& root = state_.paths.recordRoot;
-    CreateFolderLevels(root);
-    const std::string folder = ChannelFolder(HourFolder(root, now), state_.channels.name[ch]);
-    CreateFolderLevels(folder);
+    const std::string& root = settings->recordRoot;
+    std::string folder;
+    if (!root.empty()) {
+        CreateFolderLevels(root);
+        folder = ChannelFolder(HourFolder(root, now), settings->channel[ch].name);
+        CreateFolderLevels(folder);
+    }
     ToggleRecording(ch, folder, RecordingStem(now), motionDuringRecording != 0);
 }
 
-void RecordingControl::ArmRecordRate(int ch) {
-    int rate = state_.options.channel[ch].recordRate;
+void RecordingControl::ArmRecordRate(int ch, const RecorderSettings& settings) {
+    int rate = settings.channel[ch].recordRate;
     if (rate < 1) {
         rate = 3;
     }
-    state_.channels.activeRecordRate[ch] = rate;
+    // Never more slots than the settings offer: each slot of a stalled capture is a repeat.
+    state_.channels.activeRecordRate[ch] = std::min(rate, kMaxRecordRate);
     state_.channels.restartRecordSlots[ch] = 1;
 }
 
+bool RecordingControl::ShortageStops(int ch) const {
+    return state_.channels.recordDiskFull && !state_.channels.motionClipOpen[ch];
+}
+
 bool RecordingControl::OpenFilesNow(int ch) {
-    const std::string& root = state_.paths.recordRoot;
+    const std::shared_ptr<const RecorderSettings> settings = state_.settings.Current();
+    const std::string& root = settings->recordRoot;
     if (root.empty()) {
         return false;
     }
     const std::tm now = platform::Clock::LocalTime(clock_.Now());
     CreateFolderLevels(root);
-    const std::string folder = ChannelFolder(HourFolder(root, now), state_.channels.name[ch]);
+    const std::string folder = ChannelFolder(HourFolder(root, now), settings->channel[ch].name);
     CreateFolderLevels(folder);
-    return OpenFiles(ch, now, folder, RecordingStem(now));
+    return OpenFiles(ch, now, folder, RecordingStem(now), *settings);
 }
 
 bool RecordingControl::OpenFiles(int ch, const std::tm& now, const std::string& folder,
-                                 const std::string& stem) {
+                                 const std::string& stem, const RecorderSettings& settings) {
     ChannelState& channels = state_.channels;
-    const int resolution = state_.options.channel[ch].resolution;
-    ArmRecordRate(ch);
+    const int resolution = settings.channel[ch].resolution;
+    ArmRecordRate(ch, settings);
     const int rate = channels.activeRecordRate[ch];
     // The measured capture rate goes with the file for reference only.
     const float interval =
         channels.frameInterval[ch] > 0 ? channels.frameInterval[ch].load() : 0.1f;
     const float captureRate = std::max(3.0f, float(int(1.0f / interval)));
     avi_.OpenFile(captureRate, folder, stem + kOpenExtension, ch, resolution, rate);
-    channels.recordFile[ch] = folder + stem;
     const bool opened = !avi_.LastOpenFailed(ch);
     if (!opened) {
         Log(kEventRecord, ch, Blank(Text(IDS_ERROR) + ": " + folder + stem + kOpenExtension), "");
+        channels.recordFile[ch].clear();
+        return false;
     }
+    channels.recordFile[ch] = folder + stem;
     channels.backupFile[ch].clear();
-    const std::string& backupRoot = state_.paths.backupRoot;
-    if (state_.paths.backupOn && !channels.backupDiskFull && !backupRoot.empty()) {
+    const std::string& backupRoot = settings.backupRoot;
+    if (settings.backupOn && !channels.backupDiskFull && !backupRoot.empty()) {
         CreateFolderLevels(backupRoot);
         const std::string backupFolder =
-            ChannelFolder(HourFolder(backupRoot, now), channels.name[ch]);
+            ChannelFolder(HourFolder(backupRoot, now), settings.channel[ch].name);
         CreateFolderLevels(backupFolder);
         avi_.OpenBackupFile(backupFolder, stem + kOpenExtension, ch, resolution, rate);
-        channels.backupFile[ch] = backupFolder + stem;
+        if (!avi_.LastBackupOpenFailed(ch)) {
+            channels.backupFile[ch] = backupFolder + stem;
+        }
     }
-    return opened;
+    return true;
 }
 
 void RecordingControl::CloseAndName(int ch, char kind) {
@@ -142,15 +160,16 @@ bool RecordingControl::OpenMotionClip(int ch) {
     {
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
         // Never under an empty root: that would write at the top of the filesystem.
-        if (state_.paths.recordRoot.empty()) {
+        if (state_.settings.Current()->recordRoot.empty()) {
             Log(kEventMotion, ch, Blank(Text(IDS_RECORD_DIRECTORY) + ": " + Text(IDS_ERROR)), "");
             return false;
         }
-        if (channels.recordDiskFull) {
-            Log(kEventMotion, ch, Blank(Text(IDS_RECORD_SHORTAGE)), "");
+        // The shortage flag is not asked: there is room until the disk is really full.
+        channels.motionClipOpen[ch] = 1;
+        if (!OpenFilesNow(ch)) {
+            channels.motionClipOpen[ch] = 0;
             return false;
         }
-        OpenFilesNow(ch);
         channels.fileMinutes[ch] = 0;
         channels.diskFullStopped[ch] = 0;
         channels.recording[ch] = 1;
@@ -167,6 +186,7 @@ void RecordingControl::CloseMotionClip(int ch, const std::tm& end) {
     std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
     CloseAndName(ch, kMotionKind, end);
     state_.channels.fileMinutes[ch] = 0;
+    state_.channels.motionClipOpen[ch] = 0;
 }
 
 void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
@@ -176,15 +196,25 @@ void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
     }
     ChannelState& channels = state_.channels;
     if (!channels.recording[ch]) {
+        const std::shared_ptr<const RecorderSettings> settings = state_.settings.Current();
         channels.fileMinutes[ch] = 0;
         channels.diskFullStopped[ch] = 0;
+        channels.motionClipOpen[ch] = 0;
         StartRecordThread(ch);
         {
             std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
-            if (channels.recordDiskFull || state_.paths.recordRoot.empty()) {
-                channels.diskFullStopped[ch] = channels.recordDiskFull ? 1 : 0;
-            } else {
-                OpenFiles(ch, platform::Clock::LocalTime(clock_.Now()), channelFolder, stem);
+            if (settings->recordRoot.empty()) {
+                // No place to record: the channel does not show "Record".
+                Log(kEventRecord, ch, Blank(Text(IDS_RECORD_DIRECTORY) + ": " + Text(IDS_ERROR)),
+                    "");
+                return;
+            }
+            if (channels.recordDiskFull) {
+                // Recording goes on in a file of its own once there is room again.
+                channels.diskFullStopped[ch] = 1;
+            } else if (!OpenFiles(ch, platform::Clock::LocalTime(clock_.Now()), channelFolder, stem,
+                                  *settings)) {
+                return;  // logged; the channel does not show "Record"
             }
             channels.recording[ch] = 1;
         }
@@ -218,38 +248,58 @@ void RecordingControl::RequestRotation(int ch) {
     }
 }
 
+void RecordingControl::SetMotionResumed(std::function<void()> resumed) {
+    std::lock_guard<std::mutex> lock(resumedLock_);
+    motionResumed_ = std::move(resumed);
+}
+
 void RecordingControl::Rotate(int ch) {
     ChannelState& channels = state_.channels;
-    const std::string created = Text(IDS_FILE_CREATED);
-    Log(kEventFileCreation, ch, created, Blank(created));
-    std::lock_guard<platform::CriticalSection> rotate(state_.sync.rotate);
-    std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
-    if (!channels.recording[ch]) {
-        return;  // stopped meanwhile: nothing to change
+    bool created = false;
+    bool mr = false;
+    {
+        std::lock_guard<platform::CriticalSection> rotate(state_.sync.rotate);
+        std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
+        if (!channels.recording[ch]) {
+            return;  // stopped meanwhile: nothing to change
+        }
+        mr = channels.motionDuringRecording[ch] != 0;
+        if (mr) {
+            channels.motionOn[ch] = 0;
+        }
+        CloseAndName(ch, kContinuousKind);
+        channels.holdOffStart[ch] = 0.0;
+        channels.holdOffElapsed[ch] = 0.0;
+        if (ShortageStops(ch)) {
+            channels.diskFullStopped[ch] = 1;
+        } else {
+            created = OpenFilesNow(ch);
+            // A file that cannot be opened now is tried again at the next minute.
+            channels.diskFullStopped[ch] = created ? 0 : 1;
+        }
+        if (mr) {
+            channels.motionOn[ch] = 1;
+        }
     }
-    const bool mr = channels.motionDuringRecording[ch] != 0;
     if (mr) {
-        channels.motionOn[ch] = 0;
+        // The poll thread may have ended while no channel had motion detection on.
+        std::lock_guard<std::mutex> lock(resumedLock_);
+        if (motionResumed_) {
+            motionResumed_();
+        }
     }
-    CloseAndName(ch, kContinuousKind);
-    channels.holdOffStart[ch] = 0.0;
-    channels.holdOffElapsed[ch] = 0.0;
-    if (channels.recordDiskFull) {
-        channels.diskFullStopped[ch] = 1;
-    } else {
-        OpenFilesNow(ch);
+    if (created) {
+        const std::string text = Text(IDS_FILE_CREATED);
+        Log(kEventFileCreation, ch, text, Blank(text));
+        Log(kEventFileCreation, ch, text, "");
     }
-    if (mr) {
-        channels.motionOn[ch] = 1;
-    }
-    Log(kEventFileCreation, ch, created, "");
 }
 
 void RecordingControl::StopForDiskFull(int ch) {
     // Under the record lock. What was written stays a valid, named file.
-    CloseAndName(ch, kContinuousKind);
+    const char kind = state_.channels.motionClipOpen[ch] ? kMotionKind : kContinuousKind;
+    CloseAndName(ch, kind);
     state_.channels.diskFullStopped[ch] = 1;
-    state_.channels.copyPending[ch] = 0;
     Log(kEventRecord, ch, Text(IDS_RECORD_SHORTAGE), Blank(Text(IDS_RECORD_SHORTAGE)));
 }
 
@@ -259,25 +309,26 @@ void RecordingControl::WritePending(int ch) {
     if (!channels.recording[ch] || channels.diskFullStopped[ch]) {
         return;
     }
-    if (channels.recordDiskFull) {
+    if (ShortageStops(ch)) {
         StopForDiskFull(ch);
         return;
     }
     const uint8_t* bits = channels.frameCopy[ch].data();
     const long size = channels.frameCopyLength[ch];
-    const int repeats = std::max(1, channels.frameCopyRepeats[ch]);
-    for (int i = 0; i < repeats; ++i) {
-        if (!avi_.WriteFrame(bits, ch, size) && avi_.MainDiskFull(ch)) {
-            StopForDiskFull(ch);
-            return;
-        }
+    // The frame is encoded once; the slots after the first show it again without encoding.
+    const int repeats = std::clamp(channels.frameCopyRepeats[ch], 1, kMaxFrameSlots) - 1;
+    const bool written = avi_.WriteFrame(bits, ch, size) && avi_.RepeatFrame(ch, repeats);
+    if (!written && avi_.MainDiskFull(ch)) {
+        StopForDiskFull(ch);
+        return;
     }
     if (channels.backupFile[ch].empty()) {
         return;
     }
     bool backupFull = channels.backupDiskFull != 0;
-    for (int i = 0; i < repeats && !backupFull && state_.paths.backupOn; ++i) {
-        backupFull = !WriteBackup(avi_, bits, ch, size) && avi_.BackupDiskFull(ch);
+    if (!backupFull && state_.settings.Current()->backupOn) {
+        backupFull = !(WriteBackup(avi_, bits, ch, size) && avi_.RepeatBackupFrame(ch, repeats)) &&
+                     avi_.BackupDiskFull(ch);
     }
     if (backupFull) {
         const std::tm end = platform::Clock::LocalTime(clock_.Now());
@@ -288,7 +339,7 @@ void RecordingControl::WritePending(int ch) {
     }
 }
 
-void RecordingControl::RecordThread(int ch) {
+void RecordingControl::RecordLoop(int ch) {
     ChannelState& channels = state_.channels;
     platform::AutoResetEvent& wake = *state_.sync.recordEvent[ch];
     while (channels.recordThreadRun[ch]) {
@@ -299,19 +350,52 @@ void RecordingControl::RecordThread(int ch) {
         if (channels.rotateRequested[ch].exchange(0)) {
             Rotate(ch);
         }
-        if (channels.recordDiskFull && channels.recording[ch] && !channels.diskFullStopped[ch]) {
+        if (ShortageStops(ch) && channels.recording[ch] && !channels.diskFullStopped[ch]) {
             std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
             if (channels.recording[ch] && !channels.diskFullStopped[ch]) {
                 StopForDiskFull(ch);
             }
         }
+        // Only this thread clears the flag, once it is done with the copy; the capture thread
+        // writes the copy only while the flag is clear.
         if (channels.copyPending[ch]) {
             WritePending(ch);
             channels.copyPending[ch] = 0;
         }
     }
-    channels.copyPending[ch] = 0;
-    channels.recordThreadRunning[ch] = 0;
+}
+
+void RecordingControl::RecordThread(int ch) {
+    try {
+        RecordLoop(ch);
+    } catch (const std::exception& error) {
+        StopAfterFailure(ch, error.what());
+    } catch (...) {
+        StopAfterFailure(ch, "unknown exception");
+    }
+    state_.channels.copyPending[ch] = 0;
+    state_.channels.recordThreadRunning[ch] = 0;
+}
+
+void RecordingControl::StopAfterFailure(int ch, const std::string& what) noexcept {
+    ChannelState& channels = state_.channels;
+    channels.recording[ch] = 0;
+    try {
+        std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
+        CloseAndName(ch, channels.motionClipOpen[ch] ? kMotionKind : kContinuousKind);
+    } catch (...) {
+        // The files stay under their ".avi" names for the next start to finish.
+    }
+    channels.motionClipOpen[ch] = 0;
+    if (channels.motionDuringRecording[ch]) {
+        channels.motionDuringRecording[ch] = 0;
+        channels.motionOn[ch] = 0;
+    }
+    try {
+        const std::string text = Text(IDS_STOPPED_ON_ERROR) + ": " + what;
+        Log(kEventRecord, ch, text, Blank(text));
+    } catch (...) {
+    }
 }
 
 void RecordingControl::StartRecordThread(int ch) {
@@ -356,6 +440,7 @@ void RecordingControl::ShutDownChannel(int ch) {
         channels.recording[ch] = 0;
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
         CloseAndName(ch, kContinuousKind);
+        channels.motionClipOpen[ch] = 0;
     }
 }
 
@@ -368,10 +453,11 @@ void RecordingControl::CountFileMinutes() {
         }
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
-        if (!channels.recording[ch] || !channels.diskFullStopped[ch] || channels.recordDiskFull) {
+        if (!channels.recording[ch] || !channels.diskFullStopped[ch] || ShortageStops(ch)) {
             continue;
         }
-        const std::optional<int> free = disk_.QueryFreeSpace(state_.paths.recordRoot, 100);
+        const std::optional<int> free =
+            disk_.QueryFreeSpace(state_.settings.Current()->recordRoot, 100);
         if (!free || *free < kResumeFreeMegabytes) {
             continue;
         }
@@ -406,36 +492,10 @@ void RecordingControl::SetBackupDiskFull(bool full) {
 }
 
 int RecordingControl::FinishLeftoverFiles(const std::string& root) {
-    namespace fs = std::filesystem;
     int finished = 0;
-    std::error_code ec;
-    if (root.empty() || !fs::is_directory(root, ec)) {
-        return 0;
-    }
-    for (const auto& hour : fs::directory_iterator(root, ec)) {
-        if (!hour.is_directory(ec)) {
-            continue;
-        }
-        for (const auto& channel : fs::directory_iterator(hour.path(), ec)) {
-            if (!channel.is_directory(ec)) {
-                continue;
-            }
-            for (const auto& file : fs::directory_iterator(channel.path(), ec)) {
-                const fs::path path = file.path();
-                if (!file.is_regular_file(ec) || path.extension() != kOpenExtension) {
-                    continue;
-                }
-                struct stat info {};
-                if (::stat(path.c_str(), &info) != 0) {
-                    continue;
-                }
-                platform::RepairAviFile(path.string());
-                const std::string stem = (path.parent_path() / path.stem()).string();
-                if (GiveFinalName(stem, platform::Clock::LocalTime(info.st_mtime),
-                                  kContinuousKind)) {
-                    ++finished;
-                }
-            }
+    for (const std::string& file : FindLeftoverFiles(root)) {
+        if (FinishLeftoverFile(file, platform::RepairAviFile, events_)) {
+            ++finished;
         }
     }
     return finished;

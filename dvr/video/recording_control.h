@@ -7,10 +7,12 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <string>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/recorder_settings.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/disk_space.h"
 #include "platform/clock.h"
@@ -33,8 +35,7 @@ std::string ChannelHeader(int ch);
 struct RecordingState {
     ChannelState& channels;
     ChannelSync& sync;
-    StoragePaths& paths;
-    OperatingOptions& options;
+    const PublishedSettings& settings;  // names, roots, rates: read as one snapshot
 };
 
 class RecordingControl {
@@ -56,7 +57,9 @@ public:
     void RequestRotation(int ch);
     void StartRecordThread(int ch);
     // A motion clip: opened now under the record root (false, and logged, when there is no
-    // root or no room), closed with the motion kind and the given end time.
+    // root or the file cannot be opened), closed with the motion kind and the given end time.
+    // The disk-shortage flag does not keep a clip from opening nor stop it: only a disk that is
+    // really full does, as motion evidence matters most.
     bool OpenMotionClip(int ch);
     void CloseMotionClip(int ch, const std::tm& end);
     // Closes and names the channel's files and stops its recording.
@@ -72,20 +75,31 @@ public:
     void SetRecordDiskFull(bool full);
     void SetBackupDiskFull(bool full);
 
-    // Files a crash left with their ".avi" name under root: repaired and given their final
-    // names (kind S, end time from the file's last change). Returns how many.
+    // Files a crash left with their ".avi" name under root, finished at once on this thread
+    // (see LeftoverRepair for the worker the start-up uses). Returns how many got their names.
     int FinishLeftoverFiles(const std::string& root);
+
+    // Called after a file change of the combined mode turned motion detection on again: the
+    // poll thread may have ended meanwhile and must run again.
+    void SetMotionResumed(std::function<void()> resumed);
 
 private:
     void RecordThread(int ch);
+    void RecordLoop(int ch);
+    // What escaped a recording thread: logged, the channel's files closed and named, the
+    // channel's recording stopped. Never throws.
+    void StopAfterFailure(int ch, const std::string& what) noexcept;
     void WritePending(int ch);
     void Rotate(int ch);
-    bool OpenFiles(int ch, const std::tm& now, const std::string& folder, const std::string& stem);
+    bool OpenFiles(int ch, const std::tm& now, const std::string& folder, const std::string& stem,
+                   const RecorderSettings& settings);
     bool OpenFilesNow(int ch);
     void CloseAndName(int ch, char kind);
     void CloseAndName(int ch, char kind, const std::tm& end);
     void StopForDiskFull(int ch);
-    void ArmRecordRate(int ch);
+    void ArmRecordRate(int ch, const RecorderSettings& settings);
+    // Whether the disk-shortage flag stops the channel's writing (never a motion clip's).
+    bool ShortageStops(int ch) const;
     void Log(int kind, int ch, const std::string& logText, const std::string& listText);
 
     RecordingState state_;
@@ -94,6 +108,8 @@ private:
     const CDiskSpace& disk_;
     RecordingEvents& events_;
     PerChannel<std::mutex> threadStart_;
+    std::mutex resumedLock_;
+    std::function<void()> motionResumed_;
 };
 
 }  // namespace dvr

@@ -75,22 +75,24 @@ void CreateFolderLevels(const std::string& path) {
     std::filesystem::create_directories(WithoutTrailingSlash(path), ec);
 }
 
-bool GiveFinalName(const std::string& fileStem, const std::tm& end, char kind) {
+std::optional<std::string> GiveFinalName(const std::string& fileStem, const std::tm& end,
+                                         char kind) {
     const std::string open = fileStem + kOpenExtension;
     if (!Exists(open)) {
-        return false;
+        return std::nullopt;
     }
     // The name is chosen and taken without replacing: a file that appears between the two
     // moves on to the next suffix.
     for (int tries = 0; tries < 100; ++tries) {
-        if (platform::RenameNoReplace(open, FinalName(fileStem, EndStamp(end), kind))) {
-            return true;
+        const std::string name = FinalName(fileStem, EndStamp(end), kind);
+        if (platform::RenameNoReplace(open, name)) {
+            return name;
         }
         if (!Exists(open)) {
-            return false;
+            return std::nullopt;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace dvr

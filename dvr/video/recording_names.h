@@ -6,6 +6,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace dvr {
@@ -34,8 +35,9 @@ std::string SafeFolderName(const std::string& name);
 // Creates every level of path that is missing (errors ignored, as a later open reports them).
 void CreateFolderLevels(const std::string& path);
 
-// Closes the books on a file that was written as "<stem>.avi": renames it to its final name.
-// False when there was nothing to rename or the rename failed.
-bool GiveFinalName(const std::string& fileStem, const std::tm& end, char kind);
+// Closes the books on a file that was written as "<stem>.avi": renames it to its final name and
+// gives that name back; nothing when there was nothing to rename or the rename failed.
+std::optional<std::string> GiveFinalName(const std::string& fileStem, const std::tm& end,
+                                         char kind);
 
 }  // namespace dvr

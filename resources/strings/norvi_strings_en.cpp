@@ -1,7 +1,7 @@
 // NORVI's English texts by number. They stay word for word as the program has always shown them,
 // odd spellings and blanks included: callers build messages from them piece by piece and the
-// day logs already written hold them. 450-453 have no English text; those numbers fall back to
-// an empty text. The alarm sound (413) is a path under the program folder, with "/" as this
+// day logs already written hold them. 450, 451 and 453 have no English text; those numbers fall
+// back to an empty text. The alarm sound (413) is a path under the program folder, with "/" as this
 // system's separator.
 #include <span>
 
@@ -344,6 +344,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {447, "Alert stops."},
     {448, "Alert start."},
     {449, "Camera Setup"},
+    {452, "Camera is already turned on"},
     {454,
      "Selecting the channel is has been working for\n"
      " motion detection during recording, \n"
@@ -403,6 +404,12 @@ constexpr platform::StringEntry kEnglish[] = {
     {9267, "Cancel the Reservation time"},
     {9268, "EXIT"},
     {9269, "Viewing the Reservation"},
+    {9301, "Setting out of range replaced"},
+    {9302, "The program did not end normally last time. Files left open:"},
+    {9303, "Recording repaired"},
+    {9304, "Recording could not be repaired"},
+    {9305, "Stopped after an error"},
+    {9306, "The settings cannot be written, so the program exits."},
     // The player, the calendar and the progress dialog.
     {9401, "Play file name : "},
     {9402, "Frames :"},

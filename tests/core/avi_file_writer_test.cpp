@@ -141,11 +141,11 @@ TEST(AviFileWriter, AWriterThatDiesLeavesAFileThatRepairCompletes) {
         return 0;  // dies without closing: no index, no sizes
     });
     ASSERT_EQ(status, 0);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, frames);
     // Nothing is left beside it, and a second repair changes nothing a player sees.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, frames);
 }
 
@@ -165,10 +165,10 @@ TEST(AviFileWriter, RepairLeavesWhatItCannotReadAlone) {
     const std::string headerBytes = testing_support::ReadFileBytes(headersOnly);
     for (const std::string& path : {noise, empty, headersOnly}) {
         const std::string before = testing_support::ReadFileBytes(path);
-        EXPECT_FALSE(platform::RepairAviFile(path)) << path;
+        EXPECT_EQ(platform::RepairAviFile(path), platform::AviRepair::kNoFrame) << path;
         EXPECT_EQ(testing_support::ReadFileBytes(path), before) << path;
     }
-    EXPECT_FALSE(platform::RepairAviFile(dir.file("missing.avi")));
+    EXPECT_EQ(platform::RepairAviFile(dir.file("missing.avi")), platform::AviRepair::kNoFrame);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
@@ -209,7 +209,7 @@ TEST(AviFileWriter, NoRoomLeftIsToldApartAndTheFramesWrittenStayPlayable) {
     // is room again adds the index.
     const std::vector<std::vector<uint8_t>> kept(frames.begin(), frames.begin() + written);
     ExpectPlays(path, 320, 240, 15, kept, false);
-    ASSERT_TRUE(platform::RepairAviFile(path));
+    ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, kept);
 }
 
@@ -240,6 +240,52 @@ TEST(AviFileWriter, DISABLED_FilesAboveOneGibStayValid) {
     ASSERT_TRUE(probed->ok) << probed->errors;
     EXPECT_EQ(probed->frames, count);
     EXPECT_EQ(probed->errors, "");
+}
+
+TEST(AviFileWriter, RepeatsAreEmptyChunksThatKeepTheTiming) {
+    TempDir dir;
+    const std::string path = dir.file("repeats.avi");
+    const auto frames = Frames(320, 240, 3);
+    AviFileWriter writer;
+    EXPECT_EQ(writer.RepeatFrame(1), AviWriteResult::kFailed);  // no file
+    ASSERT_TRUE(writer.Open(path, Stream(320, 240, 5)));
+    EXPECT_EQ(writer.RepeatFrame(1), AviWriteResult::kFailed);  // no frame to show again
+    // Frame 0 stands for three frame times, frame 1 for two, frame 2 for four (to the end).
+    const auto writeAll = [&](AviFileWriter& w) {
+        return w.WriteFrame(frames[0].data(), frames[0].size()) == AviWriteResult::kWritten &&
+               w.RepeatFrame(2) == AviWriteResult::kWritten &&
+               w.WriteFrame(frames[1].data(), frames[1].size()) == AviWriteResult::kWritten &&
+               w.RepeatFrame(1) == AviWriteResult::kWritten &&
+               w.WriteFrame(frames[2].data(), frames[2].size()) == AviWriteResult::kWritten &&
+               w.RepeatFrame(3) == AviWriteResult::kWritten;
+    };
+    ASSERT_TRUE(writeAll(writer));
+    EXPECT_EQ(writer.FramesWritten(), 9);
+    ASSERT_TRUE(writer.Close());
+
+    // Each picture was encoded once and plays at its time; the file lasts all nine.
+    const avi_testing::DecodedFile decoded = avi_testing::DecodeFile(path);
+    ASSERT_EQ(decoded.frames.size(), 3u);
+    EXPECT_EQ(decoded.packetTimes, (std::vector<int64_t>{0, 3, 5}));
+    EXPECT_EQ(decoded.frameTimes, 9);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_GE(avi_testing::Psnr(decoded.frames[i], frames[i]), 36.0) << i;
+    }
+    if (const auto probed = avi_testing::Probe(path)) {
+        EXPECT_TRUE(probed->ok) << probed->errors;
+        EXPECT_DOUBLE_EQ(probed->duration, 1.8);
+        EXPECT_EQ(probed->errors, "");
+    }
+
+    // A file left open by a crash keeps the repeats between its frames when repaired.
+    const std::string crashed = dir.file("crashed.avi");
+    ASSERT_EQ(InChild([&] {
+                  AviFileWriter dying;
+                  return dying.Open(crashed, Stream(320, 240, 5)) && writeAll(dying) ? 0 : 1;
+              }),
+              0);
+    ASSERT_EQ(platform::RepairAviFile(crashed), platform::AviRepair::kRepaired);
+    EXPECT_EQ(avi_testing::DecodeFile(crashed).packetTimes, (std::vector<int64_t>{0, 3, 5}));
 }
 
 }  // namespace

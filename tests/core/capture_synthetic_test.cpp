@@ -301,6 +301,39 @@ TEST(SyntheticCaptureSourceTest, ObjectMovesOnlyInsideItsWindow) {
     EXPECT_GT(equalAfter, 0);
 }
 
+// A stall is a camera that hangs: no frame in its span, the object's path unchanged by it.
+TEST(SyntheticMotionScriptTest, StallsStopTheFramesOfTheirChannel) {
+    std::string error;
+    const auto script = SyntheticMotionScript::Parse("1:stall:2-4, 2:STALL:1-, 2:0-5", &error);
+    ASSERT_TRUE(script.has_value()) << error;
+    EXPECT_FALSE(script->Stalls(1, 1.99));
+    EXPECT_TRUE(script->Stalls(1, 2));
+    EXPECT_FALSE(script->Stalls(1, 4));
+    EXPECT_TRUE(script->Stalls(2, 1e9));  // from 1 s on for good
+    EXPECT_FALSE(script->Stalls(3, 3));
+    EXPECT_FALSE(script->Lists(1));  // a stall says nothing of the motion
+    EXPECT_TRUE(script->Moves(1, 3));
+    EXPECT_TRUE(script->Moves(2, 3));
+    for (const char* bad :
+         {"1:stall", "1:stall:", "1:stall:3-2", "1:stall:x-", "1:stall 1-2", "1:stall:-2"}) {
+        EXPECT_FALSE(SyntheticMotionScript::Parse(bad, &error).has_value()) << bad;
+    }
+
+    FrameLog log;
+    SyntheticCaptureSource source(Config(3, "3:stall:0.2-0.5"));
+    ASSERT_EQ(source.Start(320, 240, 25, log.Callback()), CaptureStart::kStarted);
+    ASSERT_TRUE(log.WaitForTime(0.7));
+    source.Stop();
+    int inStall = 0;
+    int after = 0;
+    for (const auto& frame : log.Frames()) {
+        inStall += frame.sampleTime >= 0.2 && frame.sampleTime < 0.5 ? 1 : 0;
+        after += frame.sampleTime >= 0.5 ? 1 : 0;
+    }
+    EXPECT_EQ(inStall, 0);
+    EXPECT_GT(after, 0);
+}
+
 TEST(SyntheticCaptureSourceTest, ScriptAppliesToItsOwnChannelOnly) {
     const struct {
         int channel;

@@ -342,4 +342,17 @@ TEST_F(ProfileFileTest, RewriteKeepsTheFileMode) {
     EXPECT_EQ(std::filesystem::status(Path()).permissions(), std::filesystem::perms(0600));
 }
 
+TEST_F(ProfileFileTest, ByteOrderMarkAtTheStartIsNoPartOfTheFirstSection) {
+    ProfileFile file = WithContent("\xEF\xBB\xBF[CH1]\r\nNAME=Front\r\n[CH2]\r\nNAME=Back\r\n");
+    EXPECT_EQ(file.GetString("CH1", "NAME", "none", 22), "Front");
+    EXPECT_EQ(file.SectionNames(), (std::vector<std::string>{"CH1", "CH2"}));
+    ASSERT_TRUE(file.WriteString("CH1", "TIMESHOW", "0"));
+    EXPECT_EQ(ReadFileBytes(Path()),
+              "\xEF\xBB\xBF[CH1]\r\nNAME=Front\r\nTIMESHOW=0\r\n[CH2]\r\nNAME=Back\r\n");
+    // A file that holds the mark alone takes its first section right after it.
+    ProfileFile bare = WithContent("\xEF\xBB\xBF");
+    ASSERT_TRUE(bare.WriteString("S", "k", "v"));
+    EXPECT_EQ(bare.GetString("S", "k", "", 10), "v");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dvr/video/recording_control.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,9 +9,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "dvr/video/frame_format.h"
 #include "dvr/video/frame_road.h"
+#include "dvr/video/recording_names.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorder_parts.h"
 #include "tests/support/test_support.h"
 
 using dvr::RecordingControl;
@@ -19,36 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Consumers : dvr::FrameConsumers {
-    RecordingControl* recording = nullptr;
-    void StartRecordThread(int ch) override { recording->StartRecordThread(ch); }
-    void RotateRecordFile(int ch) override { recording->RequestRotation(ch); }
-    void TintMotionArea(uint8_t*, int) override {}
-    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
-    void ResendMobileSnapshot(int) override {}
-    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
-};
+using Consumers = testing_support::RecorderConsumers;
+using Events = testing_support::RecordedEvents;
 
-struct Events : dvr::RecordingEvents {
-    std::mutex mutex;
-    std::vector<std::string> lines;
-    void RecordingEvent(int kind, int channel, const std::string& logText, const std::string&,
-                        const std::string&) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(std::to_string(kind) + ":" + std::to_string(channel) + ":" + logText);
-    }
-};
-
-// Every file under root, relative, sorted.
 std::vector<std::string> Files(const std::string& root) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            names.push_back(fs::relative(entry.path(), root).string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing_support::FilesBelow(root);
 }
 
 template <typename Condition>
@@ -66,20 +45,13 @@ class RecordingTest : public ::testing::Test {
 protected:
     RecordingTest() {
         tables.Init();
-        avi.InitBitmapHeaders();
-        paths.recordRoot = root.str() + "/Media_Data";
-        for (int ch = 1; ch <= 4; ++ch) {
-            avi.InitCompressOptions(320, 240, ch);
-            sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
-            channels.name[ch] = "CH" + std::to_string(ch);
-            channels.cameraOn[ch] = 1;
-            channels.captureWidth[ch] = 320;
-            channels.captureHeight[ch] = 240;
-            channels.snapshotCount[ch] = 2;
-            options.channel[ch].timeStamp = 0;
-            options.channel[ch].recordRate = 5;
-        }
+        testing_support::PrepareFourChannels(channels, sync, options, paths, avi, root.str());
         consumers.recording = &recording;
+        Publish();
+    }
+    // What the main window does after changing its copies: the threads see them from now on.
+    void Publish() {
+        settings.Publish(dvr::CollectRecorderSettings(channels.name, options, paths));
     }
     ~RecordingTest() override { recording.StopRecordThreads(); }
 
@@ -108,6 +80,7 @@ protected:
     dvr::ChannelSync sync;
     dvr::StoragePaths paths;
     dvr::OperatingOptions options;
+    dvr::PublishedSettings settings;
     dvr::RemoteState remote;
     dvr::CMotionDetector tables;
     dvr::CAviRecorder avi;
@@ -116,9 +89,9 @@ protected:
     dvr::CDiskSpace disk{storage};
     Events events;
     Consumers consumers;
-    RecordingControl recording{{channels, sync, paths, options}, avi, clock, disk, events};
+    RecordingControl recording{{channels, sync, settings}, avi, clock, disk, events};
     dvr::FrameRoad road{
-        {channels, options, remote, sync}, tables, clock, root.str() + "/", consumers};
+        {channels, settings, remote, sync}, tables, clock, root.str() + "/", consumers};
     dvr::PerChannel<double> sampleTime{};
 };
 
@@ -148,6 +121,7 @@ TEST_F(RecordingTest, NamesFollowTheClockThroughHourDayAndFileChange) {
         fs::remove_all(paths.recordRoot);
         channels.name[ch] = c.name;
         options.fileHours = c.fileHours;
+        Publish();
         SetTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
         recording.BeginRecording(0, ch);
         ASSERT_EQ(channels.recording[ch], 1);
@@ -212,6 +186,7 @@ TEST_F(RecordingTest, FullDiskClosesAndNamesTheFileThenResumesInANewOne) {
 TEST_F(RecordingTest, BackupSetGetsTheSameNames) {
     paths.backupRoot = root.str() + "/Backup";
     paths.backupOn = 1;
+    Publish();
     SetTime(2026, 5, 1, 10, 0, 0);
     recording.BeginRecording(0, 2);
     Frame(2);
@@ -271,16 +246,125 @@ TEST_F(RecordingTest, FilesLeftOpenByACrashAreFinishedAtStartUp) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     const std::string open = folder + "2026-05-01 10h00m00s.avi";
     ASSERT_TRUE(fs::exists(open));
-    const auto modified = fs::last_write_time(open);
-    (void)modified;
+    struct stat info {};
+    ASSERT_EQ(::stat(open.c_str(), &info), 0);
+    // The end stamp is the file's last change, in local time.
+    const std::string ended = dvr::EndStamp(platform::Clock::LocalTime(info.st_mtime));
 
     EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 1);
     const auto files = Files(paths.recordRoot);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].rfind("2026050110/CH1/2026-05-01 10h00m00s-", 0), 0u);
-    EXPECT_EQ(files[0].substr(files[0].size() - 6), "S.VEXO");
+    EXPECT_EQ(files[0], "2026050110/CH1/2026-05-01 10h00m00s-" + ended + "S.VEXO");
     EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]).frames.size(), 12u);
     EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 0);
+}
+
+// The slots keep every file's declared rate true to the time its frames took, whatever the
+// camera delivers, and a frame standing for several slots is encoded once.
+TEST_F(RecordingTest, FilesKeepWallTimeAtEveryPairOfRates) {
+    struct Case {
+        int live, record, seconds;
+    };
+    const Case cases[] = {{10, 1, 12}, {30, 3, 6}, {25, 7, 4}, {10, 5, 4}, {5, 15, 3}, {3, 25, 3}};
+    int ch = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing_support::Numbered("live ", c.live) +
+                     testing_support::Numbered(" record ", c.record));
+        ch = ch % 4 + 1;
+        fs::remove_all(paths.recordRoot);
+        options.channel[ch].recordRate = c.record;
+        Publish();
+        recording.BeginRecording(0, ch);
+        const int frames = c.live * c.seconds;
+        for (int i = 0; i < frames; ++i) {
+            sampleTime[ch] += 1.0 / c.live;
+            std::vector<uint8_t> frame(dvr::kSmallFrameBytes, uint8_t(i * 3));
+            road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
+            // Faster than real time the copies would stall the file beyond what is filled.
+            while (channels.copyPending[ch]) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        recording.ToggleRecording(ch, "", "", false);
+        const auto files = Files(paths.recordRoot);
+        ASSERT_EQ(files.size(), 1u);
+        const auto decoded = avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]);
+        ASSERT_TRUE(decoded.ok);
+        // Within a slot and a frame: a slot may be taken a quarter early, and the last frame's
+        // own time is the capture's.
+        const double played = double(decoded.frameTimes) / c.record;
+        const double took = double(frames) / c.live;
+        EXPECT_NEAR(played, took, 1.25 / c.record + 1.0 / c.live);
+        EXPECT_LE(decoded.frames.size(), std::size_t(frames));
+    }
+}
+
+// A file that cannot be opened: no "Record" for the channel, and the reason in the log.
+TEST_F(RecordingTest, AFileThatCannotBeOpenedLeavesTheChannelIdle) {
+    testing_support::WriteFileBytes(root.file("plain"), "x");
+    paths.recordRoot = root.file("plain") + "/Media_Data";
+    Publish();
+    SetTime(2026, 5, 1, 10, 0, 0);
+    recording.BeginRecording(0, 1);
+    EXPECT_EQ(channels.recording[1], 0);
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(std::find(events.lines.begin(), events.lines.end(), "2:1:Video recording start"),
+              events.lines.end());
+    EXPECT_NE(std::find_if(events.lines.begin(), events.lines.end(),
+                           [](const std::string& line) { return line.rfind("2:1: ", 0) == 0; }),
+              events.lines.end());
+}
+
+// "File created" is logged for a file that was created; a change that cannot open the next
+// file leaves the channel recording and tries again at the next minute.
+TEST_F(RecordingTest, FileCreatedIsLoggedOnlyWhenAFileWasCreated) {
+    SetTime(2026, 5, 1, 10, 59, 0);
+    recording.BeginRecording(0, 1);
+    Frame(1);
+    const std::string blocked = paths.recordRoot + "/2026050111";  // the next hour's folder
+    testing_support::WriteFileBytes(blocked, "not a folder");
+    CountMinutes(60);
+    Frame(1);  // the file change
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "10:1:File created"), 0);
+    }
+    EXPECT_EQ(channels.recording[1], 1);
+    EXPECT_EQ(channels.diskFullStopped[1], 1);
+
+    fs::remove(blocked);
+    CountMinutes(1);
+    EXPECT_EQ(channels.diskFullStopped[1], 0);
+    Frame(1);
+    recording.ToggleRecording(1, "", "", false);
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026050110/CH1/2026-05-01 10h59m00s-05-01 11h59m00sS.VEXO",
+                                  "2026050112/CH1/2026-05-01 12h00m00s-05-01 12h00m00sS.VEXO"}));
+}
+
+// On the last Sunday of October the hour from 02:00 comes twice: both hours fall in one hour
+// folder, and the names still tell the files apart.
+TEST_F(RecordingTest, HourFoldersAndNamesThroughTheAutumnClockChange) {
+    struct ZoneBack {
+        ~ZoneBack() { ::tzset(); }
+    } zoneBack;
+    testing_support::ScopedEnv zone("TZ", "Europe/Berlin");
+    ::tzset();
+    // 01:30 summer time, then an hour on: 02:30 summer time.
+    clock.Set(platform::LocalTimeToEpoch(2026, 10, 25, 1, 30, 0) + 3600);
+    ASSERT_EQ(dvr::RecordingStem(platform::Clock::LocalTime(clock.Now())), "2026-10-25 02h30m00s");
+    recording.BeginRecording(0, 1);
+    Frame(1);
+    CountMinutes(60);  // 02:30 again, in winter time
+    Frame(1);          // changes the file
+    Frame(1);
+    CountMinutes(45);  // 03:15 winter time
+    recording.ToggleRecording(1, "", "", false);
+    EXPECT_EQ(
+        Files(paths.recordRoot),
+        (std::vector<std::string>{"2026102502/CH1/2026-10-25 02h30m00s-10-25 02h30m00sS.VEXO",
+                                  "2026102502/CH1/2026-10-25 02h30m00s-10-25 03h15m00sS.VEXO"}));
 }
 
 }  // namespace

@@ -185,4 +185,29 @@ TEST_F(RegistryStoreTest, OpenOrCreateReportsFailure) {
     EXPECT_FALSE(RegistryStore(Path()).OpenOrCreateKey(kPath));
 }
 
+// Values a person writes into the file by hand read back as written: only what the store
+// escaped itself is unescaped.
+TEST_F(RegistryStoreTest, HandWrittenValuesAreNotUnescaped) {
+    const std::vector<std::string> handWritten = {
+        "D:\\new\\temp\\x41rec",
+        "\\\\server\\share\\n",
+        "C:\\t\\r\\x",
+        "C:\\VEXOBACKUP\\\\",
+    };
+    std::filesystem::create_directories(dir_.file("cfg/KeldoReriZov"));
+    std::string text = "[Software\\KeldoReriZov\\Path]\r\n";
+    for (std::size_t i = 0; i < handWritten.size(); ++i) {
+        text += testing_support::Numbered("v", long(i)) + "=" + handWritten[i] + "\r\n";
+    }
+    WriteFileBytes(Path(), text);
+    const std::optional<RegistryKey> key = RegistryStore(Path()).OpenKey(kPath);
+    ASSERT_TRUE(key);
+    for (std::size_t i = 0; i < handWritten.size(); ++i) {
+        EXPECT_EQ(key->QueryValue(testing_support::Numbered("v", long(i))), handWritten[i]);
+    }
+    // What the store writes itself stays readable by hand where nothing needs escaping.
+    ASSERT_TRUE(key->SetValue("DATA", "D:\\Rec\\Media_Data"));
+    EXPECT_NE(ReadFileBytes(Path()).find("DATA=D:\\Rec\\Media_Data\r\n"), std::string::npos);
+}
+
 }  // namespace

@@ -189,4 +189,44 @@ TEST(ProfileIntTest, ReadsLikeAtoi) {
     }
 }
 
+// Values the lists never offer are brought to what the recorder can use, and each is named so
+// the start-up can log it.
+TEST_F(SettingsStoreTest, ValuesOutsideWhatThePagesOfferAreReplaced) {
+    struct Case {
+        const char* fileTime;
+        int fileHours;
+    };
+    const Case cases[] = {{"0", 1},   {"-3", 1},        {"abc", 1},        {"12", 12},
+                          {"99", 12}, {"35791395", 12}, {"2147483647", 12}};
+    for (const Case& c : cases) {
+        testing_support::WriteFileBytes(
+            path, std::string("[OPTION]\r\nFileTime=") + c.fileTime +
+                      "\r\n[CH1]\r\nRESOLUTION=3\r\nFRAME_RATE=2147483647\r\n"
+                      "PREVIEW_RATE=1000\r\n[CH2]\r\nRESOLUTION=x\r\nFRAME_RATE=-4\r\n"
+                      "[CH3]\r\nRESOLUTION=2\r\nFRAME_RATE=1\r\n");
+        const LoadedSettings loaded = Load();
+        EXPECT_EQ(loaded.options.fileHours, c.fileHours) << c.fileTime;
+        const dvr::ChannelOptions* channel = loaded.options.channel.data();
+        EXPECT_EQ(channel[1].resolution, 1);
+        EXPECT_EQ(channel[1].recordRate, 30);
+        EXPECT_EQ(channel[1].displayRate, 30);
+        EXPECT_EQ(channel[1].displayIntervalMs, 33);
+        EXPECT_EQ(channel[2].resolution, 1);
+        EXPECT_EQ(channel[2].recordRate, 3);  // below 1 counts as 3
+        EXPECT_EQ(channel[3].resolution, 2);  // within the bounds: as stored
+        EXPECT_EQ(channel[3].recordRate, 1);
+        std::vector<std::string> expected;
+        expected.push_back("[CH1] FRAME_RATE=2147483647 -> 30");
+        expected.push_back("[CH1] PREVIEW_RATE=1000 -> 30");
+        expected.push_back("[CH1] RESOLUTION=3 -> 1");
+        expected.push_back("[CH2] FRAME_RATE=-4 -> 3");
+        expected.push_back("[CH2] RESOLUTION=x -> 1");
+        if (std::string(c.fileTime) != "12") {
+            expected.push_back(std::string("[OPTION] FileTime=") + c.fileTime + " -> " +
+                               std::to_string(c.fileHours));
+        }
+        EXPECT_EQ(loaded.replaced, expected) << c.fileTime;
+    }
+}
+
 }  // namespace

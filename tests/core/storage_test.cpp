@@ -85,4 +85,40 @@ TEST(ChildProcessTest, OnlyExecutableFilesAreStarted) {
     EXPECT_EQ(platform::StartProgram(dir.str()), 0);
 }
 
+// FUSE on a block device of this machine (ntfs-3g, exfat-fuse mount as "fuseblk") is a fixed
+// drive; FUSE elsewhere (sshfs) and the network file systems are not.
+TEST(StorageTest, LocalFuseDisksAreFixedNetworkOnesAreNot) {
+    constexpr long kFuse = 0x65735546;
+    constexpr long kNfs = 0x6969;
+    constexpr long kExt4 = 0xEF53;
+    const std::string mountInfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/usb rw,relatime shared:20 - fuseblk /dev/sdb1 rw,user_id=0\n"
+        "41 22 0:44 / /mnt/remote rw,nosuid shared:21 - fuse.sshfs me@host:/srv rw\n"
+        "42 41 8:33 / /mnt/remote/disk\\040two rw shared:22 - fuseblk /dev/sdc1 rw\n"
+        "43 22 0:45 / /media/usb rw shared:23 - fuse.sshfs other:/x rw\n";
+    struct Case {
+        const char* path;
+        long magic;
+        const char* type;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"/home/user/Media_Data", kExt4, "ext4", true},
+        {"/mnt/remote/video", kFuse, "fuse.sshfs", false},
+        {"/mnt/remote/disk two/rec", kFuse, "fuseblk", true},
+        {"/mnt/remotely", kExt4, "ext4", true},          // a name that only starts like a mount
+        {"/media/usb/rec", kFuse, "fuse.sshfs", false},  // the later mount lies on top
+        {"/srv/nfs", kNfs, "ext4", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::MountTypeOf(c.path, mountInfo), c.type) << c.path;
+        EXPECT_EQ(platform::IsLocalFilesystem(c.magic, platform::MountTypeOf(c.path, mountInfo)),
+                  c.fixed)
+            << c.path;
+    }
+    EXPECT_EQ(platform::MountTypeOf("/x", ""), "");
+    EXPECT_FALSE(platform::IsLocalFilesystem(kFuse, ""));
+}
+
 }  // namespace

@@ -44,7 +44,7 @@ constexpr std::array kCitedStringIds = {
 };
 
 // Numbers that only the Korean and Japanese tables hold.
-constexpr std::array kNoEnglishIds = {450, 451, 452, 453};
+constexpr std::array kNoEnglishIds = {450, 451, 453};
 
 // Texts that may read the same in every language (names, punctuation, a file path).
 constexpr std::array kLanguageNeutralIds = {170, 232, 365, 413, 470};
@@ -183,7 +183,7 @@ TEST(NorviStringTables, PlaceholdersAppearInTheSameOrderInEveryLanguage) {
         const char* english = TextIn(tables[0].entries, korean.id);
         const char* japanese = TextIn(tables[2].entries, korean.id);
         ASSERT_NE(japanese, nullptr) << korean.id;
-        // 450-453 have no English text: Korean is the reference there.
+        // 450, 451 and 453 have no English text: Korean is the reference there.
         const auto reference = Placeholders(english != nullptr ? english : korean.text);
         EXPECT_EQ(Placeholders(korean.text), reference) << korean.id;
         EXPECT_EQ(Placeholders(japanese), reference) << korean.id;

@@ -80,6 +80,7 @@ std::optional<ProbedStream> Probe(const std::string& path) {
     probed.height = stream.value("height").toInt();
     probed.rate = stream.value("r_frame_rate").toString().toStdString();
     probed.frames = stream.value("nb_read_frames").toString().toInt();
+    probed.duration = stream.value("duration").toString().toDouble();
     const QJsonArray frames = root.value("frames").toArray();
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (frames[i].toObject().value("key_frame").toInt() != 0) {
@@ -112,6 +113,7 @@ DecodedFile DecodeFile(const std::string& path) {
         out.height = stream->codecpar->height;
         out.rateNum = stream->avg_frame_rate.num;
         out.rateDen = stream->avg_frame_rate.den;
+        out.frameTimes = stream->nb_frames;
         const auto receive = [&] {
             while (avcodec_receive_frame(decoder, frame) >= 0) {
                 const int width = frame->width;
@@ -132,6 +134,9 @@ DecodedFile DecodeFile(const std::string& path) {
         while (av_read_frame(input, packet) >= 0) {
             if (packet->stream_index == index) {
                 out.packetKeys.push_back((packet->flags & AV_PKT_FLAG_KEY) != 0);
+                const AVRational frame = av_inv_q(input->streams[index]->avg_frame_rate);
+                out.packetTimes.push_back(
+                    av_rescale_q(packet->pts, input->streams[index]->time_base, frame));
                 if (avcodec_send_packet(decoder, packet) < 0) {
                     out.ok = false;
                 }

@@ -21,6 +21,7 @@ struct ProbedStream {
     int width = 0;
     int height = 0;
     std::string rate;            // r_frame_rate, e.g. "15/1"
+    double duration = 0;         // seconds, as players show it
     int frames = 0;              // frames decoded
     std::vector<int> keyFrames;  // indices of the decoded key frames
     std::string errors;          // what ffprobe printed on its error output
@@ -34,7 +35,9 @@ struct DecodedFile {
     int height = 0;
     int rateNum = 0;  // the stream's declared frame rate
     int rateDen = 0;
-    std::vector<bool> packetKeys;              // the container's key flag of each packet
+    std::vector<bool> packetKeys;      // the container's key flag of each packet
+    std::vector<int64_t> packetTimes;  // each packet's time in frames of the stream
+    int64_t frameTimes = 0;  // the stream's length in frames, repeats included (AVI header)
     std::vector<std::vector<uint8_t>> frames;  // decoded, as bottom-up BGR24
 };
 DecodedFile DecodeFile(const std::string& path);

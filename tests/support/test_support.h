@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/strings.h"
 
@@ -71,6 +72,8 @@ private:
 std::string Numbered(const std::string& prefix, long long number);
 
 std::string ReadFileBytes(const std::string& path);
+// Every file below root, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& root);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace testing_support

@@ -127,8 +127,22 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     {
         dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
         ASSERT_TRUE(restarted.OnInitDialog());
-    }
+    }  // the window waits for the repairs before it goes
     ExpectFourFinishedFiles(root);
+    // One line for the abnormal end, one for each file repaired.
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    EXPECT_NE(log.find("SYS- The program did not end normally last time. Files left open: 4\r\n"),
+              std::string::npos)
+        << log;
+    std::size_t repaired = 0;
+    for (std::size_t at = log.find("SYS- Recording repaired "); at != std::string::npos;
+         at = log.find("SYS- Recording repaired ", at + 1)) {
+        ++repaired;
+    }
+    EXPECT_EQ(repaired, 4u) << log;
 }
 
 TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {

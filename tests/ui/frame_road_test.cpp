@@ -35,17 +35,25 @@ protected:
         for (int ch = 1; ch <= 4; ++ch) {
             channels.captureWidth[ch] = 320;
             channels.captureHeight[ch] = 240;
-            options.channel[ch].timeStamp = 0;
             remote.mobileSnapshotIdle[ch] = 1;
             remote.mobileResendIdle[ch] = 1;
             sync.recordEvent[ch] = std::make_unique<platform::AutoResetEvent>();
         }
         sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
+        Change([](dvr::RecorderSettings& next) {
+            for (int ch = 1; ch <= 4; ++ch) {
+                next.channel[ch].timeStamp = 0;
+            }
+        });
+    }
+    template <typename Edit>
+    void Change(Edit edit) {
+        settings.Update(edit);
     }
     void UseLarge(int ch) {
         channels.captureWidth[ch] = 640;
         channels.captureHeight[ch] = 480;
-        options.channel[ch].resolution = 2;
+        Change([ch](dvr::RecorderSettings& next) { next.channel[ch].resolution = 2; });
     }
     std::vector<uint8_t> Frame(int ch, uint8_t fill = 0x40) {
         return std::vector<uint8_t>(
@@ -73,13 +81,13 @@ protected:
 
     TempDir dir;
     dvr::ChannelState channels;
-    dvr::OperatingOptions options;
+    dvr::PublishedSettings settings;
     dvr::RemoteState remote;
     dvr::ChannelSync sync;
     dvr::CMotionDetector tables;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 31, 23, 59, 59)};
     RecordingConsumers consumers;
-    FrameRoad road{{channels, options, remote, sync}, tables, clock, dir.str() + "/", consumers};
+    FrameRoad road{{channels, settings, remote, sync}, tables, clock, dir.str() + "/", consumers};
 };
 
 TEST_F(FrameRoadTest, FrameOfTheWrongSizeIsDropped) {
@@ -110,7 +118,7 @@ TEST_F(FrameRoadTest, FirstTwoFramesBecomeSnapshotFilesAtEitherSize) {
 
 TEST_F(FrameRoadTest, TimeStampFollowsTheChannelSwitch) {
     channels.snapshotCount[1] = channels.snapshotCount[2] = 2;
-    options.channel[1].timeStamp = 1;
+    Change([](dvr::RecorderSettings& next) { next.channel[1].timeStamp = 1; });
     std::vector<uint8_t> stamped = Frame(1, 0);
     road.OnFrame(1, 0.0, stamped.data(), long(stamped.size()));
     std::vector<uint8_t> plain = Frame(2, 0);
@@ -125,7 +133,8 @@ TEST_F(FrameRoadTest, RecordedFramesMatchTheRecordRateForAnyCaptureRate) {
     struct Case {
         int captureRate, recordRate;
     };
-    for (const Case c : {Case{10, 5}, Case{10, 3}, Case{25, 7}, Case{30, 30}, Case{10, 15}}) {
+    for (const Case c : {Case{10, 5}, Case{10, 3}, Case{25, 7}, Case{30, 30}, Case{10, 15},
+                         Case{10, 1}, Case{30, 3}, Case{30, 1}, Case{25, 5}, Case{3, 25}}) {
         StartRecording(1, c.recordRate);
         int filledSlots = 0;
         std::vector<int> takenFrames;
@@ -137,13 +146,26 @@ TEST_F(FrameRoadTest, RecordedFramesMatchTheRecordRateForAnyCaptureRate) {
             }
         }
         // Ten seconds hold ten seconds' worth of filledSlots at the file's own rate.
-        EXPECT_NEAR(filledSlots, c.recordRate * 10, 1) << c.captureRate << "/" << c.recordRate;
+        // A frame fills the slots up to its own; the last one's own time is not recorded yet.
+        const int tail = c.recordRate > 2 * c.captureRate ? c.recordRate / c.captureRate + 1 : 1;
+        EXPECT_NEAR(filledSlots, c.recordRate * 10, tail) << c.captureRate << "/" << c.recordRate;
         if (c.captureRate == 10 && c.recordRate == 5) {
             EXPECT_EQ(takenFrames[1], 2);  // a whole ratio keeps every second frame
             EXPECT_EQ(takenFrames[2], 4);
         }
     }
     EXPECT_TRUE(sync.recordEvent[1]->Wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(FrameRoadTest, ARecordRateBeyondTheSettingsIsHeldToThem) {
+    // A rate the lists never offer would make one frame stand for millions of slots.
+    StartRecording(1, 2147483647);
+    Send(1, 0.0, Frame(1, 1));
+    EXPECT_EQ(TakeCopy(1), 1);
+    Send(1, 1.0, Frame(1, 2));
+    EXPECT_EQ(TakeCopy(1), 30);  // a second at the highest rate there is
+    Send(1, 60.0, Frame(1, 3));  // after a long stall the file simply goes on
+    EXPECT_EQ(TakeCopy(1), 1);
 }
 
 TEST_F(FrameRoadTest, SlotsMissedWhileACopyWaitsAreCarriedByTheNext) {
@@ -174,7 +196,7 @@ TEST_F(FrameRoadTest, DiskFullStopsTakingFrames) {
 
 TEST_F(FrameRoadTest, FileTimeUsedUpChangesTheFileInsteadOfRecording) {
     StartRecording(3, 5);
-    options.fileHours = 1;
+    Change([](dvr::RecorderSettings& next) { next.fileHours = 1; });
     channels.fileMinutes[3] = 60;
     Send(3, 0.0, Frame(3));
     EXPECT_EQ(consumers.rotations, std::vector<int>{3});
@@ -249,8 +271,10 @@ TEST_F(FrameRoadTest, PhoneRequestsAndTheAreaTint) {
         EXPECT_EQ(remote.mobileSnapshotIdle[1], 1);
     }
     remote.mobileRequest[1] = 2;
-    options.channel[1].hasArea = true;
-    options.channel[1].areaTint = 1;
+    Change([](dvr::RecorderSettings& next) {
+        next.channel[1].hasArea = true;
+        next.channel[1].areaTint = 1;
+    });
     Send(1, 0.0, Frame(1));
     EXPECT_EQ(consumers.resends, std::vector<int>{1});
     EXPECT_EQ(consumers.tints, std::vector<int>{1});

@@ -222,13 +222,75 @@ TEST_F(StartUpTest, UpdateLeftoversAreRemovedOnce) {
     }
 }
 
-TEST_F(StartUpTest, RegistryThatCannotBeOpenedEndsSilently) {
+// Without a registry it can write the recorder ends, and says why: at the password (a folder
+// that cannot be made), at the receivers' numbers, at the record root's key and at the backup
+// root's (a file that is read but cannot be changed, so only a key still to be made fails).
+TEST_F(StartUpTest, RegistryThatCannotBeWrittenEndsAndSaysWhy) {
     testing_support::WriteFileBytes(config.file("plain"), "x");
-    registryFile = config.file("plain") + "/registry.ini";
+    struct Case {
+        const char* name;
+        std::vector<const char*> presentKeys;
+        const char* recordRoot;
+    };
+    const Case cases[] = {
+        {"no folder", {}, ""},
+        {"receivers key", {"Pass"}, ""},
+        {"record key", {"Pass", "SMS"}, ""},
+        {"backup key", {"Pass", "SMS", "Path"}, "/Rec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir keys;
+        registryFile = c.presentKeys.empty() ? config.file("plain") + "/registry.ini"
+                                             : keys.file("registry.ini");
+        for (const char* key : c.presentKeys) {
+            auto stored = platform::RegistryStore(registryFile)
+                              .OpenOrCreateKey(std::string("Software\\KeldoReriZov\\") + key);
+            if (std::string(key) == "SMS") {
+                for (const char* number : {"TEL1", "TEL2", "TEL2_2", "TEL2_3"}) {
+                    stored->SetValue(number, "");
+                }
+            } else {
+                stored->SetValue("DATA", std::string(key) == "Path" ? folder + "Rec" : "x");
+            }
+        }
+        // The lock beside the file is a folder: the file is read but never changed.
+        std::filesystem::remove(keys.file(".registry.ini.lock"));
+        std::filesystem::create_directories(keys.file(".registry.ini.lock"));
+        if (!c.presentKeys.empty()) {
+            password = dvr::CCharMapper().Decode("x");
+        }
+        boxes.clear();
+        CDvrMainDlg dialog(Environment());
+        EXPECT_FALSE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.ExitCode(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  "The settings cannot be written, so the program exits.\n" + registryFile);
+        EXPECT_EQ(dialog.m_paths.recordRoot,
+                  *c.recordRoot ? program.str() + c.recordRoot : std::string());
+    }
+}
+
+// Settings the pages never offer are replaced and logged; a byte-order mark hides no section.
+TEST_F(StartUpTest, SettingsOutsideTheirRangeAreReplacedAndLogged) {
+    testing_support::WriteFileBytes(folder + "DERUDUZI.dll",
+                                    "\xEF\xBB\xBF[CH1]\r\nNAME=Gate\r\nRESOLUTION=3\r\n"
+                                    "[OPTION]\r\nFileTime=0\r\n");
     CDvrMainDlg dialog(Environment());
-    EXPECT_FALSE(dialog.OnInitDialog());
-    EXPECT_EQ(dialog.ExitCode(), 0);
-    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(dialog.OnInitDialog());
+    EXPECT_EQ(dialog.m_channels.name[1], "Gate");
+    EXPECT_EQ(dialog.m_options.channel[1].resolution, 1);
+    EXPECT_EQ(dialog.m_options.fileHours, 1);
+    EXPECT_EQ(dialog.m_published.Current()->channel[1].name, "Gate");
+    EXPECT_EQ(dialog.m_published.Current()->fileHours, 1);
+    const std::string log = ReadFileBytes(folder + "LOG/20261208.dat");
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [CH1] RESOLUTION=3 -> 1\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [OPTION] FileTime=0 -> 1\r\n"),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 // The main window's entry points into remote access that the start-up calls.
+#include "dvr/remote/service_sign_in.h"
 #include "dvr/shell/main_dialog.h"
 
 namespace dvr {
 
-// Without the added-service sign-in reader every start counts as "not signed in" (1), so the
-// servers stay off.
+// 2 when the launcher left a complete sign-in of the added service in "MSET.ini", else 1.
 int CDvrMainDlg::ReadServiceSignIn() {
-    return 1;
+    m_signIn = dvr::ReadServiceSignIn(GetModulePath(kServiceSignInFile));
+    return m_signIn.result;
 }
 
 bool CDvrMainDlg::IsInternetConnected() {
-    return false;
+    return m_env.connectivity && m_env.connectivity->IsOnline();
 }
 
-// The alert receivers are read here once the alert sender exists.
-void CDvrMainDlg::LoadSmsReceivers() {}
+void CDvrMainDlg::LoadSmsReceivers() {
+    // As for the other registry keys: a store that cannot be opened or written ends the
+    // program, and says why.
+    if (!m_smsSender.LoadSmsSettings(m_env.registry)) {
+        ShowConfigNotWritable();
+        EndProgram(0);
+    }
+}
 
 }  // namespace dvr

@@ -1,9 +1,13 @@
 // The main window's cameras and the hand-off points of their frames.
 #include <QAbstractButton>
+#include <QMetaObject>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "platform/strings.h"
 
 namespace dvr {
 
@@ -47,9 +51,30 @@ void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, in
 }
 
 void CDvrMainDlg::TintMotionArea(uint8_t* frame, int channel) {
+    // On the streaming thread: the area comes from the published settings.
     MotionProcessing::TintMotionArea(frame, m_channels.captureWidth[channel],
                                      m_channels.captureHeight[channel],
-                                     m_options.channel[channel].area);
+                                     m_published.Current()->channel[channel].area);
+}
+
+void CDvrMainDlg::FrameFailed(int channel, const std::string& what) {
+    // The channel is stopped on the UI thread: its streaming thread cannot stop itself.
+    QMetaObject::invokeMethod(
+        this,
+        [this, channel, what] {
+            if (!m_channels.cameraOn[channel]) {
+                return;  // stopped already by an earlier frame
+            }
+            const std::string text = platform::Strings::Get(IDS_STOPPED_ON_ERROR) + ": " + what;
+            WriteLog(kEventCamera, channel, text);
+            AddEventLine(ChannelHeader(channel), Blank(text));
+            if (m_channels.motionOn[channel] && !m_channels.motionDuringRecording[channel]) {
+                StopMotionDetection(channel);
+            }
+            ShutDownChannel(channel);
+            RefreshChannelView(channel);
+        },
+        Qt::QueuedConnection);
 }
 
 // The phone server sends its pictures from here.

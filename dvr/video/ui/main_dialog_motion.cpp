@@ -4,6 +4,7 @@
 #include "dvr/core/timer_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/timer_host.h"
+#include "platform/ui_dispatch.h"
 
 namespace dvr {
 
@@ -16,6 +17,8 @@ void CDvrMainDlg::StopMotionDetection(int ch) {
 }
 
 void CDvrMainDlg::ApplyMotionSettings(int ch) {
+    // The poll thread detects under the channel's motion lock: never with half-set parameters.
+    std::lock_guard<platform::CriticalSection> lock(m_sync.motion[ch]);
     m_motionDetector.SetChannelParameters(ch, m_options.channel[ch]);
 }
 
@@ -24,7 +27,8 @@ void CDvrMainDlg::MotionDetected(int ch, const std::string& header, const std::s
     QMetaObject::invokeMethod(
         this,
         [this, ch, header, text] {
-            (void)ch;  // the alarm and alert paths take the channel from here
+            // The alarm step of the motion: the alert, or the alarm delay.
+            m_alarmControl->OnMotionAlarm(ch);
             const bool unseen = !isVisible() || m_screen.dockedStrip || [this] {
                 for (int c = 1; c <= kChannels; ++c) {
                     if (m_screen.enlarged[c]) {
@@ -42,6 +46,13 @@ void CDvrMainDlg::MotionDetected(int ch, const std::string& header, const std::s
 }
 
 // The alarm sound a channel raised stops with its motion detection.
-void CDvrMainDlg::MotionStopped(int /*ch*/) {}
+void CDvrMainDlg::MotionStopped(int ch) {
+    if (platform::OnUiThread()) {
+        m_alarmControl->OnMotionStopped(ch);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this, ch] { m_alarmControl->OnMotionStopped(ch); }, Qt::QueuedConnection);
+    }
+}
 
 }  // namespace dvr

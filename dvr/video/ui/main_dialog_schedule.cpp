@@ -5,23 +5,10 @@
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/video/combined_mode.h"
 #include "platform/strings.h"
 
 namespace dvr {
-
-namespace {
-// The flags of motion detection while recording, switched together; the motion reference and
-// the quiet time after an alarm start over either way.
-void SetCombinedMode(ChannelState& channels, int ch, bool on) {
-    channels.motionDuringRecording[ch] = on ? 1 : 0;
-    channels.motionOn[ch] = on ? 1 : 0;
-    channels.motionReferenceCount[ch] = 0;
-    channels.motionHoldOff[ch] = 0;
-    channels.holdOffStart[ch] = 0.0;
-    channels.holdOffElapsed[ch] = 0.0;
-    channels.motionLogged[ch] = 0;
-}
-}  // namespace
 
 void CDvrMainDlg::OnDayChange(const ScheduleCall& call) {
     for (int ch = 1; ch <= kChannels; ++ch) {

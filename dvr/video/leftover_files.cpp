@@ -1,0 +1,135 @@
+#include "dvr/video/leftover_files.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/video/recording_names.h"
+#include "platform/clock.h"
+#include "platform/strings.h"
+
+namespace dvr {
+
+namespace {
+namespace fs = std::filesystem;
+
+// The entries of one folder; an error ends the walk of that folder only.
+std::vector<fs::directory_entry> Entries(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        entries.push_back(*it);
+    }
+    return entries;
+}
+
+void LogLine(RecordingEvents& events, int id, const std::string& detail) {
+    events.RecordingEvent(kEventSystem, 0, Blank(platform::Strings::Get(id) + " " + detail), "",
+                          "");
+}
+}  // namespace
+
+std::vector<std::string> FindLeftoverFiles(const std::string& root) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    if (root.empty() || !fs::is_directory(root, ec)) {
+        return found;
+    }
+    try {
+        for (const auto& hour : Entries(root)) {
+            if (!hour.is_directory(ec)) {
+                continue;
+            }
+            for (const auto& channel : Entries(hour.path())) {
+                if (!channel.is_directory(ec)) {
+                    continue;
+                }
+                for (const auto& file : Entries(channel.path())) {
+                    if (file.is_regular_file(ec) && file.path().extension() == kOpenExtension) {
+                        found.push_back(file.path().string());
+                    }
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // Out of memory while listing: what was found so far is finished.
+    }
+    return found;
+}
+
+bool FinishLeftoverFile(const std::string& path, const AviRepairer& repair,
+                        RecordingEvents& events) {
+    try {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return false;  // gone meanwhile
+        }
+        const platform::AviRepair repaired = repair(path);
+        if (repaired != platform::AviRepair::kRepaired) {
+            // Without a frame it is no recording; unrepaired it would not play to its end.
+            LogLine(events, IDS_FILE_NOT_REPAIRED, path);
+            return false;
+        }
+        const fs::path file(path);
+        const std::string stem = (file.parent_path() / file.stem()).string();
+        const std::tm end = platform::Clock::LocalTime(info.st_mtime);
+        const std::optional<std::string> named = GiveFinalName(stem, end, kContinuousKind);
+        if (!named) {
+            LogLine(events, IDS_FILE_NOT_REPAIRED, path);
+            return false;
+        }
+        LogLine(events, IDS_FILE_REPAIRED, *named);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+LeftoverRepair::LeftoverRepair(RecordingEvents& events, AviRepairer repair)
+    : events_(events), repair_(std::move(repair)) {}
+
+LeftoverRepair::~LeftoverRepair() {
+    Wait();
+}
+
+int LeftoverRepair::Start(const std::vector<std::string>& roots) {
+    Wait();
+    std::vector<std::string> files;
+    for (const std::string& root : roots) {
+        for (std::string& file : FindLeftoverFiles(root)) {
+            files.push_back(std::move(file));
+        }
+    }
+    if (files.empty()) {
+        return 0;
+    }
+    LogLine(events_, IDS_ABNORMAL_END, std::to_string(files.size()));
+    stop_ = false;
+    worker_ = std::thread([this, files] {
+        for (const std::string& file : files) {
+            if (stop_) {
+                break;
+            }
+            if (FinishLeftoverFile(file, repair_, events_)) {
+                ++finished_;
+            }
+        }
+    });
+    return int(files.size());
+}
+
+void LeftoverRepair::Wait() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void LeftoverRepair::Stop() {
+    stop_ = true;
+    Wait();
+}
+
+}  // namespace dvr

@@ -1,0 +1,158 @@
+// Files a crash left open: found before anything new is recorded, repaired and named on a
+// worker with a log line each, and left alone (never aborting the program) where they cannot be
+// repaired, renamed, or hold no frame.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "dvr/video/leftover_files.h"
+#include "platform/avi_file_writer.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/fake_storage.h"
+#include "tests/support/recorder_parts.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The day log, with the lines read under its lock.
+struct Events : testing_support::RecordedEvents {
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+};
+
+// Writes frames into folder/name as a recorder that is killed before it closes the file.
+void LeaveOpenFile(const std::string& folder, const std::string& name, int frames) {
+    fs::create_directories(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::AviFileWriter writer;
+        platform::AviStreamSettings settings;
+        settings.width = 320;
+        settings.height = 240;
+        settings.frameRate = 5;
+        if (!writer.Open(folder + "/" + name, settings)) {
+            ::_exit(1);
+        }
+        for (int i = 0; i < frames; ++i) {
+            const auto frame = avi_testing::SmoothFrame(320, 240, i);
+            writer.WriteFrame(frame.data(), frame.size());
+        }
+        ::_exit(0);  // no close, no index
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::vector<std::string> Files(const std::string& root) {
+    return testing_support::FilesBelow(root);
+}
+
+class RecordingLeftoversTest : public ::testing::Test {
+protected:
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::TempDir dir;
+    std::string root = dir.str() + "/Media_Data";
+    Events events;
+};
+
+// Start lists the files at once and hands the repairs to a worker: the caller (the window)
+// goes on while a large file is still being repaired. Each file gets a log line.
+TEST_F(RecordingLeftoversTest, RepairsRunOnAWorkerWithALineForEachFile) {
+    LeaveOpenFile(root + "/2026050110/CH1", "2026-05-01 10h00m00s.avi", 6);
+    LeaveOpenFile(root + "/2026050110/CH2", "2026-05-01 10h00m00s.avi", 4);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::atomic<int> repairs{0};
+    dvr::LeftoverRepair repair(events, [&](const std::string& path) {
+        ++repairs;
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return released; });  // a very large file
+        return platform::RepairAviFile(path);
+    });
+    EXPECT_EQ(repair.Start({root, dir.str() + "/no backup"}), 2);
+    EXPECT_EQ(events.Lines(),
+              std::vector<std::string>{
+                  "12:0: The program did not end normally last time. Files left open: 2"});
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    repair.Wait();
+    EXPECT_EQ(repairs, 2);
+    EXPECT_EQ(repair.Finished(), 2);
+    const auto files = Files(root);
+    ASSERT_EQ(files.size(), 2u);
+    const auto lines = events.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(files[i].substr(files[i].size() - 6), "S.VEXO");
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "12:0: Recording repaired " + root + "/" + files[i]),
+                  lines.end())
+            << files[i];
+        EXPECT_EQ(avi_testing::DecodeFile(root + "/" + files[i]).frames.size(), i == 0 ? 6u : 4u);
+    }
+    // Nothing is left for the next start.
+    EXPECT_EQ(repair.Start({root}), 0);
+}
+
+// A leftover without a single frame is no recording: it keeps its name, and the log says so.
+TEST_F(RecordingLeftoversTest, ALeftoverWithoutAFrameKeepsItsOpenName) {
+    const std::string folder = root + "/2026050110/CH3";
+    fs::create_directories(folder);
+    testing_support::WriteFileBytes(folder + "/2026-05-01 10h00m00s.avi", "RIFF");
+    EXPECT_FALSE(dvr::FinishLeftoverFile(folder + "/2026-05-01 10h00m00s.avi",
+                                         platform::RepairAviFile, events));
+    EXPECT_EQ(Files(root), std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s.avi"});
+    EXPECT_EQ(events.Lines(), std::vector<std::string>{"12:0: Recording could not be repaired " +
+                                                       folder + "/2026-05-01 10h00m00s.avi"});
+}
+
+// A root on a read-only file system (a child process mounts one for itself): the start-up goes
+// on, the files stay as they are.
+TEST_F(RecordingLeftoversTest, LeftoversOnAReadOnlyRootAreLeftAlone) {
+    LeaveOpenFile(root + "/2026050110/CH1", "2026-05-01 10h00m00s.avi", 3);
+    const auto before = Files(root);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+                0) {
+            ::_exit(77);  // no mount namespace here
+        }
+        Events quiet;
+        dvr::LeftoverRepair repair(quiet);
+        repair.Start({root});
+        repair.Wait();
+        const auto lines = quiet.Lines();
+        const bool told = lines.size() == 2 &&
+                          lines[1].find("Recording could not be repaired") != std::string::npos;
+        ::_exit(repair.Finished() == 0 && told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot mount a read-only root here";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Files(root), before);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The camera watch of the main window against synthetic cameras that hang.
+#include <QLabel>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "platform/profile_file.h"
+#include "platform/timer_host.h"
+#include "tests/ui/alarm_window_fixture.h"
+
+namespace {
+
+using alarm_testing::AlarmWindowTest;
+
+const std::string kTroubleLine =
+    "05"
+    "2024-03-05 14:07:09:CH1-Camera trouble is occurred.\r\n";
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(AlarmWindowTest, ACameraThatStopsDeliveringIsMarkedFailedAndAlerted) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "1");
+    testing_support::ScopedEnv stall("NORVI_SYNTHETIC_MOTION", "1:stall:0.5-");
+    auto dialog = Start("[CH1MOTION]\r\nSOUND=1\r\n");
+    dialog->OnChannel(1);
+    dialog->OnCameraOn();
+    EXPECT_TRUE(dialog->Timers().IsSet(dvr::IDT_CAMERA_WATCH));
+    dialog->OnSmall();  // the docked strip shows no caption: a notice tells
+    ASSERT_EQ(dialog->m_screen.dockedStrip, 1);
+
+    // Frames come: the watch finds the camera alive.
+    dialog->m_channels.frameSeen[1] = 0;
+    ASSERT_TRUE(PumpUntil([&] { return dialog->m_channels.frameSeen[1] != 0; }, 5));
+    dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
+    EXPECT_EQ(dialog->m_channels.cameraOn[1], 1);
+    EXPECT_FALSE(Logged("Camera trouble"));
+
+    // Then the camera hangs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    dialog->m_channels.frameSeen[1] = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(dialog->m_channels.frameSeen[1], 0);
+    dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
+    EXPECT_TRUE(Logged(kTroubleLine));
+    EXPECT_EQ(dialog->m_channels.cameraOn[1], 0);
+    EXPECT_EQ(dialog->m_channels.devicePresent[1], 0);
+    EXPECT_EQ(platform::ProfileFile(program.file("DERUDUZI.dll")).Find("CAMAREA", "CAM1"), "0");
+    EXPECT_EQ(dialog->m_pendingNotice, "14:07:09 Ch1\nCamera trouble is occurred.");
+    // The camera-trouble alert: the channel's alarm sound.
+    EXPECT_EQ(sound->Calls(), std::vector<std::string>{"play " + SirenPath() + " loop"});
+    EXPECT_TRUE(dialog->Timers().IsSet(dvr::IDT_CAMERA_WATCH));
+    EXPECT_EQ(qobject_cast<QLabel*>(dialog->Control(dvr::IDC_STATUS_LABEL1))->text(), "error");
+}
+
+// A 640x480 camera is started once more and what ran on it runs again; when it stays silent
+// after that, it is handled as failed instead of being restarted again and again.
+TEST_F(AlarmWindowTest, ALargeCameraIsRestartedOnceThenMarkedFailed) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "1");
+    testing_support::ScopedEnv stall("NORVI_SYNTHETIC_MOTION", "1:stall:0-");
+    auto dialog = Start("[CH1]\r\nRESOLUTION=2\r\n");
+    dialog->OnChannel(1);
+    dialog->OnCameraOn();
+    dialog->StartMotionDetection(1);
+    dialog->OnTimer(dvr::IDT_CAMERA_WATCH);  // the frame ON counted
+    EXPECT_FALSE(Logged("Camera trouble"));
+
+    dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
+    EXPECT_EQ(Count(Log(), "Camera trouble is occurred."), 1);
+    EXPECT_EQ(dialog->m_channels.cameraOn[1], 1);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 1);  // running again
+    EXPECT_EQ(Count(Log(), "Motion detection start."), 2);
+
+    dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
+    EXPECT_EQ(Count(Log(), "Camera trouble is occurred."), 2);
+    EXPECT_EQ(dialog->m_channels.cameraOn[1], 0);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
+}
+
+}  // namespace
