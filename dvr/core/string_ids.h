@@ -77,6 +77,13 @@ enum StringId : int {
     IDS_EXIT = 303,
     IDS_PREDEFINED_EXIT = 272,
     IDS_WEB_TIME_OVER = 469,
+    // Remote access.
+    IDS_WEB_CONNECTION = 367,
+    IDS_WEB_EXIT = 368,
+    IDS_MOBILE_CONNECTION = 369,
+    IDS_MOBILE_EXIT = 370,
+    IDS_WEB_APPROACH = 372,
+    IDS_WEB_FORCED_EXIT = 433,
     IDS_MOTION_DETECTED = 119,
     IDS_MOTION_OFF = 282,
     IDS_MOTION_START = 291,
@@ -167,6 +174,44 @@ enum StringId : int {
     IDS_STOPPED_ON_ERROR = 9305,
     IDS_CONFIG_NOT_WRITABLE = 9306,
 };
+
+// The main window's captions, commands, menu, notification-area icon and help.
+enum MainWindowStringId : int {
+    IDS_CAPTION_ON = 165,
+    IDS_CAPTION_OFF = 166,
+    IDS_CAPTION_MOTION = 168,
+    IDS_CAPTION_RECORD = 169,
+    IDS_RECORDING_DETECTING = 278,
+    IDS_ON_IMPLEMENTATION = 286,
+    IDS_HELP_GUIDE = 386,
+    IDS_CAMERA_SETUP_LOG = 143,
+    IDS_CAMERA_SETUP_EXIT = 419,
+    IDS_ROTATION_EVERY = 133,
+    IDS_ROTATION_SECONDS = 134,
+    IDS_CIRCULATION = 135,
+    IDS_ROTATION_START_LOG = 409,
+    IDS_ROTATION_STOP_LOG = 410,
+    IDS_ENLARGEMENT_START_LOG = 403,
+    IDS_ENLARGEMENT_STOP_LOG = 404,
+    IDS_FULL_SCREEN_START_LOG = 405,
+    IDS_FULL_SCREEN_RELEASE_LOG = 406,
+    IDS_ASK_RECORD_ALL = 177,
+    IDS_ASK_MOTION_ALL = 178,
+    IDS_ASK_STOP_RECORD_ALL = 179,
+    IDS_ASK_STOP_MOTION_ALL = 180,
+    IDS_ASK_MR_ALL_START = 266,
+    IDS_ASK_MR_ALL_STOP = 267,
+    IDS_SCHEDULE_RUNNING_QUESTION = 430,
+    IDS_SCHEDULE_QUESTION_CAPTION = 344,
+    IDS_SCHEDULE_AT_HOUR = 431,
+    IDS_CH_SUFFIX = 432,
+    // Texts of our own: the camera settings dialog, the user guide, the notification area.
+    IDS_DLG_DEFAULT_VALUES = 9120,
+    IDS_DLG_CLOSE = 9121,
+    IDS_NO_CAMERA_SETTINGS = 9122,
+    IDS_HELP_MISSING = 9123,
+    IDS_HELP_NOT_OPENED = 9124,
+    IDS_NO_NOTIFICATION_AREA = 9125,
 
 // The player, the recording search and the calendar and progress dialogs.
 enum PlaybackStringId : int {

@@ -14,8 +14,6 @@ void CDvrMainDlg::ClearAlarmSuspensions() {
     m_alarm.stopped = 0;
 }
 
-// No phone can be connected before the phone server exists.
-void CDvrMainDlg::ReplyMobileExit(const std::string& /*reply*/) {}
 
 void CDvrMainDlg::LogChannelEnd(int ch, int kind, const std::string& text) {
     WriteLog(kind, ch, text);
@@ -34,6 +32,7 @@ void CDvrMainDlg::StopWorkers() {
     m_motion->StopPollThread();
     m_recording->StopRecordThreads();
     StopDiskCleanup();
+    StopWebStream();
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {
@@ -54,8 +53,9 @@ void CDvrMainDlg::FreeBuffers() {
     }
 }
 
-// The settings program and the help viewer are ended here once NORVI starts them.
+// The settings program is ended here once NORVI starts it.
 void CDvrMainDlg::EndSettingsProgram() {}
+// The user guide opens in the desktop's browser, which is not ours to end.
 void CDvrMainDlg::EndHelpViewer() {}
 
 void CDvrMainDlg::RemoveTrayIcon() {
@@ -68,7 +68,8 @@ void CDvrMainDlg::DeleteRuntimeMenu() {}
 void CDvrMainDlg::CloseEvents() {}
 
 void CDvrMainDlg::EndDialog() {
-    done(0);
+    done(m_exitCode);
+    emit Ended(m_exitCode);
 }
 
 void CDvrMainDlg::PowerOff() {

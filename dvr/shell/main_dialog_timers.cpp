@@ -11,7 +11,9 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/popup_notify_wnd.h"
 #include "dvr/shell/skin_bitmaps.h"
+#include "dvr/shell/skin_button.h"
 #include "platform/timer_host.h"
+#include "platform/ui/keep_awake.h"
 
 namespace dvr {
 
@@ -47,7 +49,7 @@ void CDvrMainDlg::OnTimer(int id) {
             OnCameraWatch();
             break;
         case IDT_REMOTE_STATUS:
-            // The web viewer's frame request joins here with its owner.
+            OnRemoteStatusTimer();
             break;
         default:
             break;
@@ -63,6 +65,8 @@ void CDvrMainDlg::OnClockTick() {
     inputs.dockedStrip = m_screen.dockedStrip != 0;
     inputs.alertsBlinking = m_alarm.blinking != 0;
     inputs.webTimeLimit = m_remote.webTimeLimit;
+    inputs.webViewerSignedIn = WebViewerSignedIn();
+    inputs.webClientExists = WebClientExists();
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
@@ -75,6 +79,19 @@ void CDvrMainDlg::OnClockTick() {
     for (const ScheduleCall& call : actions.schedule) {
         OnDayChange(call);
     }
+    if (auto* picture = qobject_cast<CSkinButton*>(Control(actions.alarmPicture))) {
+        actions.alarmPicturePressed ? picture->SetPressed() : picture->SetNormal();
+    }
+    if (auto* restart = qobject_cast<CSkinButton*>(Control(IDC_ALARM_RESTART));
+        restart != nullptr && actions.blinkRestart) {
+        actions.restartPressed ? restart->SetPressed() : restart->SetNormal();
+    }
+    if (actions.pulseKeepAwake) {
+        PulseCtrlKey();
+    }
+    if (actions.webTimeOver) {
+        OnWebTimeOver(actions.webTimeOverHeader, actions.webTimeOverText);
+    }
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;
         m_timers->Set(IDT_NOTICE, kNoticePeriodMs);
@@ -83,7 +100,7 @@ void CDvrMainDlg::OnClockTick() {
     if (actions.scheduledShutdown) {
         WriteLog(kEventPredefine, 0, actions.shutdownLogText);
         m_powerOffAfterClose = true;
-        close();
+        CloseInOrder();
         return;
     }
     if (actions.checkDiskShortage) {
@@ -100,12 +117,17 @@ void CDvrMainDlg::OnClockTick() {
     }
 }
 
+void CDvrMainDlg::PulseCtrlKey() {
+    platform::KeepScreenAwake();
+}
+
 void CDvrMainDlg::UpdateDiskGauge() {
     m_gaugeShown = true;
     const DiskGauge gauge = ComputeDiskGauge(m_env.storage->QueryFree(m_paths.recordRoot));
     for (int i = 0; i < kGaugePictures; ++i) {
         if (auto* picture = qobject_cast<QLabel*>(Control(IDC_GAUGE1 + i))) {
-            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeUsedBitmap : kGaugeFreeBitmap));
+            // The lit pictures are the free share of the drive.
+            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeFreeBitmap : kGaugeUsedBitmap));
         }
     }
     if (auto* label = qobject_cast<QLabel*>(Control(IDC_FREE_SPACE_LABEL))) {

@@ -24,16 +24,14 @@ void ShowOnce(QPointer<QWidget>& window, CDvrMainDlg& owner) {
 }  // namespace
 
 void CDvrMainDlg::OnPlayer() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
+    if (Refused(Command::Player)) {
         return;
     }
     ShowOnce<CPlayerDlg>(m_playerDlg, *this);
 }
 
 void CDvrMainDlg::OnEventLog() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
+    if (Refused(Command::EventLog)) {
         return;
     }
     ShowOnce<CEventLogDlg>(m_eventLogDlg, *this);
