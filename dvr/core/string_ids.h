@@ -212,6 +212,7 @@ enum MainWindowStringId : int {
     IDS_HELP_MISSING = 9123,
     IDS_HELP_NOT_OPENED = 9124,
     IDS_NO_NOTIFICATION_AREA = 9125,
+};
 
 // The player, the recording search and the calendar and progress dialogs.
 enum PlaybackStringId : int {
