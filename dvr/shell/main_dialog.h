@@ -18,6 +18,7 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/program_names.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/remote/alarm_control.h"
@@ -44,6 +45,7 @@ class QLabel;
 class QAbstractButton;
 
 namespace platform {
+class ChildProcess;
 class TimerHost;
 class TrayIcon;
 class WindowDirectory;
@@ -51,7 +53,6 @@ class WindowDirectory;
 
 namespace dvr {
 
-constexpr const char* kMainCaption = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
 constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;
@@ -332,6 +333,14 @@ public:
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
+    // --- the settings program (main_dialog_settings_program.cpp, main_dialog_reload.cpp) ---
+    // Alarm: starts the settings program, or brings the running one forward.
+    void OnAlarmSetup();
+    // The settings program asks (dwData 1000) to read the motion and alert settings again.
+    bool OnCopyData(uint32_t dwData, const QByteArray& data);
+    void ReloadSettings();
+    platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
+
     const DvrEnvironment& Environment() const { return m_env; }
 
     // --- player and event-log viewer (dvr/playback/ui/main_dialog_playback.cpp) ---
@@ -437,6 +446,7 @@ private:
     std::unique_ptr<MobileServer> m_mobileServer;
     std::unique_ptr<WebServer> m_webServer;
     std::unique_ptr<StatusServer> m_statusServer;
+    std::unique_ptr<platform::ChildProcess> m_settingsProgram;  // the Alarm button started it
     QPointer<QWidget> m_playerDlg;
     QPointer<QWidget> m_eventLogDlg;
 };
