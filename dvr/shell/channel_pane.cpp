@@ -33,14 +33,13 @@ void CChannelPane::ShowFrame(const uint8_t* frame, int width, int height) {
     ++framesShown_;
     // One repaint queued at a time: a slow UI thread drops frames instead of piling them up.
     if (!updateQueued_.exchange(true)) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                updateQueued_ = false;
-                update();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "RepaintLatestFrame", Qt::QueuedConnection);
     }
+}
+
+void CChannelPane::RepaintLatestFrame() {
+    updateQueued_ = false;
+    update();
 }
 
 void CChannelPane::Clear() {

@@ -31,6 +31,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // UI thread: the repaint a frame asked for. Asked for by name, so the streaming thread hands
+    // Qt no storage of its own: the call's data is made and freed by Qt under its own locks.
+    Q_INVOKABLE void RepaintLatestFrame();
+
     int channel_;
     // The pane's size as the streaming thread reads it; the UI thread keeps it.
     std::atomic<int> paneWidth_{0};

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "dvr/shell/pane_picture.h"
@@ -108,6 +110,40 @@ TEST(ChannelPaneTest, ShowsTheFrameUprightFillingThePane) {
         pane.Clear();
         EXPECT_EQ(pane.grab().toImage().pixelColor(0, 0), QColor(8, 10, 14)) << label;
     }
+}
+
+// Frames come on a streaming thread while the UI thread paints and resizes the pane, as the
+// layouts do: every frame is taken, and once the stream ends the pane shows its last frame at
+// its new size.
+TEST(ChannelPaneTest, FramesFromAStreamingThreadWhileThePanePaintsAndResizes) {
+    dvr::CChannelPane pane(2);
+    pane.resize(313, 254);
+    pane.show();
+    const std::vector<uint8_t> quadrants = QuadrantFrame(640, 480);
+    std::vector<uint8_t> grey(quadrants.size(), 0x40);
+    constexpr int kFrames = 200;
+    std::atomic<bool> done{false};
+    std::thread stream([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            const std::vector<uint8_t>& frame = i + 1 < kFrames && i % 2 ? grey : quadrants;
+            pane.ShowFrame(frame.data(), 640, 480);
+        }
+        done = true;
+    });
+    for (int round = 0; !done; ++round) {
+        pane.resize(round % 2 ? 161 : 313, round % 2 ? 138 : 254);
+        pane.repaint();
+        QCoreApplication::processEvents();
+    }
+    stream.join();
+    pane.resize(200, 150);
+    pane.ShowFrame(quadrants.data(), 640, 480);  // the new size is the streaming thread's now
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.FramesShown(), kFrames + 1);
+    const QImage shown = pane.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(200, 150));
+    EXPECT_EQ(shown.pixelColor(50, 37), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(150, 112), QColor(Qt::white));
 }
 
 }  // namespace
