@@ -54,8 +54,8 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_ROTATION, [this] { OnRotation(); });
     on(IDC_LOCK, [this] { OnLock(); });
     on(IDC_UNLOCK, [this] { OnUnlock(); });
-    for (int id :
-         {IDC_CAMERA_SETUP, IDC_ADMIN, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_PLAYER, IDC_HELP}) {
+    on(IDC_ADMIN, [this] { OnAdmin(); });
+    for (int id : {IDC_CAMERA_SETUP, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_PLAYER, IDC_HELP}) {
         on(id, [this] { RefuseUnavailable(); });
     }
 }
