@@ -109,10 +109,10 @@ void CMyPropertyPage4::BuildControls() {
 
         m_stamps[ch] = Named(new QCheckBox, IDC_CHN_STAMP1 + ch - 1);
         stampRow->addWidget(m_stamps[ch]);
-        stampRow->addWidget(
-            Named(new CColorLabel("Ch" + QString::number(ch)), IDC_CHN_STAMP_LABEL1 + ch - 1));
-        static_cast<CColorLabel*>(Control(IDC_CHN_STAMP_LABEL1 + ch - 1))
-            ->SetTextColor(kNoteColour);
+        auto* label =
+            Named(new CColorLabel("Ch" + QString::number(ch)), IDC_CHN_STAMP_LABEL1 + ch - 1);
+        label->SetTextColor(kNoteColour);
+        stampRow->addWidget(label);
         stampRow->addSpacing(16);
         connect(m_stamps[ch], &QCheckBox::clicked, this, [this, ch] { OnTimeStamp(ch); });
     }

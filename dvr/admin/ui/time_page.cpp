@@ -25,6 +25,11 @@ constexpr int kMinuteStep = 5;
 constexpr int kMinuteChoices = 12;    // 0 .. 55
 constexpr int kRotationChoices = 12;  // 5 .. 60 seconds
 
+// "  5" but "10", as the lists have always shown them.
+QString Padded(int number) {
+    return (number < 10 ? QStringLiteral("  ") : QString()) + QString::number(number);
+}
+
 QComboBox* DropList(int id) {
     auto* combo = Named(new QComboBox, id);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -55,7 +60,7 @@ void CMyPropertyPage2::BuildControls() {
     m_minute = DropList(IDC_TIME_EXIT_MINUTE);
     m_minute->addItem(Text(IDS_DLG_TIME_NULL));
     for (int i = 0; i < kMinuteChoices; ++i) {
-        m_minute->addItem(QString::number(i * kMinuteStep).rightJustified(3, ' ') + min);
+        m_minute->addItem(Padded(i * kMinuteStep) + min);
     }
     m_fileLength = DropList(IDC_TIME_FILE_LENGTH);
     for (int h = 1; h <= kMaxFileHours; ++h) {
@@ -64,7 +69,7 @@ void CMyPropertyPage2::BuildControls() {
     m_rotation = DropList(IDC_TIME_ROTATION);
     const QString sec = Text(IDS_DLG_TIME_SEC);
     for (int i = 1; i < kRotationChoices; ++i) {
-        m_rotation->addItem(QString::number(i * kMinuteStep).rightJustified(3, ' ') + sec);
+        m_rotation->addItem(Padded(i * kMinuteStep) + sec);
     }
     m_rotation->addItem(Text(IDS_DLG_TIME_ONE_MINUTE));
 
