@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "dvr/admin/ui/record_page.h"
 #include "dvr/core/control_ids.h"
 #include "tests/ui/admin_sheet_fixture.h"
 

@@ -9,6 +9,11 @@
 #include <QStringList>
 
 #include "dvr/admin/ui/admin_sheet.h"
+#include "dvr/admin/ui/channel_page.h"
+#include "dvr/admin/ui/paths_page.h"
+#include "dvr/admin/ui/record_page.h"
+#include "dvr/admin/ui/service_page.h"
+#include "dvr/admin/ui/time_page.h"
 #include "platform/profile_file.h"
 #include "tests/ui/alarm_window_fixture.h"
 

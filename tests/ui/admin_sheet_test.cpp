@@ -6,10 +6,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "dvr/admin/ui/channel_page.h"
-#include "dvr/admin/ui/record_page.h"
-#include "dvr/admin/ui/service_page.h"
-#include "dvr/admin/ui/time_page.h"
 #include "dvr/core/control_ids.h"
 #include "tests/ui/admin_sheet_fixture.h"
 
