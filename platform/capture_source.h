@@ -23,6 +23,32 @@ enum class CaptureStart {
     kFailed,          // anything else: busy, out of buffers, a bad argument, already running
 };
 
+// A setting of a capture device (brightness, contrast, white balance, ...) as the device
+// describes it; what the SETUP dialog is built from. Ids are V4L2 control ids; the synthetic
+// camera uses the same ids for the settings it has.
+enum class CaptureControlKind { kInteger, kBoolean, kMenu, kButton };
+
+struct CaptureControlChoice {
+    int value = 0;
+    std::string name;
+};
+
+struct CaptureControl {
+    uint32_t id = 0;
+    std::string name;
+    CaptureControlKind kind = CaptureControlKind::kInteger;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    int defaultValue = 0;
+    int value = 0;
+    std::vector<CaptureControlChoice> choices;  // kMenu: the values the device offers
+    bool inactive = false;  // shown but not to be changed now (read-only, or set automatically)
+};
+
+inline constexpr uint32_t kControlBrightness = 0x00980900;  // V4L2_CID_BRIGHTNESS
+inline constexpr uint32_t kControlContrast = 0x00980901;    // V4L2_CID_CONTRAST
+
 class CaptureSource {
 public:
     virtual ~CaptureSource() = default;
@@ -33,6 +59,14 @@ public:
     virtual void Stop() = 0;
     virtual std::string Name() const = 0;
     virtual bool Running() const = 0;
+    // The device's settings with their values now; empty when it has none or cannot say.
+    virtual std::vector<CaptureControl> Controls() { return {}; }
+    // Applies one setting at once, also while frames flow; false when the device refuses it.
+    virtual bool SetControl(uint32_t id, int value) {
+        (void)id;
+        (void)value;
+        return false;
+    }
 };
 
 struct CaptureDeviceInfo {

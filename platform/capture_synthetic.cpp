@@ -58,6 +58,13 @@ SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel) {
     return config;
 }
 
+uint8_t AdjustLevel(int level, int brightness, int contrast) {
+    // Rounded to the nearest level, halves away from the middle.
+    const int spread = (level - 128) * contrast;
+    const int scaled = spread >= 0 ? (spread + 50) / 100 : -((-spread + 50) / 100);
+    return Clamp(128 + scaled + brightness);
+}
+
 void PaintSyntheticBackground(int width, int height, uint8_t* bgr) {
     for (int y = 0; y < height; ++y) {
         // Bright sky at the top, dark ground at the bottom.
@@ -136,8 +143,45 @@ CaptureStart SyntheticCaptureSource::Start(int width, int height, double fps,
         }
         noiseState_ = static_cast<uint32_t>(generator()) | 1u;  // xorshift must not start at 0
     }
+    tableBrightness_ = 0;
+    tableContrast_ = kSyntheticContrastDefault;
+    for (int level = 0; level < 256; ++level) {
+        levels_[level] = static_cast<uint8_t>(level);
+    }
     worker_.Start([this](Worker& worker) { Stream(worker); });
     return CaptureStart::kStarted;
+}
+
+std::vector<CaptureControl> SyntheticCaptureSource::Controls() {
+    CaptureControl brightness;
+    brightness.id = kControlBrightness;
+    brightness.name = "Brightness";
+    brightness.minimum = kSyntheticBrightnessMin;
+    brightness.maximum = kSyntheticBrightnessMax;
+    brightness.defaultValue = 0;
+    brightness.value = brightness_.load();
+    CaptureControl contrast;
+    contrast.id = kControlContrast;
+    contrast.name = "Contrast";
+    contrast.minimum = kSyntheticContrastMin;
+    contrast.maximum = kSyntheticContrastMax;
+    contrast.defaultValue = kSyntheticContrastDefault;
+    contrast.value = contrast_.load();
+    return {brightness, contrast};
+}
+
+bool SyntheticCaptureSource::SetControl(uint32_t id, int value) {
+    if (id == kControlBrightness && value >= kSyntheticBrightnessMin &&
+        value <= kSyntheticBrightnessMax) {
+        brightness_ = value;
+        return true;
+    }
+    if (id == kControlContrast && value >= kSyntheticContrastMin &&
+        value <= kSyntheticContrastMax) {
+        contrast_ = value;
+        return true;
+    }
+    return false;
 }
 
 void SyntheticCaptureSource::Stop() {
@@ -172,8 +216,27 @@ void SyntheticCaptureSource::Stream(Worker& worker) {
                              config_.script.MovingSeconds(config_.channel, sampleTime),
                              frame_.data());
         AddNoise();
+        AdjustPicture();
         callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
         ++frame;
+    }
+}
+
+void SyntheticCaptureSource::AdjustPicture() {
+    const int brightness = brightness_.load();
+    const int contrast = contrast_.load();
+    if (brightness != tableBrightness_ || contrast != tableContrast_) {
+        tableBrightness_ = brightness;
+        tableContrast_ = contrast;
+        for (int level = 0; level < 256; ++level) {
+            levels_[level] = AdjustLevel(level, brightness, contrast);
+        }
+    }
+    if (brightness == 0 && contrast == kSyntheticContrastDefault) {
+        return;  // the picture as painted
+    }
+    for (auto& byte : frame_) {
+        byte = levels_[byte];
     }
 }
 

@@ -4,6 +4,8 @@
 // Gaussian sensor noise. Frames come at the asked rate with sample times k / fps.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct SyntheticCameraConfig {
 // NORVI_SYNTHETIC_NOISE; bad values are said on stderr and leave the defaults.
 SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel);
 
+// The synthetic camera's two settings, as a camera's driver would offer them: brightness
+// added to every level, contrast in percent around the middle level.
+inline constexpr int kSyntheticBrightnessMin = -100;
+inline constexpr int kSyntheticBrightnessMax = 100;
+inline constexpr int kSyntheticContrastMin = 0;
+inline constexpr int kSyntheticContrastMax = 200;
+inline constexpr int kSyntheticContrastDefault = 100;
+
+// The level a pixel level becomes under the brightness and contrast.
+uint8_t AdjustLevel(int level, int brightness, int contrast);
+
 // Paints the texture of a width x height picture, bottom-up BGR.
 void PaintSyntheticBackground(int width, int height, uint8_t* bgr);
 // Paints the object where it is after movingSeconds of movement.
@@ -44,10 +57,13 @@ public:
     void Stop() override;
     std::string Name() const override { return kSyntheticCameraName; }
     bool Running() const override { return worker_.Running(); }
+    std::vector<CaptureControl> Controls() override;
+    bool SetControl(uint32_t id, int value) override;
 
 private:
     void Stream(Worker& worker);
     void AddNoise();
+    void AdjustPicture();
 
     SyntheticCameraConfig config_;
     int width_ = 0;
@@ -58,6 +74,12 @@ private:
     std::vector<uint8_t> frame_;
     std::vector<int16_t> noiseTable_;  // Gaussian samples, picked per byte by a cheap generator
     uint32_t noiseState_ = 1;
+    // Set from the UI thread, read by the streaming thread, which keeps its own table of them.
+    std::atomic<int> brightness_{0};
+    std::atomic<int> contrast_{kSyntheticContrastDefault};
+    int tableBrightness_ = 0;
+    int tableContrast_ = kSyntheticContrastDefault;
+    std::array<uint8_t, 256> levels_{};
     Worker worker_;
 };
 

@@ -179,6 +179,41 @@ std::vector<CaptureDeviceInfo> ListV4l2Devices(const std::string& folder) {
     return devices;
 }
 
+std::optional<CaptureControl> CaptureControlFromQuery(const v4l2_queryctrl& query) {
+    if (query.flags & V4L2_CTRL_FLAG_DISABLED) {
+        return std::nullopt;
+    }
+    CaptureControl control;
+    switch (query.type) {
+        case V4L2_CTRL_TYPE_INTEGER:
+            control.kind = CaptureControlKind::kInteger;
+            break;
+        case V4L2_CTRL_TYPE_BOOLEAN:
+            control.kind = CaptureControlKind::kBoolean;
+            break;
+        case V4L2_CTRL_TYPE_MENU:
+        case V4L2_CTRL_TYPE_INTEGER_MENU:
+            control.kind = CaptureControlKind::kMenu;
+            break;
+        case V4L2_CTRL_TYPE_BUTTON:
+            control.kind = CaptureControlKind::kButton;
+            break;
+        default:
+            return std::nullopt;  // class headings, 64-bit, string and compound controls
+    }
+    const auto* name = reinterpret_cast<const char*>(query.name);
+    control.id = query.id;
+    control.name.assign(name, strnlen(name, sizeof(query.name)));
+    control.minimum = query.minimum;
+    control.maximum = std::max(query.maximum, query.minimum);
+    control.step = std::max(query.step, 1);
+    control.defaultValue = std::clamp(query.default_value, control.minimum, control.maximum);
+    control.value = control.defaultValue;
+    control.inactive = (query.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_INACTIVE |
+                                       V4L2_CTRL_FLAG_GRABBED)) != 0;
+    return control;
+}
+
 FrameRateLimiter::FrameRateLimiter(double fps) : period_(fps > 0 ? 1.0 / fps : 1.0) {}
 
 bool FrameRateLimiter::Accept(double sampleTime) {
@@ -471,6 +506,72 @@ void V4l2CaptureSource::Stream(Worker& worker) {
         }
     }
     ended_ = true;
+}
+
+int V4l2CaptureSource::ControlHandle(bool* temporary) const {
+    *temporary = fd_ < 0;
+    return fd_ >= 0 ? fd_ : ::open(device_.path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+}
+
+std::vector<CaptureControl> V4l2CaptureSource::Controls() {
+    bool temporary = false;
+    const int fd = ControlHandle(&temporary);
+    std::vector<CaptureControl> controls;
+    if (fd < 0) {
+        return controls;
+    }
+    v4l2_queryctrl query{};
+    query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+    while (Ioctl(fd, VIDIOC_QUERYCTRL, &query) == 0) {
+        if (std::optional<CaptureControl> control = CaptureControlFromQuery(query)) {
+            if (control->kind == CaptureControlKind::kMenu) {
+                for (int index = control->minimum; index <= control->maximum; ++index) {
+                    v4l2_querymenu entry{};
+                    entry.id = query.id;
+                    entry.index = static_cast<uint32_t>(index);
+                    if (Ioctl(fd, VIDIOC_QUERYMENU, &entry) != 0) {
+                        continue;  // a gap in the menu
+                    }
+                    const auto* text = reinterpret_cast<const char*>(entry.name);
+                    control->choices.push_back(
+                        {index, query.type == V4L2_CTRL_TYPE_INTEGER_MENU
+                                    ? std::to_string(entry.value)
+                                    : std::string(text, strnlen(text, sizeof(entry.name)))});
+                }
+            }
+            v4l2_control current{};
+            current.id = query.id;
+            if (control->kind != CaptureControlKind::kButton &&
+                Ioctl(fd, VIDIOC_G_CTRL, &current) == 0) {
+                control->value = current.value;
+            }
+            controls.push_back(std::move(*control));
+        }
+        query.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
+    }
+    if (temporary) {
+        ::close(fd);
+    }
+    return controls;
+}
+
+bool V4l2CaptureSource::SetControl(uint32_t id, int value) {
+    bool temporary = false;
+    const int fd = ControlHandle(&temporary);
+    if (fd < 0) {
+        return false;
+    }
+    v4l2_control control{};
+    control.id = id;
+    control.value = value;
+    const bool set = Ioctl(fd, VIDIOC_S_CTRL, &control) == 0;
+    if (!set) {
+        std::cerr << device_.path << ": control " << id << ": " << std::strerror(errno) << '\n';
+    }
+    if (temporary) {
+        ::close(fd);
+    }
+    return set;
 }
 
 void V4l2CaptureSource::Stop() {

@@ -15,6 +15,8 @@
 #include "platform/capture_source.h"
 #include "platform/worker.h"
 
+struct v4l2_queryctrl;
+
 namespace platform {
 
 // A frame size and pixel format a device advertises (V4L2 fourcc).
@@ -37,6 +39,10 @@ std::optional<int> VideoNodeIndex(const std::string& name);
 // most kMaxCaptureDevices. Entries that are no capture device (metadata nodes, plain files) are
 // left out.
 std::vector<CaptureDeviceInfo> ListV4l2Devices(const std::string& folder);
+
+// The setting a VIDIOC_QUERYCTRL answer describes, without its value or menu entries; nothing
+// for a disabled control, a class heading or a type the SETUP dialog cannot show.
+std::optional<CaptureControl> CaptureControlFromQuery(const v4l2_queryctrl& query);
 
 // Passes frames so that no more than fps a second go through, judged by their sample times.
 // A quarter-period allowance keeps camera jitter from dropping a frame that was on time.
@@ -88,6 +94,8 @@ public:
     std::string Name() const override { return device_.name; }
     // False once stopped, and once the device went away under the streaming thread.
     bool Running() const override { return worker_.Running() && !ended_.load(); }
+    std::vector<CaptureControl> Controls() override;
+    bool SetControl(uint32_t id, int value) override;
 
 private:
     struct MappedBuffer {
@@ -95,6 +103,8 @@ private:
         size_t length = 0;
     };
     CaptureStart Open(int width, int height, double fps);
+    // The open device, or the device opened for the caller (closed by it) while none runs.
+    int ControlHandle(bool* temporary) const;
     void Stream(Worker& worker);
     void Close();
 

@@ -37,7 +37,7 @@ MenuItem Separator() {
 
 std::vector<MenuItem> BuildChannelMenu(const MenuState& m) {
     std::vector<MenuItem> menu;
-    if (!m.frameSeen) {
+    if (!m.frameSeen && !m.devicePresent) {
         return menu;
     }
     const bool on = m.cameraOn;
@@ -165,6 +165,17 @@ InputResult MapInput(const InputEvent& event, const InputState& state) {
         }
         if (state.enlargedChannel != 0) {
             return {InputAction::LeaveEnlargement, 0, true};
+        }
+        // A pane of the split view enlarges its channel; the strip's small panes stay as they
+        // are, since the strip has no room for an enlarged view.
+        const int ch = ChannelOfPane(event.window);
+        if (ch != 0 && !fullScreen) {
+            const bool splitPane =
+                event.window < IDC_SPLIT_PANE1 + 4 && event.window >= IDC_SPLIT_PANE1;
+            if (splitPane && !state.dockedStrip && state.devicePresent[ch]) {
+                return {InputAction::Enlarge, ch, true};
+            }
+            return kConsume;
         }
     }
     // Ctrl presses are the program's own, sent to keep the screen saver away.

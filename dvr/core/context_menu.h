@@ -42,6 +42,7 @@ struct MenuState {
     int displayRate = 0;
     int recordRate = 0;
     bool frameSeen = false;
+    bool devicePresent = false;
     bool cameraOn = false;
     bool recording = false;
     bool motionOn = false;
@@ -64,8 +65,10 @@ struct MenuItem {
     bool enabled() const { return !separator && !grayed; }
 };
 
-// The menu of the channel in state, top to bottom; empty when no frame was seen on it (no menu
-// is shown then). Texts come from the current string tables.
+// The menu of the channel in state, top to bottom; empty when the channel has no device and no
+// frame was ever seen on it (no menu is shown then). A channel whose camera was never on still
+// gets its menu, so that its camera can be switched on from there. Texts come from the current
+// string tables.
 std::vector<MenuItem> BuildChannelMenu(const MenuState& state);
 
 // The main window's pre-translation of keys and mouse clicks.
@@ -80,7 +83,8 @@ struct InputEvent {
 struct InputState {
     int fullScreenChannel = 0;  // 0 = none
     bool rotationOn = false;
-    int enlargedChannel = 0;              // the first enlarged channel, 0 = none
+    int enlargedChannel = 0;  // the first enlarged channel, 0 = none
+    bool dockedStrip = false;
     std::array<bool, 5> devicePresent{};  // indexed by channel 1-4
 };
 
@@ -91,11 +95,12 @@ enum class InputAction {
     LeaveFullScreen,   // end full screen and log it for the selected channel
     StopRotation,      // the rotation command, which stops it, and log it
     LeaveEnlargement,  // toggle the enlargement off and log it for the selected channel
+    Enlarge,           // select channel and enlarge it (a double click on its split pane)
 };
 
 struct InputResult {
     InputAction action = InputAction::None;
-    int channel = 0;        // for ShowMenu
+    int channel = 0;        // for ShowMenu and Enlarge
     bool consumed = false;  // false: the dialog's default handling gets the message
 
     friend bool operator==(const InputResult&, const InputResult&) = default;

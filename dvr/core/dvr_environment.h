@@ -3,6 +3,7 @@
 // password prompt. Message boxes and program starts go through their own platform hooks.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,8 @@ struct DvrEnvironment {
     const CompressorCatalog* compressors = &DefaultCompressorCatalog();
     PasswordPrompt askPassword;  // empty: the password dialog asks
     bool claimCaption = true;    // take part in the single-instance rule
+    // Waits between the channels of an all-channel command; empty: the window waits itself.
+    std::function<void(int milliseconds)> pause;
     // The alarm sound and the network state. The defaults play nothing and read the kernel's
     // routes; the program hands in the desktop's own (platform/ui).
     std::shared_ptr<platform::SoundPlayer> soundPlayer =

@@ -1,5 +1,7 @@
 #include "dvr/shell/app.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <csignal>
 
 #include "dvr/core/string_ids.h"
@@ -20,6 +22,20 @@ bool InitSockets() {
 }
 }  // namespace
 
+int RunMainWindow(CDvrMainDlg& dialog) {
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    // Queued, so that a shut-down before the loop runs still ends it.
+    QObject::connect(&dialog, &CDvrMainDlg::Ended, &loop, &QEventLoop::exit, Qt::QueuedConnection);
+    dialog.show();
+    loop.exec();
+    if (!dialog.ShutDownDone()) {
+        // Something else ended the loop (a quit of the application): still in order.
+        dialog.CloseInOrder();
+    }
+    return dialog.ExitCode();
+}
+
 int CDvrApp::InitInstance() {
     platform::Strings::Install(resources::NorviStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
@@ -37,9 +53,8 @@ int CDvrApp::InitInstance() {
         return dialog.ExitCode();
     }
     // A system shut-down or service stop closes the recorder in order, files named.
-    platform::OnTerminationSignal([&dialog] { dialog.close(); });
-    dialog.exec();
-    return dialog.ExitCode();
+    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
+    return RunMainWindow(dialog);
 }
 
 }  // namespace dvr

@@ -1,8 +1,15 @@
-// The application object of the recorder: runs the main window modally; the process ends
-// when it ends.
+// The application object of the recorder: runs the main window; the process ends when the
+// window's ordered shut-down has ended.
 #pragma once
 
 namespace dvr {
+
+class CDvrMainDlg;
+
+// Shows the started main window and runs until its ordered shut-down has ended; returns the
+// exit code. Hiding the window (into the notification area) or closing the last other window
+// ends nothing: the recorder ends only through its shut-down.
+int RunMainWindow(CDvrMainDlg& dialog);
 
 class CDvrApp {
 public:

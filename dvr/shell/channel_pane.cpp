@@ -1,9 +1,7 @@
 #include "dvr/shell/channel_pane.h"
 
 #include <QImage>
-#include <QKeyEvent>
 #include <QMetaObject>
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace dvr {
@@ -55,30 +53,6 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
     // Row 0 of the buffer is the bottom line of the picture.
     painter.setTransform(QTransform(1, 0, 0, -1, 0, height()));
     painter.drawImage(rect(), image);
-}
-
-}  // namespace dvr
-
-namespace dvr {
-
-void CChannelPane::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton && onRightClick) {
-        onRightClick(event->globalPosition().toPoint());
-    }
-}
-
-void CChannelPane::keyPressEvent(QKeyEvent* event) {
-    if (onKey && event->key() != Qt::Key_Control) {
-        onKey();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CChannelPane::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
-    if (onDoubleClick) {
-        onDoubleClick();
-    }
 }
 
 }  // namespace dvr

@@ -1,12 +1,12 @@
 // A channel's live picture. Frames arrive on the channel's streaming thread; the pane keeps
 // one copy (its buffer is allocated once) and paints it flipped on the UI thread, so the
-// bottom-up frame needs no mirrored copy.
+// bottom-up frame needs no mirrored copy. Clicks and keys on it are the main window's: it
+// watches the pane (CDvrMainDlg::PreTranslateMessage).
 #pragma once
 
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -22,15 +22,10 @@ public:
     // UI thread: back to the empty pane.
     void Clear();
     int FramesShown() const { return framesShown_; }
-    std::function<void()> onDoubleClick;
-    std::function<void(const QPoint& globalPosition)> onRightClick;
-    std::function<void()> onKey;  // a key pressed while the pane fills the screen
+    int Channel() const { return channel_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int channel_;

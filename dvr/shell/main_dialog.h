@@ -14,6 +14,7 @@
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/clock_work.h"
 #include "dvr/core/command_checks.h"
+#include "dvr/core/context_menu.h"
 #include "dvr/core/dvr_environment.h"
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
@@ -41,10 +42,10 @@
 class QListWidget;
 class QLabel;
 class QAbstractButton;
-class QSystemTrayIcon;
 
 namespace platform {
 class TimerHost;
+class TrayIcon;
 class WindowDirectory;
 }  // namespace platform
 
@@ -55,6 +56,8 @@ constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;
 constexpr const char* kCodecInstaller = "mpeg4.dll";
+constexpr const char* kHelpFileName = "NORVI.html";  // the user guide in the program folder
+constexpr int kAllChannelPauseMs = 200;  // between the channels of an all-channel command
 
 class CChannelPane;
 
@@ -77,8 +80,13 @@ public:
     bool CheckVideoCodec();
     void FinishUpdate();
     void OnSysCommand(int id);
-    // Ends the program in order with the given exit code.
+    // Ends the program with the given exit code; once started, through the ordered shut-down.
     void EndProgram(int exitCode);
+    // The recorder's own close (the Exit button's and the tray's Yes, the scheduled exit, a
+    // termination signal): the ordered shut-down, then Ended. A close from the window system
+    // (title-bar X, Alt+F4) asks as the Exit button does instead.
+    void CloseInOrder();
+    bool ShutDownDone() const { return m_shutDown; }
     bool EndRequested() const { return m_endRequested; }
     int ExitCode() const { return m_exitCode; }
     // The caption was held by another running program (it was brought to the front).
@@ -99,6 +107,8 @@ public:
     // --- events (main_dialog_log.cpp) ---
     void WriteLog(int kind, int channel, const std::string& text) const;
     void AddEventLine(const std::string& header, const std::string& text);
+    // WriteLog and AddEventLine together, with the channel's (or, for 0, the system's) header.
+    void LogEvent(int kind, int channel, const std::string& text);
     const EventList& EventLines() const { return m_eventList; }
 
     // --- password (main_dialog_password.cpp) ---
@@ -122,6 +132,8 @@ public:
     void PowerOff() override;
 
     void OnTimer(int id);
+    // Once a minute: keeps the screen saver and power saving away.
+    void PulseCtrlKey();
 
     // --- notification area (main_dialog_tray.cpp) ---
     void OnTrayButton();
@@ -129,6 +141,7 @@ public:
     void OnTrayCommand(int command);
     void HideTrayIcon();
     bool InTray() const { return m_inTray; }
+    platform::TrayIcon* Tray() const { return m_tray.get(); }
     void OnClockTick();
     void UpdateDiskGauge();
     void ShowPopupNotice(const std::string& text, int seconds);
@@ -177,8 +190,28 @@ public:
     // The channel's pop-up menu (main_dialog_menu.cpp).
     void ShowChannelMenu(int channel, const QPoint& globalPosition);
     void OnMenuCommand(int id);
+    void OnPopupCameraToggle();
+    void OnPopupCameraOn();
+    void OnPopupRecord();
+    void OnPopupMotion();
+    void OnPopupEnlarge();
+    void OnPopupCameraSetup();
+    void OnPopupFullScreen();
+    void OnPopupNormalScreen();
+    void OnPopupRecordStart();
+    void OnPopupRecordStart2();
+    // The six commands for all channels: a question, then each qualifying channel in turn.
+    void OnAllChannelCommand(int id);
+    // Waits between the channels of a command while the window keeps painting.
+    void Pause(int milliseconds);
+    // The main window's key and mouse rules (keys, right and double clicks on any of its
+    // controls and on a channel in full screen).
+    bool PreTranslateMessage(QObject* watched, QEvent* event);
+    void RunInputAction(const InputResult& result, const QPoint& globalPosition);
     void EnterFullScreen(int channel);
     void LeaveFullScreen();
+    // The control whose place a channel's live picture takes now (a pane of the layout).
+    int PaneSlot(int ch) const { return ch >= 1 && ch <= kChannels ? m_paneSlot[ch] : 0; }
     int FullScreenChannel() const { return m_fullScreenChannel; }
 
     // --- recording (dvr/video/main_dialog_recording.cpp) ---
@@ -263,6 +296,14 @@ public:
     void OnRecord();
     void OnMotion();
     void OnRecordMotion();
+    void StartRecordMotion(int ch);
+    void StopRecordMotion(int ch);
+    void OnCameraSetup();
+    // The device's settings dialog of the channel; returns when the user closes it.
+    void ShowFilterProperties(int ch);
+    void OnHelp();
+    bool ConfirmStopSchedule(int ch);
+    void WarnScheduleActive(int ch);
     void WarnCameraOff();
     void ShowLockedMessage();
     void WarnCameraNotConnected();
@@ -271,7 +312,8 @@ public:
     void OnPanel();
     void OnLock();
     void OnUnlock();
-    void RefuseUnavailable();
+    // Buttons of subsystems still to come: their own checks, then a notice.
+    void RefuseUnavailable(Command command);
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
@@ -300,9 +342,13 @@ public:
     CCharMapper m_charMapper;
     CSmsAlertSender m_smsSender;
 
+signals:
+    // The ordered shut-down has ended; the program ends with the code.
+    void Ended(int exitCode);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -335,10 +381,12 @@ private:
     std::unique_ptr<LeftoverRepair> m_leftovers;
     ClockState m_clockState;
     bool m_gaugeShown = false;
-    QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<platform::TrayIcon> m_tray;
     bool m_inTray = false;
     bool m_powerOffAfterClose = false;
     PerChannel<CChannelPane*> m_panes{};
+    PerChannel<int> m_paneSlot{};  // the control each channel's picture lies over
+    bool m_quietCameraOn = false;  // all cameras on: channels already on say nothing
     std::map<int, QWidget*> m_controls;
     bool m_stripSwitching = false;
     int m_fullScreenChannel = 0;

@@ -1,5 +1,7 @@
 // Button commands of the main window.
 #include <QAbstractButton>
+#include <QLabel>
+#include <filesystem>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
@@ -8,10 +10,12 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/main_window_layout.h"
 #include "dvr/shell/skin_button.h"
+#include "dvr/video/combined_mode.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
+#include "platform/ui/help_viewer.h"
 
 namespace dvr {
 
@@ -21,6 +25,21 @@ void Refuse(QWidget* owner, int textId, int captionId, int icon) {
                              platform::Strings::Get(captionId), platform::MB_OK, icon);
 }
 
+constexpr int kStatusLabels[kSlots] = {0, IDC_STATUS_LABEL1, IDC_STATUS_LABEL2, IDC_STATUS_LABEL3,
+                                       IDC_STATUS_LABEL4};
+constexpr int kRemoteLabels[kSlots] = {0, IDC_REMOTE_LABEL1, IDC_REMOTE_LABEL2, IDC_REMOTE_LABEL3,
+                                       IDC_REMOTE_LABEL4};
+// Buttons whose subsystem is still to come say so.
+void NotYetAvailable(QWidget* owner) {
+    platform::ShowMessageBox(owner, "This function is not available in this version yet.",
+                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
+                             platform::MB_ICONINFORMATION);
+}
+
+constexpr int kCaptionOff = 1;
+constexpr int kCaptionOn = 2;
+constexpr int kStateLive = 1;
+constexpr int kStateCameraOff = 4;
 }  // namespace
 
 QAbstractButton* CDvrMainDlg::Button(int id) const {
@@ -43,6 +62,7 @@ void CDvrMainDlg::ConnectButtons() {
         on(IDC_CHANNEL1 + ch - 1, [this, ch] { OnChannel(ch); });
         on(pressed[ch], [this, ch] { OnChannel(ch); });
     }
+    on(IDC_CAMERA_SETUP, [this] { OnCameraSetup(); });
     on(IDC_RECORD, [this] { OnRecord(); });
     on(IDC_MOTION, [this] { OnMotion(); });
     on(IDC_SMALL, [this] { OnSmall(); });
@@ -54,15 +74,17 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_ROTATION, [this] { OnRotation(); });
     on(IDC_LOCK, [this] { OnLock(); });
     on(IDC_UNLOCK, [this] { OnUnlock(); });
+    on(IDC_HELP, [this] { OnHelp(); });
     on(IDC_ADMIN, [this] { OnAdmin(); });
-    for (int id : {IDC_CAMERA_SETUP, IDC_ALARM_SETUP, IDC_EVENT_LOG, IDC_PLAYER, IDC_HELP}) {
-        on(id, [this] { RefuseUnavailable(); });
-    }
+    on(IDC_ALARM_SETUP, [this] { RefuseUnavailable(Command::AlarmSetup); });
+    on(IDC_EVENT_LOG, [this] { RefuseUnavailable(Command::EventLog); });
+    on(IDC_PLAYER, [this] { RefuseUnavailable(Command::Player); });
 }
 
 bool CDvrMainDlg::Refused(Command command) {
     CommandState state = TakeCommandState(m_channels, m_screen, m_lock, m_paths);
     state.stripSwitching = m_stripSwitching;
+    state.quietCameraOn = m_quietCameraOn;
     const std::optional<Refusal> refusal = CheckCommand(command, state);
     if (refusal) {
         ShowRefusal(this, *refusal, m_paths.recordRoot);
@@ -70,14 +92,10 @@ bool CDvrMainDlg::Refused(Command command) {
     return refusal.has_value();
 }
 
-void CDvrMainDlg::RefuseUnavailable() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
+void CDvrMainDlg::RefuseUnavailable(Command command) {
+    if (!Refused(command)) {
+        NotYetAvailable(this);
     }
-    platform::ShowMessageBox(this, "This function is not available in this version yet.",
-                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
-                             platform::MB_ICONINFORMATION);
 }
 
 void CDvrMainDlg::OnExit() {
@@ -87,7 +105,7 @@ void CDvrMainDlg::OnExit() {
     if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_EXIT_QUESTION),
                                  platform::Strings::Get(IDS_EXIT_CAPTION), platform::MB_YESNO,
                                  platform::MB_ICONEXCLAMATION) == platform::IDYES) {
-        close();
+        CloseInOrder();
     }
 }
 
@@ -101,23 +119,23 @@ void CDvrMainDlg::OnPanel() {
 }
 
 void CDvrMainDlg::OnLock() {
-    if (m_lock.locked) {
+    if (Refused(Command::Lock)) {
         return;
     }
     m_lock.locked = 1;
     Control(IDC_LOCK)->hide();
     Control(IDC_UNLOCK)->show();
-    WriteLog(kEventSystem, 0, platform::Strings::Get(IDS_LOCKED_CAPTION));
+    LogEvent(kEventSystem, 0, platform::Strings::Get(IDS_LOCKED_CAPTION));
 }
 
 void CDvrMainDlg::OnUnlock() {
-    if (!ConfirmUser(3, true)) {
+    if (Refused(Command::Unlock) || !ConfirmUser(3, true)) {
         return;
     }
     m_lock.locked = 0;
     Control(IDC_LOCK)->show();
     Control(IDC_UNLOCK)->hide();
-    WriteLog(kEventSystem, 0, platform::Strings::Get(IDS_UNLOCKING_SYSTEM));
+    LogEvent(kEventSystem, 0, platform::Strings::Get(IDS_UNLOCKING_SYSTEM));
 }
 
 void CDvrMainDlg::ShowLockedMessage() {
@@ -132,11 +150,51 @@ void CDvrMainDlg::WarnCameraOff() {
     Refuse(this, IDS_FIRST_TURN_ON_CAMERA, IDS_STATUS, platform::MB_ICONINFORMATION);
 }
 
+bool CDvrMainDlg::ConfirmStopSchedule(int ch) {
+    if (ch < 1 || ch > kChannels) {
+        return true;
+    }
+    if (m_schedule.running[ch] == kNotReserved) {
+        return true;  // no scheduled function runs on the channel
+    }
+    if (platform::ShowMessageBox(this, platform::Strings::Get(IDS_SCHEDULE_RUNNING_QUESTION),
+                                 platform::Strings::Get(IDS_SCHEDULE_QUESTION_CAPTION),
+                                 platform::MB_YESNO,
+                                 platform::MB_ICONINFORMATION) != platform::IDYES) {
+        return false;
+    }
+    m_schedule.running[ch] = kNotReserved;
+    return true;
+}
+
+void CDvrMainDlg::WarnScheduleActive(int ch) {
+    if (ch < 1 || ch > kChannels) {
+        return;
+    }
+    const std::tm now = m_env.clock->LocalNow();
+    const int start = m_options.channel[ch].reservations[now.tm_wday + 1].start;
+    if (start == kNotReserved || start < now.tm_hour) {
+        return;
+    }
+    // It only informs: the command goes on, and the schedule ends it when its hour comes.
+    platform::ShowMessageBox(this,
+                             std::to_string(start) + platform::Strings::Get(IDS_SCHEDULE_AT_HOUR),
+                             std::to_string(ch) + platform::Strings::Get(IDS_CH_SUFFIX),
+                             platform::MB_OK, platform::MB_ICONINFORMATION);
+}
+
 void CDvrMainDlg::OnRecord() {
     if (Refused(Command::Record)) {
         return;
     }
     const int s = m_screen.selectedChannel;
+    if (m_channels.recording[s]) {
+        if (!ConfirmStopSchedule(s)) {
+            return;
+        }
+    } else {
+        WarnScheduleActive(s);
+    }
     BeginRecording(0, s);
 }
 
@@ -146,10 +204,29 @@ void CDvrMainDlg::OnMotion() {
     }
     const int s = m_screen.selectedChannel;
     if (m_channels.motionOn[s]) {
-        StopMotionDetection(s);
+        if (ConfirmStopSchedule(s)) {
+            StopMotionDetection(s);
+        }
     } else {
+        WarnScheduleActive(s);
         StartMotionDetection(s);
     }
+}
+
+void CDvrMainDlg::StartRecordMotion(int ch) {
+    SetCombinedMode(m_channels, ch, true);
+    WarnScheduleActive(ch);
+    BeginRecording(1, ch);
+    ShowChannelButtons(ch);
+    m_motion->EnsurePollThread();
+    RefreshChannelView(ch);
+}
+
+void CDvrMainDlg::StopRecordMotion(int ch) {
+    SetCombinedMode(m_channels, ch, false);
+    BeginRecording(1, ch);
+    ShowChannelButtons(ch);
+    RefreshChannelView(ch);
 }
 
 void CDvrMainDlg::OnRecordMotion() {
@@ -158,28 +235,16 @@ void CDvrMainDlg::OnRecordMotion() {
     }
     const int s = m_screen.selectedChannel;
     if (!m_channels.recording[s]) {
-        if (m_channels.motionDuringRecording[s]) {
-            return;
-        }
-        m_channels.motionDuringRecording[s] = 1;
-        m_channels.motionOn[s] = 1;
-        m_channels.motionReferenceCount[s] = 0;
-        m_channels.motionLogged[s] = 0;
-        BeginRecording(1, s);
-        ShowChannelButtons(s);
-        m_motion->EnsurePollThread();
-        RefreshChannelView(s);
-        return;
+        StartRecordMotion(s);
+    } else {
+        StopRecordMotion(s);  // the combined mode's own stop asks nothing
     }
-    m_channels.motionDuringRecording[s] = 0;
-    m_channels.motionOn[s] = 0;
-    m_channels.motionLogged[s] = 0;
-    BeginRecording(1, s);
-    ShowChannelButtons(s);
-    RefreshChannelView(s);
 }
 
 void CDvrMainDlg::OnChannel(int ch) {
+    if (Refused(Command::Channel)) {
+        return;
+    }
     if (ch >= 1 && ch <= kChannels) {
         m_screen.selectedChannel = ch;
         ShowChannelButtons(ch);
@@ -192,18 +257,21 @@ void CDvrMainDlg::OnCameraOn() {
     }
     const int s = m_screen.selectedChannel;
     if (!StartCapture(true, s)) {
+        MarkCameraFailed(s);
         return;
     }
     m_channels.frameSeen[s] = 1;
     m_captureGraph.StillGraphPlay(s);
-    const std::string text = platform::Strings::Get(IDS_CAMERA_ON_LOG);
-    WriteLog(kEventCamera, s, text);
-    AddEventLine(EventHeader(m_env.clock->LocalNow(), " Ch" + std::to_string(s)), text);
+    SetChannelStateIcon(s, kStateLive);
+    UpdateChannelCaptions(s, kCaptionOn, false);
+    LogEvent(kEventCamera, s, platform::Strings::Get(IDS_CAMERA_ON_LOG));
     platform::ProfileFile(m_paths.settingsPath)
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "1");
     m_channels.cameraOn[s] = 1;
-    RefreshChannelView(s);
+    m_schedule.running[s] = kNotReserved;
+    // The camera watch looks every seven seconds for cameras that stopped delivering.
     m_timers->Set(IDT_CAMERA_WATCH, kCameraWatchPeriodMs);
+    // A signed-in web viewer hears of it (CameraOn packet) once the web server exists.
 }
 
 void CDvrMainDlg::OnCameraOff() {
@@ -213,14 +281,40 @@ void CDvrMainDlg::OnCameraOff() {
     const int s = m_screen.selectedChannel;
     m_captureGraph.StillGraphStop(s);
     m_channels.cameraOn[s] = 0;
-    const std::string text = platform::Strings::Get(IDS_CAMERA_OFF_LOG);
-    WriteLog(kEventCamera, s, text);
-    AddEventLine(EventHeader(m_env.clock->LocalNow(), " Ch" + std::to_string(s)), text);
+    SetChannelStateIcon(s, kStateCameraOff);
+    LogEvent(kEventCamera, s, platform::Strings::Get(IDS_CAMERA_OFF_LOG));
     m_channels.snapshotCount[s] = 0;
+    UpdateChannelCaptions(s, kCaptionOff, false);
     m_captureGraph.StopChannelGraph(s, false);
     platform::ProfileFile(m_paths.settingsPath)
         .WriteString("CAMAREA", "CAM" + std::to_string(s), "0");
     m_panes[s]->Clear();
+    // Nobody watches a camera that is off: its remote marker goes blank.
+    if (auto* marker = qobject_cast<QLabel*>(Control(kRemoteLabels[s]))) {
+        marker->hide();
+        marker->clear();
+        marker->setVisible(Control(kStatusLabels[s])->isVisible());
+    }
+    // A signed-in web viewer hears of it (CameraOff packet) once the web server exists.
+}
+
+void CDvrMainDlg::OnHelp() {
+    if (Refused(Command::Help)) {
+        return;
+    }
+    const std::string guide = GetModulePath(kHelpFileName);
+    std::error_code ec;
+    int problem = 0;
+    if (!std::filesystem::is_regular_file(guide, ec)) {
+        problem = IDS_HELP_MISSING;
+    } else if (!platform::OpenHelpFile(guide)) {
+        problem = IDS_HELP_NOT_OPENED;
+    }
+    if (problem != 0) {
+        platform::ShowMessageBox(this, platform::Strings::Get(problem) + guide,
+                                 platform::Strings::Get(IDS_HELP_GUIDE), platform::MB_OK,
+                                 platform::MB_ICONEXCLAMATION);
+    }
 }
 
 }  // namespace dvr

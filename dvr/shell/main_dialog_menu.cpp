@@ -1,13 +1,70 @@
-// The pop-up menu of a channel pane.
+// The pop-up menu of a channel pane and its commands.
 #include <QAction>
-#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QThread>
 
 #include "dvr/core/context_menu.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
 
 namespace dvr {
+
+namespace {
+
+// One of the commands for all channels: its question, which channels it acts on and what it
+// does with each.
+struct AllChannelCommand {
+    int id;
+    Command command;
+    int question;
+    int caption;
+    bool (*qualifies)(const ChannelActivity& c);
+    bool pauses;  // waits after each channel, so that the cameras' work does not start at once
+    bool stops;   // a running schedule is asked about once, for the first channel
+};
+
+const AllChannelCommand kAllChannelCommands[] = {
+    {ID_POPUP_RECORD_ALL, Command::PopupRecordAll, IDS_ASK_RECORD_ALL, IDS_MENU_RECORD_ALL,
+     [](const ChannelActivity& c) { return c.cameraOn && !c.recording && !c.motion; }, true, false},
+    {ID_POPUP_STOP_RECORD_ALL, Command::PopupStopRecordAll, IDS_ASK_STOP_RECORD_ALL,
+     IDS_MENU_STOP_RECORD_ALL,
+     [](const ChannelActivity& c) {
+         return c.cameraOn && c.recording && !c.motion && !c.motionDuringRecording;
+     },
+     true, true},
+    {ID_POPUP_MOTION_ALL, Command::PopupMotionAll, IDS_ASK_MOTION_ALL, IDS_MENU_MOTION_ALL,
+     [](const ChannelActivity& c) { return c.cameraOn && !c.recording && !c.motion; }, false,
+     false},
+    {ID_POPUP_STOP_MOTION_ALL, Command::PopupStopMotionAll, IDS_ASK_STOP_MOTION_ALL,
+     IDS_MENU_STOP_MOTION_ALL,
+     [](const ChannelActivity& c) { return c.cameraOn && c.motion && !c.motionDuringRecording; },
+     true, true},
+    {ID_POPUP_RECORD_MOTION_ALL_START, Command::PopupRecordMotionAllStart, IDS_ASK_MR_ALL_START,
+     IDS_MENU_RECORD_MOTION_ALL_START,
+     [](const ChannelActivity& c) {
+         return c.cameraOn && !c.recording && !c.motion && !c.motionDuringRecording;
+     },
+     true, false},
+    {ID_POPUP_RECORD_MOTION_ALL_STOP, Command::PopupRecordMotionAllStop, IDS_ASK_MR_ALL_STOP,
+     IDS_MENU_RECORD_MOTION_ALL_STOP,
+     [](const ChannelActivity& c) { return c.cameraOn && c.motionDuringRecording; }, true, true},
+};
+
+const AllChannelCommand* FindAllChannelCommand(int id) {
+    for (const AllChannelCommand& command : kAllChannelCommands) {
+        if (command.id == id) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void CDvrMainDlg::ShowChannelMenu(int channel, const QPoint& globalPosition) {
     if (channel < 1 || channel > kChannels) {
@@ -22,6 +79,7 @@ void CDvrMainDlg::ShowChannelMenu(int channel, const QPoint& globalPosition) {
     state.displayRate = m_options.channel[channel].displayRate;
     state.recordRate = m_options.channel[channel].recordRate;
     state.frameSeen = m_channels.frameSeen[channel];
+    state.devicePresent = m_channels.devicePresent[channel];
     state.cameraOn = m_channels.cameraOn[channel];
     state.recording = m_channels.recording[channel];
     state.motionOn = m_channels.motionOn[channel];
@@ -55,151 +113,226 @@ void CDvrMainDlg::ShowChannelMenu(int channel, const QPoint& globalPosition) {
 }
 
 void CDvrMainDlg::OnMenuCommand(int id) {
-    const int s = m_screen.selectedChannel;
-    // The commands for all channels run the channel's own command on each channel that can.
-    auto forEachChannel = [this](auto wants, auto run) {
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            if (m_channels.cameraOn[ch] && wants(ch)) {
-                m_screen.selectedChannel = ch;
-                run();
-            }
-        }
-    };
     switch (id) {
         case ID_POPUP_CAMERA_TOGGLE:
-            m_channels.cameraOn[s] ? OnCameraOff() : OnCameraOn();
+            OnPopupCameraToggle();
             break;
         case ID_POPUP_CAMERA_ON:
-            for (int ch = 1; ch <= m_channels.deviceCount && ch <= kChannels; ++ch) {
-                if (!m_channels.cameraOn[ch]) {
-                    m_screen.selectedChannel = ch;
-                    OnCameraOn();
-                }
-            }
+            OnPopupCameraOn();
             break;
         case ID_POPUP_RECORD:
-            OnRecord();
+            OnPopupRecord();
             break;
         case ID_POPUP_MOTION:
-            OnMotion();
+            OnPopupMotion();
             break;
         case ID_POPUP_ENLARGE:
-            ShowPanelControls();
+            OnPopupEnlarge();
+            break;
+        case ID_POPUP_CAMERA_SETUP:
+            OnPopupCameraSetup();
             break;
         case ID_POPUP_FULL_SCREEN:
-            if (!Refused(Command::PopupFullScreen)) {
-                EnterFullScreen(s);
-            }
+            OnPopupFullScreen();
             break;
         case ID_POPUP_NORMAL_SCREEN:
-            if (!Refused(Command::PopupNormalScreen)) {
-                LeaveFullScreen();
-            }
+            OnPopupNormalScreen();
             break;
         case ID_POPUP_RECORD_START:
+            OnPopupRecordStart();
+            break;
         case ID_POPUP_RECORD_START2:
-            OnRecordMotion();
-            break;
-        case ID_POPUP_RECORD_ALL:
-            forEachChannel(
-                [this](int ch) { return !m_channels.recording[ch] && !m_channels.motionOn[ch]; },
-                [this] { OnRecord(); });
-            break;
-        case ID_POPUP_STOP_RECORD_ALL:
-            forEachChannel(
-                [this](int ch) { return m_channels.recording[ch] && !m_channels.motionOn[ch]; },
-                [this] { OnRecord(); });
-            break;
-        case ID_POPUP_MOTION_ALL:
-            forEachChannel(
-                [this](int ch) { return !m_channels.recording[ch] && !m_channels.motionOn[ch]; },
-                [this] { OnMotion(); });
-            break;
-        case ID_POPUP_STOP_MOTION_ALL:
-            forEachChannel(
-                [this](int ch) {
-                    return m_channels.motionOn[ch] && !m_channels.motionDuringRecording[ch];
-                },
-                [this] { OnMotion(); });
-            break;
-        case ID_POPUP_RECORD_MOTION_ALL_START:
-            forEachChannel(
-                [this](int ch) { return !m_channels.recording[ch] && !m_channels.motionOn[ch]; },
-                [this] { OnRecordMotion(); });
-            break;
-        case ID_POPUP_RECORD_MOTION_ALL_STOP:
-            forEachChannel([this](int ch) { return m_channels.motionDuringRecording[ch] != 0; },
-                           [this] { OnRecordMotion(); });
+            OnPopupRecordStart2();
             break;
         default:
-            RefuseUnavailable();
-            return;
-    }
-    if (s >= 1 && s <= kChannels) {
-        m_screen.selectedChannel = s;
-        ShowChannelButtons(s);
+            OnAllChannelCommand(id);
+            break;
     }
 }
 
-void CDvrMainDlg::keyPressEvent(QKeyEvent* event) {
-    InputEvent input;
-    input.kind = InputKind::KeyDown;
-    input.key = event->key();
-    InputState state;
-    state.rotationOn = m_screen.rotationOn != 0;
-    state.fullScreenChannel = m_fullScreenChannel;
+void CDvrMainDlg::OnPopupCameraToggle() {
+    if (Refused(Command::PopupCameraToggle)) {
+        return;
+    }
+    const int s = m_screen.selectedChannel;
+    if (s < 1 || s > kChannels) {
+        return;
+    }
+    if (!m_channels.cameraOn[s]) {
+        OnCameraOn();
+    } else {
+        if (m_fullScreenChannel != 0) {
+            OnPopupNormalScreen();
+        }
+        OnCameraOff();
+    }
+    ShowChannelButtons(s);
+}
+
+void CDvrMainDlg::OnPopupCameraOn() {
+    if (Refused(Command::PopupCameraOn)) {
+        return;
+    }
+    // Channels whose camera is on already pass without a word.
+    m_quietCameraOn = true;
     for (int ch = 1; ch <= kChannels; ++ch) {
-        state.devicePresent[ch] = m_channels.devicePresent[ch] != 0;
-        if (m_screen.enlarged[ch] && state.enlargedChannel == 0) {
-            state.enlargedChannel = ch;
+        if (m_channels.devicePresent[ch]) {
+            m_screen.selectedChannel = ch;
+            OnCameraOn();
+            ShowChannelButtons(ch);
         }
     }
-    const InputResult result = MapInput(input, state);
-    switch (result.action) {
-        case InputAction::Help:
-            RefuseUnavailable();  // no help viewer yet
-            break;
-        case InputAction::StopRotation:
-            OnRotation();
-            break;
-        case InputAction::LeaveEnlargement:
-            ShowPanelControls();
-            break;
-        case InputAction::LeaveFullScreen:
-            LeaveFullScreen();
-            break;
-        default:
-            break;
+    m_quietCameraOn = false;
+}
+
+void CDvrMainDlg::OnPopupRecord() {
+    if (Refused(Command::PopupRecord)) {
+        return;
     }
-    if (!result.consumed) {
-        CSkinDialog::keyPressEvent(event);
+    const int s = m_screen.selectedChannel;
+    ShowChannelButtons(s);
+    if (!m_channels.recording[s]) {
+        WarnScheduleActive(s);
+        BeginRecording(0, s);
+    } else if (ConfirmStopSchedule(s)) {
+        BeginRecording(0, s);
     }
 }
 
-void CDvrMainDlg::EnterFullScreen(int channel) {
-    if (channel < 1 || channel > kChannels || m_fullScreenChannel != 0) {
+void CDvrMainDlg::OnPopupMotion() {
+    if (Refused(Command::PopupMotion)) {
         return;
     }
-    // The channel's live view leaves the window and covers the screen.
-    m_fullScreenChannel = channel;
-    m_fullScreenGeometry = m_panes[channel]->geometry();
-    m_panes[channel]->setParent(nullptr);
-    m_panes[channel]->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    m_panes[channel]->onKey = [this] { LeaveFullScreen(); };
-    m_panes[channel]->showFullScreen();
+    const int s = m_screen.selectedChannel;
+    if (m_channels.motionOn[s] && !ConfirmStopSchedule(s)) {
+        return;
+    }
+    OnMotion();
 }
 
-void CDvrMainDlg::LeaveFullScreen() {
-    const int channel = m_fullScreenChannel;
-    if (channel == 0) {
+void CDvrMainDlg::OnPopupEnlarge() {
+    if (Refused(Command::PopupEnlarge)) {
         return;
     }
-    m_fullScreenChannel = 0;
-    m_panes[channel]->onKey = nullptr;
-    m_panes[channel]->setParent(this, Qt::Widget);
-    m_panes[channel]->setGeometry(m_fullScreenGeometry);
-    m_panes[channel]->show();
-    activateWindow();
+    const int s = m_screen.selectedChannel;
+    ShowPanelControls();
+    bool enlarged = false;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        enlarged = enlarged || m_screen.enlarged[ch];
+    }
+    LogEvent(
+        kEventSystem, s,
+        platform::Strings::Get(enlarged ? IDS_ENLARGEMENT_START_LOG : IDS_ENLARGEMENT_STOP_LOG));
+}
+
+void CDvrMainDlg::OnPopupCameraSetup() {
+    if (Refused(Command::PopupCameraSetup)) {
+        return;
+    }
+    OnCameraSetup();
+    LeaveFullScreen();
+}
+
+void CDvrMainDlg::OnPopupFullScreen() {
+    if (Refused(Command::PopupFullScreen)) {
+        return;
+    }
+    const int s = m_screen.selectedChannel;
+    EnterFullScreen(s);
+    ShowChannelButtons(s);
+    LogEvent(kEventSystem, s, platform::Strings::Get(IDS_FULL_SCREEN_START_LOG));
+}
+
+void CDvrMainDlg::OnPopupNormalScreen() {
+    if (Refused(Command::PopupNormalScreen)) {
+        return;
+    }
+    const int s = m_screen.selectedChannel;
+    if (m_fullScreenChannel != 0) {
+        LeaveFullScreen();
+        ShowChannelButtons(s);
+        LogEvent(kEventSystem, s, platform::Strings::Get(IDS_FULL_SCREEN_RELEASE_LOG));
+    } else if (s >= 1 && s <= kChannels && m_screen.enlarged[s]) {
+        ShowPanelControls();
+        ShowChannelButtons(s);
+        LogEvent(kEventSystem, s, platform::Strings::Get(IDS_ENLARGEMENT_STOP_LOG));
+    } else if (m_screen.dockedStrip) {
+        OnLarge();  // the strip's own way back
+    }
+}
+
+void CDvrMainDlg::OnPopupRecordStart() {
+    if (Refused(Command::PopupRecordStart)) {
+        return;
+    }
+    StartRecordMotion(m_screen.selectedChannel);
+}
+
+void CDvrMainDlg::OnPopupRecordStart2() {
+    if (Refused(Command::PopupRecordStart2)) {
+        return;
+    }
+    const int s = m_screen.selectedChannel;
+    if (ConfirmStopSchedule(s)) {
+        StopRecordMotion(s);
+    }
+}
+
+void CDvrMainDlg::OnAllChannelCommand(int id) {
+    const AllChannelCommand* command = FindAllChannelCommand(id);
+    if (command == nullptr || Refused(command->command)) {
+        return;  // a locked system says so once, not once per channel
+    }
+    if (platform::ShowMessageBox(this, platform::Strings::Get(command->question),
+                                 platform::Strings::Get(command->caption), platform::MB_YESNO,
+                                 platform::MB_ICONQUESTION) != platform::IDYES) {
+        return;
+    }
+    bool first = true;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (!command->qualifies(ReadChannelActivities(m_channels)[ch])) {
+            continue;
+        }
+        m_screen.selectedChannel = ch;
+        if (command->stops) {
+            // Only the first channel asks about a running schedule; the others end theirs.
+            if (first && !ConfirmStopSchedule(ch)) {
+                return;
+            }
+            m_schedule.running[ch] = kNotReserved;
+        }
+        first = false;
+        switch (id) {
+            case ID_POPUP_RECORD_ALL:
+                WarnScheduleActive(ch);
+                BeginRecording(0, ch);
+                break;
+            case ID_POPUP_STOP_RECORD_ALL:
+                BeginRecording(0, ch);
+                break;
+            case ID_POPUP_MOTION_ALL:
+                OnMotion();
+                break;
+            case ID_POPUP_STOP_MOTION_ALL:
+                StopMotionDetection(ch);
+                break;
+            case ID_POPUP_RECORD_MOTION_ALL_START:
+                StartRecordMotion(ch);
+                break;
+            case ID_POPUP_RECORD_MOTION_ALL_STOP:
+                StopRecordMotion(ch);
+                break;
+            default:
+                break;
+        }
+        ShowChannelButtons(ch);
+        if (command->pauses) {
+            Pause(kAllChannelPauseMs);
+            if (m_shutDown) {
+                return;  // the clock closed the program meanwhile (scheduled exit)
+            }
+        }
+    }
 }
 
 }  // namespace dvr

@@ -54,8 +54,9 @@ void CDvrMainDlg::FreeBuffers() {
     }
 }
 
-// The settings program and the help viewer are ended here once NORVI starts them.
+// The settings program is ended here once NORVI starts it.
 void CDvrMainDlg::EndSettingsProgram() {}
+// The user guide opens in the desktop's browser, which is not ours to end.
 void CDvrMainDlg::EndHelpViewer() {}
 
 void CDvrMainDlg::RemoveTrayIcon() {
@@ -68,7 +69,8 @@ void CDvrMainDlg::DeleteRuntimeMenu() {}
 void CDvrMainDlg::CloseEvents() {}
 
 void CDvrMainDlg::EndDialog() {
-    done(0);
+    done(m_exitCode);
+    emit Ended(m_exitCode);
 }
 
 void CDvrMainDlg::PowerOff() {

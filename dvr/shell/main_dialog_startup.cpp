@@ -15,11 +15,13 @@
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/skin_skeleton.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
+#include "platform/ui/tray_icon.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -104,20 +106,21 @@ void CDvrMainDlg::BuildWindow() {
     // One live view per channel; the layouts move them between the panes.
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_panes[ch] = new CChannelPane(ch, this);
-        m_panes[ch]->onRightClick = [this, ch](const QPoint& at) { ShowChannelMenu(ch, at); };
-        m_panes[ch]->onDoubleClick = [this, ch] {
-            OnChannel(ch);
-            ShowPanelControls();
-        };
         LayoutVideoWindow(IDC_SPLIT_PANE1 + ch - 1, ch);
     }
     ConnectButtons();
+    // Keys and clicks on any control pass the window's own rules first.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
 }
 
 bool CDvrMainDlg::OnInitDialog() {
     if (m_endRequested) {
         return false;
     }
+    setWindowIcon(QIcon(LoadSkinBitmap(kAppIconBitmap)));
     if (!CheckVideoCodec()) {
         EndProgram(0);
         return false;
@@ -181,6 +184,7 @@ void CDvrMainDlg::InitDialogBody() {
     m_screen.rotationOn = 0;
     m_lock.locked = 0;
     m_channels.pollThreadRunning = 0;
+    SetDragMove(true);  // the window moves by its background, as it has no title bar of its own
 
     m_paths.settingsPath = GetModulePath(kSettingsFileName);
     LoadSettings();
@@ -207,6 +211,7 @@ void CDvrMainDlg::InitDialogBody() {
     // Files a crash left open are listed before anything new is written, and repaired and
     // named on a worker so the window does not wait for large files.
     m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
+    UpdateDiskGauge();
     resize(kMainWidth, kMainHeight);
     if (const QScreen* screen = QApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -271,20 +276,33 @@ void CDvrMainDlg::OnSysCommand(int id) {
 void CDvrMainDlg::EndProgram(int exitCode) {
     m_endRequested = true;
     m_exitCode = exitCode;
+    if (m_started) {
+        // Cameras run and files are open: they are closed and named on the way out.
+        CloseInOrder();
+        return;
+    }
     if (m_timers != nullptr) {
         m_timers->KillAll();
-    }
-    if (isVisible()) {
-        done(exitCode);
     }
 }
 
 void CDvrMainDlg::reject() {
-    // Escape does not close the recorder; only an explicit close does.
+    // Escape does not close the recorder; only its own close does.
 }
 
 void CDvrMainDlg::closeEvent(QCloseEvent* event) {
-    event->accept();
+    if (m_shutDown) {
+        event->accept();
+        return;
+    }
+    // The window system asks to close (title-bar X, Alt+F4, WM_DELETE_WINDOW): the recorder
+    // answers as its Exit button does, locked message or question, and stays open until then.
+    event->ignore();
+    QMetaObject::invokeMethod(
+        this, [this] { OnExit(); }, Qt::QueuedConnection);
+}
+
+void CDvrMainDlg::CloseInOrder() {
     if (m_shutDown) {
         return;
     }

@@ -11,7 +11,9 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/popup_notify_wnd.h"
 #include "dvr/shell/skin_bitmaps.h"
+#include "dvr/shell/skin_button.h"
 #include "platform/timer_host.h"
+#include "platform/ui/keep_awake.h"
 
 namespace dvr {
 
@@ -75,6 +77,17 @@ void CDvrMainDlg::OnClockTick() {
     for (const ScheduleCall& call : actions.schedule) {
         OnDayChange(call);
     }
+    if (auto* picture = qobject_cast<CSkinButton*>(Control(actions.alarmPicture))) {
+        actions.alarmPicturePressed ? picture->SetPressed() : picture->SetNormal();
+    }
+    if (auto* restart = qobject_cast<CSkinButton*>(Control(IDC_ALARM_RESTART));
+        restart != nullptr && actions.blinkRestart) {
+        actions.restartPressed ? restart->SetPressed() : restart->SetNormal();
+    }
+    if (actions.pulseKeepAwake) {
+        PulseCtrlKey();
+    }
+    // actions.webTimeOver: the web viewer server drops its viewer and logs it here.
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;
         m_timers->Set(IDT_NOTICE, kNoticePeriodMs);
@@ -83,7 +96,7 @@ void CDvrMainDlg::OnClockTick() {
     if (actions.scheduledShutdown) {
         WriteLog(kEventPredefine, 0, actions.shutdownLogText);
         m_powerOffAfterClose = true;
-        close();
+        CloseInOrder();
         return;
     }
     if (actions.checkDiskShortage) {
@@ -100,12 +113,17 @@ void CDvrMainDlg::OnClockTick() {
     }
 }
 
+void CDvrMainDlg::PulseCtrlKey() {
+    platform::KeepScreenAwake();
+}
+
 void CDvrMainDlg::UpdateDiskGauge() {
     m_gaugeShown = true;
     const DiskGauge gauge = ComputeDiskGauge(m_env.storage->QueryFree(m_paths.recordRoot));
     for (int i = 0; i < kGaugePictures; ++i) {
         if (auto* picture = qobject_cast<QLabel*>(Control(IDC_GAUGE1 + i))) {
-            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeUsedBitmap : kGaugeFreeBitmap));
+            // The lit pictures are the free share of the drive.
+            picture->setPixmap(LoadSkinBitmap(gauge.lit[i] ? kGaugeFreeBitmap : kGaugeUsedBitmap));
         }
     }
     if (auto* label = qobject_cast<QLabel*>(Control(IDC_FREE_SPACE_LABEL))) {

@@ -1,41 +1,49 @@
 // The notification-area icon of the main window and its menu.
 #include <QAction>
 #include <QMenu>
-#include <QSystemTrayIcon>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
+#include "dvr/core/tray_tip.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
+#include "platform/ui/tray_icon.h"
 
 namespace dvr {
 
+namespace {
+constexpr int kImplementationNoticeSeconds = 5;
+}  // namespace
+
 void CDvrMainDlg::OnTrayButton() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (Refused(Command::TrayButton)) {
+        return;
+    }
+    if (m_tray == nullptr) {
+        m_tray = platform::CreateTrayIcon(this);
+        m_tray->onActivated = [this](platform::TrayActivation activation) {
+            if (activation == platform::TrayActivation::DoubleClick) {
+                OnTrayCommand(ID_TRAY_OPEN);
+            } else {
+                ShowTrayMenu();
+            }
+        };
+    }
+    if (!m_tray->Available()) {
         // Without a notification area the window could never be brought back.
-        platform::ShowMessageBox(this, "No notification area is available on this desktop.",
+        platform::ShowMessageBox(this, platform::Strings::Get(IDS_NO_NOTIFICATION_AREA),
                                  platform::Strings::Get(IDS_SCREEN_HIDING), platform::MB_OK,
                                  platform::MB_ICONINFORMATION);
         return;
     }
-    if (m_tray == nullptr) {
-        m_tray = new QSystemTrayIcon(QIcon(LoadSkinBitmap(kAppIconBitmap)), this);
-        m_tray->setToolTip(kMainCaption);
-        connect(m_tray, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::DoubleClick) {
-                        OnTrayCommand(ID_TRAY_OPEN);
-                    } else if (reason == QSystemTrayIcon::Context) {
-                        ShowTrayMenu();
-                    }
-                });
-    }
-    m_tray->show();
+    // Hiding ends nothing: the cameras, the recordings and the timers go on behind the icon.
+    m_tray->Show(windowIcon(), QString::fromStdString(TrayToolTip(m_channels)));
     hide();
     m_inTray = true;
+    ShowPopupNotice(platform::Strings::Get(IDS_ON_IMPLEMENTATION), kImplementationNoticeSeconds);
 }
 
 void CDvrMainDlg::ShowTrayMenu() {
@@ -74,6 +82,8 @@ void CDvrMainDlg::OnTrayCommand(int command) {
             }
             HideTrayIcon();
             show();
+            raise();
+            activateWindow();
             m_inTray = false;
             break;
         case ID_TRAY_EXIT:
@@ -84,7 +94,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
                                          platform::Strings::Get(IDS_EXIT_CAPTION),
                                          platform::MB_YESNO,
                                          platform::MB_ICONEXCLAMATION) == platform::IDYES) {
-                close();
+                CloseInOrder();
             }
             break;
         case ID_TRAY_ALERT_STOP:
@@ -97,7 +107,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
 
 void CDvrMainDlg::HideTrayIcon() {
     if (m_tray != nullptr) {
-        m_tray->hide();
+        m_tray->Hide();
     }
 }
 

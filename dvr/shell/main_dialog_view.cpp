@@ -128,6 +128,7 @@ void CDvrMainDlg::LayoutVideoWindow(int paneId, int channel) {
     if (pane == nullptr || channel < 1 || channel > kChannels) {
         return;
     }
+    m_paneSlot[channel] = paneId;
     m_panes[channel]->setGeometry(pane->geometry());
     m_panes[channel]->show();
     m_panes[channel]->raise();
@@ -187,6 +188,7 @@ void CDvrMainDlg::UpdateControlStates() {
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
         Control(kStatusLabels[ch])->show();
+        Control(kRemoteLabels[ch])->show();  // what the remote viewers watch, as before
         m_screen.enlarged[ch] = 0;
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
@@ -250,6 +252,7 @@ void CDvrMainDlg::OnSmall() {
     for (int id : {IDC_EXIT, IDC_SMALL, IDC_TRAY, IDC_ALARM_PICTURE, IDC_NAME_LABEL3}) {
         Control(id)->hide();
     }
+    Control(IDC_STRIP_ALARM_PICTURE)->setVisible(m_alarm.soundingChannel != 0);
     Control(IDC_LARGE)->show();
     SetDragMove(false);
     m_stripSwitching = false;
@@ -276,6 +279,7 @@ void CDvrMainDlg::OnLarge() {
         for (int id : {IDC_EXIT, IDC_SMALL, IDC_TRAY, IDC_NAME_LABEL3}) {
             Control(id)->show();
         }
+        Control(IDC_ALARM_PICTURE)->setVisible(m_alarm.soundingChannel != 0);
     }
     m_stripSwitching = false;
 }
@@ -334,23 +338,23 @@ void CDvrMainDlg::OnRotation() {
             ShowPanelControls();
         }
         m_screen.rotationChannel = m_screen.selectedChannel;
-        std::string text = platform::Strings::Get(133);
+        std::string text = platform::Strings::Get(IDS_ROTATION_EVERY);
         text += " ";
         text += std::to_string(m_options.rotationSeconds);
         text += " ";
-        text += platform::Strings::Get(134);
-        platform::ShowMessageBox(this, text, platform::Strings::Get(135), platform::MB_OK,
-                                 platform::MB_ICONINFORMATION);
+        text += platform::Strings::Get(IDS_ROTATION_SECONDS);
+        platform::ShowMessageBox(this, text, platform::Strings::Get(IDS_CIRCULATION),
+                                 platform::MB_OK, platform::MB_ICONINFORMATION);
         m_screen.rotationOn = 1;
         m_timers->Set(IDT_ROTATION, SecondsToMs(m_options.rotationSeconds));
-        WriteLog(kEventSystem, 0, platform::Strings::Get(409));
+        LogEvent(kEventSystem, 0, platform::Strings::Get(IDS_ROTATION_START_LOG));
         return;
     }
     m_timers->Kill(IDT_ROTATION);
     m_screen.rotationOn = 0;
     m_screen.selectedChannel = firstCameraOn();
     ShowPanelControls();
-    WriteLog(kEventSystem, 0, platform::Strings::Get(410));
+    LogEvent(kEventSystem, 0, platform::Strings::Get(IDS_ROTATION_STOP_LOG));
 }
 
 void CDvrMainDlg::RotateChannel() {

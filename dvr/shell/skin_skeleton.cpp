@@ -17,6 +17,31 @@ namespace dvr {
 
 namespace {
 
+// The on-screen event list reads as part of the skin: the skin's dark well shows through, the
+// time lines in the accent colour above the text lines, long lines cut with an ellipsis (the
+// whole line is the item's tip), no horizontal scroll bar, a slim vertical one when needed.
+QListWidget* MakeEventList(QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setWordWrap(false);
+    list->setUniformItemSizes(true);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->viewport()->setAutoFillBackground(false);
+    list->setStyleSheet(
+        "QListWidget { background: transparent; color: #d6dee7; font-size: 10px; }"
+        "QListWidget::item { padding: 0px; border: none; }"
+        "QScrollBar:vertical { background: #06080a; width: 6px; margin: 0px; }"
+        "QScrollBar::handle:vertical { background: #475566; min-height: 12px; "
+        "border-radius: 3px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    return list;
+}
+
 QWidget* MakeControl(const MainControl& c, QWidget* parent) {
     switch (c.kind) {
         case MainControlKind::Pane: {
@@ -55,9 +80,14 @@ QWidget* MakeControl(const MainControl& c, QWidget* parent) {
             return clock;
         }
         case MainControlKind::ListBox:
-            return new QListWidget(parent);
-        case MainControlKind::GroupBox:
-            return new QGroupBox(parent);
+            return MakeEventList(parent);
+        case MainControlKind::GroupBox: {
+            // The skin draws the frame; the box only keeps its place.
+            auto* group = new QGroupBox(parent);
+            group->setFlat(true);
+            group->setStyleSheet("QGroupBox { border: none; background: transparent; }");
+            return group;
+        }
     }
     return nullptr;
 }

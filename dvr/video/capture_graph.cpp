@@ -65,6 +65,14 @@ bool CCaptureGraph::HasGraph(int ch) const {
     return ch >= 1 && ch <= kChannels && sources_[ch] != nullptr;
 }
 
+std::vector<platform::CaptureControl> CCaptureGraph::Controls(int ch) {
+    return HasGraph(ch) ? sources_[ch]->Controls() : std::vector<platform::CaptureControl>();
+}
+
+bool CCaptureGraph::SetControl(int ch, uint32_t id, int value) {
+    return HasGraph(ch) && sources_[ch]->SetControl(id, value);
+}
+
 platform::CaptureStart CCaptureGraph::StartSource(int ch) {
     return sources_[ch]->Start(width_[ch], height_[ch], fps_[ch],
                                [this, ch](double time, uint8_t* frame, long length) {

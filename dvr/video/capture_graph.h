@@ -51,6 +51,9 @@ public:
     void StopChannelGraph(int ch, bool keepGrabber);
     bool SetFrameRate(int ch, double fps);
     bool HasGraph(int ch) const;
+    // The settings of the channel's device (the SETUP dialog's controls); empty without a graph.
+    std::vector<platform::CaptureControl> Controls(int ch);
+    bool SetControl(int ch, uint32_t id, int value);
     int FrameWidth(int ch) const { return width_[ch]; }
     int FrameHeight(int ch) const { return height_[ch]; }
     double CaptureRate() const { return captureRate_; }

@@ -418,6 +418,40 @@ TEST(SyntheticCaptureSourceTest, DestructionStopsTheStream) {
 
 // --- the device listing ---
 
+TEST(SyntheticCaptureSourceTest, BrightnessAndContrastChangeThePictureAtOnce) {
+    const struct {
+        int level, brightness, contrast, expected;
+    } levels[] = {
+        {100, 0, 100, 100}, {100, 50, 100, 150}, {250, 50, 100, 255}, {10, -100, 100, 0},
+        {100, 0, 200, 72},  {200, 0, 50, 164},   {128, 0, 0, 128},    {0, 0, 150, 0},
+    };
+    for (const auto& l : levels) {
+        EXPECT_EQ(platform::AdjustLevel(l.level, l.brightness, l.contrast), l.expected)
+            << l.level << " " << l.brightness << " " << l.contrast;
+    }
+
+    SyntheticCaptureSource source(Config(1, "1:none"));
+    const std::vector<platform::CaptureControl> controls = source.Controls();
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_EQ(controls[0].id, platform::kControlBrightness);
+    EXPECT_EQ(controls[1].id, platform::kControlContrast);
+    EXPECT_EQ(controls[1].value, 100);
+    EXPECT_FALSE(source.SetControl(platform::kControlBrightness, 101));
+    EXPECT_FALSE(source.SetControl(0x00980902, 10));  // saturation it does not have
+
+    FrameLog log;
+    ASSERT_EQ(source.Start(320, 240, 50, log.Callback()), CaptureStart::kStarted);
+    ASSERT_TRUE(log.WaitFor(1));
+    const double plain = RowMean(log.Frames().back().bgr, 320, 60);
+    ASSERT_TRUE(source.SetControl(platform::kControlBrightness, 40));
+    EXPECT_EQ(source.Controls()[0].value, 40);
+    // The next frame painted after the change is brighter by the setting.
+    const size_t seen = log.Count();
+    ASSERT_TRUE(log.WaitFor(seen + 2));
+    EXPECT_NEAR(RowMean(log.Frames().back().bgr, 320, 60), plain + 40, 2.0);
+    source.Stop();
+}
+
 TEST(CaptureDevicesTest, SyntheticCamerasAsTheEnvironmentAsks) {
     const struct {
         const char* value;

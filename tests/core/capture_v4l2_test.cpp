@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,84 @@ TEST(V4l2CaptureSourceTest, AMissingDeviceIsNotConnected) {
     }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(calls, 0);
+}
+
+TEST(V4l2CaptureSourceTest, SettingsOfADeviceThatIsNotThereAreNone) {
+    testing_support::TempDir dir;
+    testing::internal::CaptureStderr();
+    platform::V4l2CaptureSource source({"Cam", dir.file("video9")});
+    EXPECT_TRUE(source.Controls().empty());
+    EXPECT_FALSE(source.SetControl(V4L2_CID_BRIGHTNESS, 10));
+    testing::internal::GetCapturedStderr();
+}
+
+// What the SETUP dialog makes of the device's answers to VIDIOC_QUERYCTRL.
+TEST(CaptureControlTest, QueryAnswersBecomeTheDialogsControls) {
+    auto query = [](uint32_t id, uint32_t type, const char* name, int min, int max, int step,
+                    int def, uint32_t flags) {
+        v4l2_queryctrl q{};
+        q.id = id;
+        q.type = type;
+        std::copy(name, name + std::min<size_t>(std::strlen(name), sizeof(q.name)), q.name);
+        q.minimum = min;
+        q.maximum = max;
+        q.step = step;
+        q.default_value = def;
+        q.flags = flags;
+        return q;
+    };
+    using K = platform::CaptureControlKind;
+    const struct {
+        v4l2_queryctrl query;
+        bool offered;
+        K kind;
+        int step;
+        int defaultValue;
+        bool inactive;
+    } cases[] = {
+        {query(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", -64, 64, 1, 0, 0), true,
+         K::kInteger, 1, 0, false},
+        {query(V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, "White Balance, Auto", 0, 1, 1,
+               1, 0),
+         true, K::kBoolean, 1, 1, false},
+        {query(V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, "Power Line Frequency", 0, 2, 1,
+               1, 0),
+         true, K::kMenu, 1, 1, false},
+        // Set by the camera itself while automatic white balance is on.
+        {query(V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CTRL_TYPE_INTEGER,
+               "White Balance Temperature", 2800, 6500, 0, 9000, V4L2_CTRL_FLAG_INACTIVE),
+         true, K::kInteger, 1, 6500, true},
+        {query(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "Gain", 0, 255, 1, 0,
+               V4L2_CTRL_FLAG_READ_ONLY),
+         true, K::kInteger, 1, 0, true},
+        {query(V4L2_CID_HUE, V4L2_CTRL_TYPE_INTEGER, "Hue", -180, 180, 1, 0,
+               V4L2_CTRL_FLAG_DISABLED),
+         false, K::kInteger, 0, 0, false},
+        {query(V4L2_CID_USER_CLASS, V4L2_CTRL_TYPE_CTRL_CLASS, "User Controls", 0, 0, 0, 0, 0),
+         false, K::kInteger, 0, 0, false},
+        {query(V4L2_CID_PAN_ABSOLUTE, V4L2_CTRL_TYPE_INTEGER64, "Pan", 0, 10, 1, 0, 0), false,
+         K::kInteger, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto* name = reinterpret_cast<const char*>(c.query.name);
+        SCOPED_TRACE(name);
+        const std::optional<platform::CaptureControl> control =
+            platform::CaptureControlFromQuery(c.query);
+        ASSERT_EQ(control.has_value(), c.offered);
+        if (!control) {
+            continue;
+        }
+        EXPECT_EQ(control->id, c.query.id);
+        EXPECT_EQ(control->name, name);
+        EXPECT_EQ(control->kind, c.kind);
+        EXPECT_EQ(control->step, c.step);
+        EXPECT_EQ(control->defaultValue, c.defaultValue);
+        EXPECT_EQ(control->inactive, c.inactive);
+    }
+    // A name that fills all 32 bytes has no terminating zero.
+    v4l2_queryctrl full = query(V4L2_CID_CONTRAST, V4L2_CTRL_TYPE_INTEGER, "", 0, 1, 1, 0, 0);
+    std::fill(std::begin(full.name), std::end(full.name), 'x');
+    EXPECT_EQ(platform::CaptureControlFromQuery(full)->name, std::string(32, 'x'));
 }
 
 // Camera frames at cameraFps with a little jitter, counted through a limiter over seconds.

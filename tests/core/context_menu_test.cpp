@@ -128,6 +128,13 @@ TEST(ContextMenu, NoFrameSeenMeansNoMenu) {
     EXPECT_TRUE(BuildChannelMenu(Ms("on rec cams=2")).empty());
 }
 
+TEST(ContextMenu, ACameraNeverOnCanBeSwitchedOnFromItsMenu) {
+    testing_support::ScopedEnglishTexts english;
+    MenuState m = Ms("cams=0");
+    m.devicePresent = true;
+    EXPECT_EQ(Shape(BuildChannelMenu(m)), "450:141 7d7:328 -");
+}
+
 TEST(ContextMenu, HeaderDescribesTheChannelAndCannotBeChosen) {
     testing_support::ScopedEnglishTexts english;
     MenuState m = Ms("frame on cams=1");
@@ -166,6 +173,7 @@ struct InputCase {
     bool rotation;
     int enlarged;
     InputResult expected;
+    bool strip = false;
 };
 
 TEST(ContextMenu, KeysAndClicksMapToActions) {
@@ -255,6 +263,31 @@ TEST(ContextMenu, KeysAndClicksMapToActions) {
          3,
          {A::LeaveEnlargement, 0, true}},
         {"double click in the split view", {K::LeftDoubleClick, 0, 0}, 0, false, 0, passOn},
+        {"double click on a split pane enlarges its channel",
+         {K::LeftDoubleClick, 0, IDC_SPLIT_PANE1 + 3},
+         0,
+         false,
+         0,
+         {A::Enlarge, 4, true}},
+        {"double click on the pane of a channel without a device",
+         {K::LeftDoubleClick, 0, IDC_SPLIT_PANE1 + 2},
+         0,
+         false,
+         0,
+         consume},
+        {"double click in the docked strip does not enlarge",
+         {K::LeftDoubleClick, 0, IDC_STRIP_PANE1 + 1},
+         0,
+         false,
+         0,
+         consume,
+         true},
+        {"double click on a split pane while rotating stops the rotation",
+         {K::LeftDoubleClick, 0, IDC_SPLIT_PANE1 + 1},
+         0,
+         true,
+         2,
+         {A::StopRotation, 0, true}},
         {"any key ends full screen",
          {K::KeyDown, Qt::Key_A, 0},
          4,
@@ -276,6 +309,7 @@ TEST(ContextMenu, KeysAndClicksMapToActions) {
         state.fullScreenChannel = c.fullScreen;
         state.rotationOn = c.rotation;
         state.enlargedChannel = c.enlarged;
+        state.dockedStrip = c.strip;
         state.devicePresent = {false, true, true, false, true};
         const InputResult got = MapInput(c.event, state);
         EXPECT_EQ(static_cast<int>(got.action), static_cast<int>(c.expected.action));

@@ -7,6 +7,9 @@
 
 #ifdef NORVI_TESTS_WITH_WINDOWS
 #include <QApplication>
+
+#include "platform/ui/help_viewer.h"
+#include "platform/ui/keep_awake.h"
 using TestApplication = QApplication;
 #else
 #include <QCoreApplication>
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     // No test may ever turn the machine off.
     platform::ScopedPowerOff noPowerOff([] { return true; });
+#ifdef NORVI_TESTS_WITH_WINDOWS
+    // Nor open the desktop's browser or touch the screen saver of the desktop it runs on.
+    platform::ScopedHelpOpener noBrowser([](const std::string&) { return true; });
+    platform::ScopedKeepAwake noScreenSaver([] {});
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     std::error_code ec;

@@ -61,7 +61,7 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
     // A termination signal closes the recorder in order, as a system shut-down would.
     bool closed = false;
     platform::OnTerminationSignal([&] {
-        dialog.close();
+        dialog.CloseInOrder();
         closed = true;
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

@@ -101,7 +101,7 @@ TEST_F(StartUpTest, FirstRunStartsWithDefaultsAndLogsTheStart) {
     EXPECT_EQ(dialog.EventLines().Lines()[1], " program start");
 
     clock.Advance(5);
-    dialog.close();
+    dialog.CloseInOrder();
     EXPECT_EQ(ReadFileBytes(folder + "LOG/20261208.dat"),
               "122026-12-08 08:00:00:SYS- program start\r\n"
               "122026-12-08 08:00:05:SYS- program exit\r\n");

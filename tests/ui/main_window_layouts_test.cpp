@@ -126,10 +126,17 @@ TEST_F(MainWindowTest, ModesAndLayoutsWithFourCameras) {
     }
     EXPECT_EQ(boxes.size(), 1u);
     Shoot(dialog, "main_all_off");
-    dialog.close();
+    dialog.CloseInOrder();
 }
 
 TEST_F(MainWindowTest, MenuCommandsForAllChannels) {
+    std::vector<platform::MessageBoxCall> questions;
+    platform::ScopedMessageBoxAnswerer yes([&](const platform::MessageBoxCall& call) {
+        questions.push_back(call);
+        return platform::IDYES;
+    });
+    std::vector<int> pauses;
+    env.pause = [&pauses](int ms) { pauses.push_back(ms); };
     dvr::CDvrMainDlg dialog(std::move(env));
     this->dialog = &dialog;
     ASSERT_TRUE(dialog.OnInitDialog());
@@ -138,17 +145,25 @@ TEST_F(MainWindowTest, MenuCommandsForAllChannels) {
     for (int ch = 1; ch <= 4; ++ch) {
         EXPECT_EQ(dialog.m_channels.cameraOn[ch], 1) << ch;
     }
+    EXPECT_TRUE(questions.empty());
     dialog.OnMenuCommand(dvr::ID_POPUP_RECORD_ALL);
     for (int ch = 1; ch <= 4; ++ch) {
         EXPECT_EQ(dialog.m_channels.recording[ch], 1) << ch;
     }
-    EXPECT_EQ(dialog.m_screen.selectedChannel, 2);  // the selection stays
+    // Each channel acted on becomes the selected one in turn, with a pause after it.
+    EXPECT_EQ(dialog.m_screen.selectedChannel, 4);
+    EXPECT_EQ(pauses, std::vector<int>(4, 200));
     dialog.OnMenuCommand(dvr::ID_POPUP_STOP_RECORD_ALL);
     for (int ch = 1; ch <= 4; ++ch) {
         EXPECT_EQ(dialog.m_channels.recording[ch], 0) << ch;
     }
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].caption, "all channel recording start");
+    EXPECT_EQ(questions[1].caption, "all channels recording stop");
+    EXPECT_EQ(questions[1].buttons, platform::MB_YESNO);
+    EXPECT_EQ(questions[1].icon, platform::MB_ICONQUESTION);
     EXPECT_TRUE(boxes.empty());
-    dialog.close();
+    dialog.CloseInOrder();
 }
 
 TEST_F(MainWindowTest, TrayExitClosesEveryFileAndLogsTheExitLast) {
@@ -166,7 +181,8 @@ TEST_F(MainWindowTest, TrayExitClosesEveryFileAndLogsTheExitLast) {
     dialog.OnMenuCommand(dvr::ID_POPUP_RECORD_ALL);
     Pump(2000);
     dialog.OnTrayCommand(dvr::ID_TRAY_EXIT);
-    ASSERT_EQ(answers, std::vector<std::string>{"Do you want to exit VEXO DVR?"});
+    ASSERT_EQ(answers.size(), 2u);  // the all-channel question, then the exit's
+    EXPECT_EQ(answers[1], "Do you want to exit VEXO DVR?");
     EXPECT_FALSE(dialog.isVisible());
 
     std::vector<std::string> files;
@@ -249,7 +265,7 @@ TEST_F(MainWindowTest, LockRefusesCommandsUntilThePasswordAndRotationWalksTheCha
     for (int ch = 1; ch <= 4; ++ch) {
         EXPECT_EQ(dialog.m_screen.enlarged[ch], 0);
     }
-    dialog.close();
+    dialog.CloseInOrder();
 }
 
 }  // namespace

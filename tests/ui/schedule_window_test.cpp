@@ -130,7 +130,12 @@ TEST_F(ScheduleWindowTest, AReservationRecordsFromItsStartToItsEndHour) {
     EXPECT_NE(stop, std::string::npos) << log;
     EXPECT_LT(log.find(":CH1-Stop motion detection function"), start) << log;
     EXPECT_LT(log.find(":CH1-Video recording start"), stop);
-    EXPECT_TRUE(boxes.empty());
+    // MOTION before the reserved hour only said that the reservation will take over.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "8Pre-defining function is set by the hour. \nCurrently-working function is exited "
+              "when the pre-defining function start.");
+    EXPECT_EQ(boxes[0].caption, "1Ch");
 }
 
 // The user stops the reserved recording early and starts it again by hand: the end hour leaves
@@ -158,8 +163,8 @@ TEST_F(ScheduleWindowTest, TheEndHourEndsTheReservationWhateverTheUserDid) {
     dialog->close();
 }
 
-// The user ends the reserved recording and turns the camera off before the end hour: the
-// reservation still ends then, so the next day's starts again once the camera is back on.
+// The camera fails while the reservation records: the reservation still ends at its end hour,
+// so the next day's starts again once the camera is back on.
 TEST_F(ScheduleWindowTest, AReservationEndsWhileTheCameraIsOff) {
     Reserve(kTuesday, 8, 9, dvr::kReservedRecording);
     Reserve(kTuesday + 1, 8, 9, dvr::kReservedRecording);
@@ -167,8 +172,7 @@ TEST_F(ScheduleWindowTest, AReservationEndsWhileTheCameraIsOff) {
     TickAt(*dialog, 5, 7, 59, 59);
     TickAt(*dialog, 5, 8, 0, 0);
     ASSERT_EQ(dialog->m_channels.recording[1], 1);
-    dialog->OnRecord();
-    dialog->OnCameraOff();
+    dialog->ShutDownChannel(1);  // what a failed camera comes to
     ASSERT_EQ(dialog->m_channels.cameraOn[1], 0);
     TickAt(*dialog, 5, 9, 0, 0);
     EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
@@ -179,7 +183,32 @@ TEST_F(ScheduleWindowTest, AReservationEndsWhileTheCameraIsOff) {
     TickAt(*dialog, 6, 8, 0, 0);
     EXPECT_EQ(dialog->m_channels.recording[1], 1);
     EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedRecording);
-    dialog->close();
+    dialog->CloseInOrder();
+}
+
+// SAVE on a channel the reservation records on asks first: No keeps the recording and the
+// reservation, Yes stops the recording and hands the channel back to the user.
+TEST_F(ScheduleWindowTest, StoppingAReservedRecordingAsksFirst) {
+    Reserve(kTuesday, 8, 9, dvr::kReservedRecording);
+    auto dialog = Start();
+    TickAt(*dialog, 5, 7, 59, 59);
+    TickAt(*dialog, 5, 8, 0, 0);
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    boxes.clear();
+    dialog->OnRecord();  // the answerer says OK, which is no Yes
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Currently, pre-defining function is working.\nDo you want to exit the function?");
+    EXPECT_EQ(boxes[0].buttons, platform::MB_YESNO);
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kReservedRecording);
+
+    platform::ScopedMessageBoxAnswerer yes(
+        [](const platform::MessageBoxCall&) { return platform::IDYES; });
+    dialog->OnRecord();
+    EXPECT_EQ(dialog->m_channels.recording[1], 0);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+    dialog->CloseInOrder();
 }
 
 // The clean-up started by the clock deletes the old hour folders of a short record drive on its

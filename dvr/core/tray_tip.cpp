@@ -1,0 +1,43 @@
+#include "dvr/core/tray_tip.h"
+
+#include "dvr/core/string_ids.h"
+#include "platform/profile_file.h"
+#include "platform/strings.h"
+
+namespace dvr {
+
+namespace {
+
+int ChannelWord(const ChannelState& c, int ch) {
+    if (c.motionDuringRecording[ch]) {
+        return IDS_RECORDING_DETECTING;
+    }
+    if (c.motionOn[ch]) {
+        return IDS_CAPTION_MOTION;
+    }
+    if (c.recording[ch]) {
+        return IDS_CAPTION_RECORD;
+    }
+    if (c.cameraOn[ch]) {
+        return IDS_CAPTION_ON;
+    }
+    if (c.frameSeen[ch]) {
+        return IDS_CAPTION_OFF;
+    }
+    return IDS_ERROR;
+}
+
+}  // namespace
+
+std::string TrayToolTip(const ChannelState& channels) {
+    std::string tip = platform::Strings::Get(IDS_APP_NAME);
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        tip += "\nCH";
+        tip += std::to_string(ch);
+        tip += " : ";
+        tip += platform::Strings::Get(ChannelWord(channels, ch));
+    }
+    return platform::TruncateUtf8(tip, kTrayTipBytes);
+}
+
+}  // namespace dvr

@@ -1,0 +1,29 @@
+// The tip of the notification-area icon says what every channel does, in the order the states
+// outrank each other, and fits the icon's 63 characters.
+#include "dvr/core/tray_tip.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace dvr {
+namespace {
+
+TEST(TrayTip, EachChannelSaysWhatItDoesAndTheTipFitsTheIcon) {
+    testing_support::ScopedEnglishTexts english;
+    ChannelState c;
+    c.cameraOn[1] = c.recording[1] = 1;  // recording
+    c.cameraOn[2] = 1;                   // live
+    c.frameSeen[3] = 1;                  // switched off
+    EXPECT_EQ(TrayToolTip(c), "VEXO DVR\nCH1 : Record\nCH2 : ON\nCH3 : OFF\nCH4 : error");
+
+    c.motionOn[1] = 1;  // motion outranks recording, the combined mode outranks both
+    c.motionOn[2] = 1;
+    c.motionDuringRecording[2] = 1;
+    const std::string tip = TrayToolTip(c);
+    EXPECT_EQ(tip, "VEXO DVR\nCH1 : Motion\nCH2 : Recording detecting\nCH3 : OFF\nCH4 :");
+    EXPECT_EQ(tip.size(), kTrayTipBytes);
+}
+
+}  // namespace
+}  // namespace dvr
