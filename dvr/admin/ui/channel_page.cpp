@@ -30,6 +30,7 @@ constexpr unsigned kNoteColour = 0x3205B6;  // RGB(182, 5, 50)
 constexpr int kNameIds[kSlots] = {0, IDC_CHN_NAME1, IDC_CHN_NAME2, IDC_CHN_NAME3, IDC_CHN_NAME4};
 constexpr int kDayColumnWidth = 43;
 constexpr int kChannelColumnWidth = 97;
+constexpr int kRowHeight = 22;
 
 // Letters and digits only, however they come in: typed, pasted or from an input method.
 class ChannelNameValidator : public QValidator {
@@ -90,6 +91,11 @@ void CMyPropertyPage4::BuildControls() {
         m_table->setColumnWidth(ch, kChannelColumnWidth);
     }
     m_table->horizontalHeader()->setStretchLastSection(true);
+    // The whole week at once, without scrolling.
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() +
+                            kWeekdays * kRowHeight + 2 * m_table->frameWidth());
     tableBox->addWidget(m_table);
     auto* presettings = Named(new QPushButton(Text(IDS_DLG_CHN_PRESETTINGS)), IDC_CHN_PRESETTINGS);
     tableBox->addWidget(presettings, 0, Qt::AlignRight);

@@ -35,7 +35,7 @@ constexpr int kViewerChoices = 4;             // none .. three
 constexpr int kTimeChoices = 7;               // no limit, 10 .. 60 minutes
 constexpr int kMinutesPerChoice = 10;
 constexpr int kCaptionWeb = 6;
-constexpr int kSlotColumnWidth = 60;
+constexpr int kSlotColumnWidth = 90;  // wide enough for its heading
 constexpr int kAddressColumnWidth = 160;
 
 }  // namespace
@@ -259,7 +259,7 @@ bool CMyPropertyPage1::ApplyAddedService() {
     if (auto* sheet = qobject_cast<QDialog*>(window())) {
         sheet->reject();
     }
-    m_main.close();
+    m_main.CloseInOrder();
     return true;
 }
 
