@@ -15,6 +15,12 @@ PasswordChangeResult Say(int textId, int icon = platform::MB_ICONINFORMATION) {
             icon};
 }
 
+// The registry cannot be opened or written: the stored password stays as it was.
+PasswordChangeResult RegistryError(const platform::RegistryStore& registry) {
+    return {false, platform::Strings::Get(IDS_REGISTRY_ERROR) + "\n" + registry.filePath(),
+            platform::Strings::Get(IDS_ERROR_APPEARANCE), platform::MB_ICONERROR};
+}
+
 }  // namespace
 
 PasswordChangeResult ChangePassword(const platform::RegistryStore& registry,
@@ -35,16 +41,23 @@ PasswordChangeResult ChangePassword(const platform::RegistryStore& registry,
     if (wanted == current) {
         return Say(IDS_SAME_PASSWORD);
     }
-    // Without a stored password nothing can match; the key is looked at, never created.
-    const auto key = registry.OpenKey(kPasswordKey);
-    const auto stored = key ? key->QueryValue("DATA") : std::nullopt;
+    const bool existed = registry.OpenKey(kPasswordKey).has_value();
+    const auto key = registry.OpenOrCreateKey(kPasswordKey);
+    if (!key) {
+        return RegistryError(registry);
+    }
+    if (!existed) {
+        // Without a stored password nothing can match; no key is left behind.
+        registry.DeleteKey(kPasswordKey);
+        return Say(IDS_PREVIOUS_PASSWORD_WRONG, platform::MB_ICONERROR);
+    }
+    const auto stored = key->QueryValue("DATA");
     const CCharMapper mapper;
     if (!stored || mapper.Encode(current) != *stored) {
         return Say(IDS_PREVIOUS_PASSWORD_WRONG, platform::MB_ICONERROR);
     }
     if (!key->SetValue("DATA", mapper.Encode(wanted))) {
-        return {false, platform::Strings::Get(IDS_REGISTRY_ERROR) + "\n" + registry.filePath(),
-                platform::Strings::Get(IDS_ERROR_APPEARANCE), platform::MB_ICONERROR};
+        return RegistryError(registry);
     }
     return {true,
             platform::Strings::Get(IDS_PASSWORD_WORD) + " " +

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/password_check.h"
 #include "platform/message_box.h"
@@ -72,6 +74,14 @@ TEST_F(PasswordChangeTest, WithoutAStoredPasswordNothingMatchesAndNoKeyIsLeft) {
     EXPECT_FALSE(result.changed);
     EXPECT_EQ(result.text, "Previous password doesn't match.");
     EXPECT_FALSE(registry.OpenKey(dvr::kPasswordKey));
+}
+
+TEST_F(PasswordChangeTest, ARegistryThatCannotBeOpenedSaysSo) {
+    std::filesystem::create_directory(registry.filePath());  // neither readable nor writable
+    const dvr::PasswordChangeResult result = dvr::ChangePassword(registry, "plumo", "new1", "new1");
+    EXPECT_FALSE(result.changed);
+    EXPECT_EQ(result.text, "Registry error is occurred.\n" + registry.filePath());
+    EXPECT_EQ(result.caption, "error appearance");
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
 
     // Channel 1 renamed, "ch1" on channel 2 is no longer alike: all four are taken.
     EXPECT_EQ(dialog->m_adminEdits.name[2], "ch1");
+    // A camera that goes off meanwhile does not keep its new name out of the file.
+    dialog->OnChannel(1);
+    dialog->OnCameraOff();
+    ASSERT_EQ(dialog->m_channels.cameraOn[1], 0);
 
     s.OkButton()->click();
     EXPECT_EQ(Setting("CH1", "NAME"), "ABCDEFGH");
