@@ -15,6 +15,7 @@
 #include "dvr/admin/reservation_store.h"
 #include "dvr/admin/ui/page_support.h"
 #include "dvr/admin/ui/reservation_dlg.h"
+#include "dvr/admin/ui/week_table.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/colour_label.h"
@@ -40,11 +41,6 @@ public:
         return ChannelNameAcceptable(input.toStdString()) ? Acceptable : Invalid;
     }
 };
-
-// The table's row of a weekday: Sunday first.
-QString WeekdayName(int weekday) {
-    return weekday == 1 ? Text(IDS_WEEKDAY_SUN) : Text(IDS_WEEKDAY_MON + weekday - 2);
-}
 
 }  // namespace
 
@@ -76,16 +72,7 @@ void CMyPropertyPage4::BuildControls() {
 
     auto* reservations = new QGroupBox(Text(IDS_DLG_CHN_TABLE_GROUP));
     auto* tableBox = new QVBoxLayout(reservations);
-    m_table = Named(new QTableWidget(kWeekdays, kChannels + 1), IDC_CHN_TABLE);
-    QStringList headers{Text(IDS_WEEKDAY_COLUMN)};
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        headers << Text(IDS_LIST_CH1 + ch - 1);
-    }
-    m_table->setHorizontalHeaderLabels(headers);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(true);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table = NewWeekTable(IDC_CHN_TABLE);
     m_table->setColumnWidth(0, kDayColumnWidth);
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_table->setColumnWidth(ch, kChannelColumnWidth);
@@ -133,20 +120,13 @@ void CMyPropertyPage4::BuildControls() {
 
 void CMyPropertyPage4::FillTable() {
     const OperatingOptions& options = m_main.m_options;
-    for (int d = 1; d <= kWeekdays; ++d) {
-        auto* day = new QTableWidgetItem(WeekdayName(d));
-        day->setTextAlignment(Qt::AlignCenter);
-        m_table->setItem(d - 1, 0, day);
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            const std::string text = ReservationCellText(options.channel[ch].reservations[d]);
-            m_table->setItem(d - 1, ch, new QTableWidgetItem(QString::fromStdString(text)));
-        }
-    }
+    FillWeekTable(m_table, [&options](int ch, int d) -> const ReservationEntry& {
+        return options.channel[ch].reservations[d];
+    });
 }
 
 QString CMyPropertyPage4::CellText(int weekday, int ch) const {
-    const QTableWidgetItem* item = m_table->item(weekday - 1, ch);
-    return item != nullptr ? item->text() : QString();
+    return WeekTableCell(m_table, weekday, ch);
 }
 
 void CMyPropertyPage4::OnTimeStamp(int ch) {
@@ -174,7 +154,6 @@ void CMyPropertyPage4::OnNameChanged() {
 
 void CMyPropertyPage4::OnPresettings() {
     if (RunReservationDialog(m_main, this) == QDialog::Accepted) {
-        m_table->clearContents();
         FillTable();
     }
 }

@@ -9,6 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 #include "dvr/admin/admin_page_rules.h"
 #include "dvr/admin/resolution_changer.h"
@@ -292,38 +293,30 @@ void CMyPropertyPage5::OnDisplayRate(int ch) {
     ApplyDisplayRate(ch, rate);
 }
 
-void CMyPropertyPage5::OnAllDisplayRates() {
+void CMyPropertyPage5::ForEachChannelOn(QComboBox* allList,
+                                        const std::function<void(int ch, int rate)>& apply) {
     if (AnyChannelBusy(m_main)) {
         ShowChannelsBusy(this);
-        m_displayAll->setCurrentIndex(0);
+        allList->setCurrentIndex(0);
         return;
     }
-    if (m_displayAll->currentIndex() == 0) {
-        return;
+    if (allList->currentIndex() == 0) {
+        return;  // "All" itself
     }
-    const int rate = ChosenRate(m_displayAll);
+    const int rate = ChosenRate(allList);
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (m_main.m_channels.cameraOn[ch]) {
-            ApplyDisplayRate(ch, rate);
+            apply(ch, rate);
         }
     }
 }
 
+void CMyPropertyPage5::OnAllDisplayRates() {
+    ForEachChannelOn(m_displayAll, [this](int ch, int rate) { ApplyDisplayRate(ch, rate); });
+}
+
 void CMyPropertyPage5::OnAllRecordRates() {
-    if (AnyChannelBusy(m_main)) {
-        ShowChannelsBusy(this);
-        m_recordAll->setCurrentIndex(0);
-        return;
-    }
-    if (m_recordAll->currentIndex() == 0) {
-        return;
-    }
-    const int rate = ChosenRate(m_recordAll);
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if (m_main.m_channels.cameraOn[ch]) {
-            StoreRecordRate(ch, rate);
-        }
-    }
+    ForEachChannelOn(m_recordAll, [this](int ch, int rate) { StoreRecordRate(ch, rate); });
 }
 
 void CMyPropertyPage5::OnResolution(int ch) {

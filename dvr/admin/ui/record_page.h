@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "dvr/admin/admin_values.h"
 
@@ -45,6 +46,9 @@ private:
     void ApplyDisplayRate(int ch, int rate);
     void StoreRecordRate(int ch, int rate);
     void OnLimit(bool backup);
+    // An all-channels list: refused while any channel is busy, else the chosen rate for every
+    // channel whose camera is on.
+    void ForEachChannelOn(QComboBox* allList, const std::function<void(int ch, int rate)>& apply);
 
     CDvrMainDlg& m_main;
     AdminEdits& m_edits;
