@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dvr/admin/ui/page_support.h"
 #include "dvr/admin/ui/week_table.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
@@ -25,16 +26,6 @@ namespace {
 constexpr int kChannelIds[kChannels + 1] = {0, IDC_RES_CHANNEL1, IDC_RES_CHANNEL2, IDC_RES_CHANNEL3,
                                             IDC_RES_CHANNEL4};
 constexpr int kFunctions = 3;
-
-QString Text(int id) {
-    return QString::fromStdString(platform::Strings::Get(id));
-}
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 }  // namespace
 
@@ -119,7 +110,7 @@ void CReservationDlg::BuildControls() {
 }
 
 QWidget* CReservationDlg::Control(int id) const {
-    return findChild<QWidget*>(QString::number(id));
+    return FindControl(this, id);
 }
 
 QString CReservationDlg::CellText(int weekday, int channel) const {

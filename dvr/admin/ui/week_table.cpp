@@ -4,16 +4,12 @@
 #include <QTableWidget>
 
 #include "dvr/admin/reservation_store.h"
+#include "dvr/admin/ui/page_support.h"
 #include "dvr/core/string_ids.h"
-#include "platform/strings.h"
 
 namespace dvr {
 
 namespace {
-
-QString Text(int id) {
-    return QString::fromStdString(platform::Strings::Get(id));
-}
 
 QString WeekdayName(int weekday) {
     return weekday == 1 ? Text(IDS_WEEKDAY_SUN) : Text(IDS_WEEKDAY_MON + weekday - 2);
@@ -22,8 +18,7 @@ QString WeekdayName(int weekday) {
 }  // namespace
 
 QTableWidget* NewWeekTable(int id) {
-    auto* table = new QTableWidget(kWeekdays, kChannels + 1);
-    table->setObjectName(QString::number(id));
+    auto* table = Named(new QTableWidget(kWeekdays, kChannels + 1), id);
     QStringList headers{Text(IDS_WEEKDAY_COLUMN)};
     for (int ch = 1; ch <= kChannels; ++ch) {
         headers << Text(IDS_LIST_CH1 + ch - 1);
