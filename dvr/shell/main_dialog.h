@@ -11,6 +11,7 @@
 #include "dvr/admin/admin_values.h"
 #include "dvr/admin/resolution_changer.h"
 #include "dvr/admin/schedule_decision.h"
+#include "dvr/admin/web_viewer_directory.h"
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/clock_work.h"
 #include "dvr/core/command_checks.h"
@@ -288,6 +289,10 @@ public:
     // The signed-in web viewer's minutes count from 0 again.
     void ResetWebViewerMinutes();
     AdminEdits m_adminEdits;  // the sheet's copies of the values it edits
+    // The web viewers the service page lists and disconnects: the web viewer server while it
+    // runs, else none.
+    WebViewerDirectory* WebViewers() const { return m_webViewerDirectory; }
+    WebViewerDirectory* m_webViewerDirectory = nullptr;
 
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);

@@ -206,4 +206,40 @@ TEST_F(AdminSheetTest, WebLimitsWaitWhileAViewerIsOnLine) {
     EXPECT_EQ(boxes[0].text, "Please, select the exit user");
 }
 
+// The web viewer server as the service page sees it.
+class FakeWebViewers : public dvr::WebViewerDirectory {
+public:
+    std::vector<dvr::WebViewerRow> SignedInViewers() const override { return viewers; }
+    void ForceWebExit(int slot) override {
+        ended.push_back(slot);
+        std::erase_if(viewers, [slot](const dvr::WebViewerRow& row) { return row.slot == slot; });
+    }
+    std::vector<dvr::WebViewerRow> viewers;
+    std::vector<int> ended;
+};
+
+TEST_F(AdminSheetTest, DisconnectEndsTheViewerOfTheChosenRow) {
+    StartWindow("");
+    FakeWebViewers server;
+    server.viewers = {{1, "10.0.0.5"}, {3, "10.0.0.9"}};
+    dialog->m_webViewerDirectory = &server;
+    dvr::CMyPropertyPage1& page = OpenSheet().ServicePage();
+    QTableWidget* list = page.ViewerList();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->item(1, 0)->text(), "3.");
+    EXPECT_EQ(list->item(1, 1)->text(), "10.0.0.9");
+    // A signed-in viewer holds the limits.
+    boxes.clear();
+    Choose(page.Control(dvr::IDC_SVC_MAX_VIEWERS), 3);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(dialog->m_adminEdits.maxWebClients, 1);
+
+    list->selectRow(1);
+    qobject_cast<QAbstractButton*>(page.Control(dvr::IDC_SVC_DISCONNECT))->click();
+    EXPECT_EQ(server.ended, std::vector<int>{3});
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->text(), "10.0.0.5");
+    dialog->m_webViewerDirectory = nullptr;
+}
+
 }  // namespace

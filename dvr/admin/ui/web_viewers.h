@@ -1,22 +1,16 @@
-// What the service page asks of the web viewer server: the signed-in viewers and the
-// administrator's disconnect.
+// The service page's way to the web viewer server (none until the server runs).
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "dvr/admin/web_viewer_directory.h"
 
 namespace dvr {
 
 class CDvrMainDlg;
 
-struct WebViewerRow {
-    int slot = 0;  // 1-3
-    std::string address;
-};
-
 std::vector<WebViewerRow> SignedInWebViewers(const CDvrMainDlg& main);
 bool AnyWebViewerSignedIn(const CDvrMainDlg& main);
-// Ends the viewer of that slot (ForcedExit, then the connection closes).
 void ForceWebViewerExit(CDvrMainDlg& main, int slot);
 
 }  // namespace dvr
