@@ -11,7 +11,9 @@ packages=(cmake ninja-build g++ pkg-config
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
           xvfb xauth fonts-noto-cjk tzdata
-          qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql)
+          qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
+          libjpeg-dev
+          clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

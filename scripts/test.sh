@@ -15,9 +15,21 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)")
 
+# The protocol parsers under libFuzzer (built with clang, AddressSanitizer and UBSan), each for
+# a bounded time.
+cmake -S "$here/fuzz" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$here/build-fuzz" >/dev/null
+for fuzzer in "$here"/build-fuzz/*_fuzzer; do
+  if ! "$fuzzer" -max_total_time=20 -artifact_prefix="$fuzzer-" >"$fuzzer.log" 2>&1; then
+    cat "$fuzzer.log"
+    exit 1
+  fi
+  echo "$(basename "$fuzzer"): $(grep -o 'Done [0-9]* runs' "$fuzzer.log"), no failure"
+done
+
 # The threads of the recorder once more under ThreadSanitizer.
 "$here/scripts/setup.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DNORVI_TSAN=ON \
   -DNORVI_BUILD_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 (cd "$here/build-tsan" &&
-  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow')
+  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder')

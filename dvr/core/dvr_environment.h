@@ -33,6 +33,14 @@ struct DvrEnvironment {
         std::make_shared<platform::SilentSoundPlayer>();
     std::shared_ptr<const platform::Connectivity> connectivity =
         std::make_shared<platform::RouteConnectivity>();
+    // Where the remote servers listen: ports of the phone, web viewer and status servers, and
+    // the local address (empty: every address). Tests take free ports on loopback.
+    struct RemotePorts {
+        int mobile = 7612;
+        int web = 3030;
+        int status = 3031;
+        std::string address;
+    } remotePorts;
 
     DvrEnvironment(std::string folder, platform::RegistryStore store);
 

@@ -26,6 +26,10 @@ enum class PasswordOutcome {
 // Asks the user once; nullopt means Cancel.
 using PasswordPrompt = std::function<std::optional<std::string>()>;
 
+// The stored user password as the user types it; nullopt when none is stored or the key cannot
+// be read.
+std::optional<std::string> ReadStoredPassword(const platform::RegistryStore& registry);
+
 class PasswordCheck {
 public:
     PasswordCheck(const platform::RegistryStore& registry, PasswordPrompt prompt);

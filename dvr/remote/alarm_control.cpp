@@ -5,6 +5,7 @@
 #include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
+#include "dvr/remote/alert_options.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
@@ -140,27 +141,14 @@ void AlarmControl::OnAlarmStop() {
     if (Sounding()) {
         StopAlarmSound();
     }
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        if (!state_.channels.cameraOn[ch]) {
-            continue;
-        }
-        ChannelOptions& options = state_.options.channel[ch];
-        if (options.alarmSound == 1) {
-            alarm.suspendedSound[ch] = 1;
-            options.alarmSound = 0;
-            StoreOption(ch, "SOUND", options.alarmSound);
-        }
-        // One message kind is suspended: the text message when both are on.
-        if (options.sms == 1) {
-            alarm.suspendedMessage[ch] = 1;
-            options.sms = 0;
-            StoreOption(ch, "SMS", 0);
-        } else if (options.vms == 1) {
-            alarm.suspendedMessage[ch] = 2;
-            options.vms = 0;
-            StoreOption(ch, "VMS", 0);
-        }
-    }
+    // The channels whose camera is on have their active options suspended, as a phone's
+    // suspension does; the keys that change are written.
+    const AllAlertOptions before = ReadAlertOptions(state_.options, alarm);
+    AllAlertOptions after = before;
+    SuspendAlerts(after, CamerasOn(ReadChannelActivities(state_.channels)));
+    StoreAlertOptions(
+        after, before, state_.options, alarm,
+        [this](int ch, const std::string& key, int value) { StoreOption(ch, key.c_str(), value); });
     alarm.stopped = 1;
     alarm.blinking = 1;
     ShowStopped(true);

@@ -61,6 +61,10 @@ constexpr const char* kHelpFileName = "NORVI.html";  // the user guide in the pr
 constexpr int kAllChannelPauseMs = 200;  // between the channels of an all-channel command
 
 class CChannelPane;
+class MobileServer;
+class RemoteHost;
+class StatusServer;
+class WebServer;
 
 class CDvrMainDlg : public CSkinDialog,
                     public FrameConsumers,
@@ -153,6 +157,26 @@ public:
     bool IsInternetConnected() override;
     void LoadSmsReceivers();
     void LoadSkin();
+
+    // --- remote access (dvr/remote/ui/main_dialog_*.cpp) ---
+    // Starts the phone, web and status servers (start-up, when on line and signed in).
+    void StartRemoteServers();
+    bool StartMobileListener();
+    void RemoteChannelControl(int ch, int op);
+    bool MobilePhoneConnected() const;
+    MobileServer* Mobile() const { return m_mobileServer.get(); }
+    bool StartCommandListener();
+    bool StartStatusServer();
+    WebServer* Web() const { return m_webServer.get(); }
+    StatusServer* Status() const { return m_statusServer.get(); }
+    void OnRemoteStatusTimer();
+    void NotifyWebCamera(int ch, bool on);
+    void OnWebViewerEnded(bool noneLeft);
+    bool WebViewerSignedIn() const;
+    bool WebClientExists() const;
+    void OnWebTimeOver(const std::string& header, const std::string& text);
+    void StopWebStream();
+    void ApplyRemoteChannelMode(int ch, int mode);
 
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
@@ -407,6 +431,10 @@ private:
     std::unique_ptr<AlarmControl> m_alarmControl;
     std::unique_ptr<AlertDispatcher> m_alerts;
     AlertWorker m_alertWorker;
+    std::unique_ptr<RemoteHost> m_remoteHost;
+    std::unique_ptr<MobileServer> m_mobileServer;
+    std::unique_ptr<WebServer> m_webServer;
+    std::unique_ptr<StatusServer> m_statusServer;
 };
 
 }  // namespace dvr

@@ -271,7 +271,7 @@ void CDvrMainDlg::OnCameraOn() {
     m_schedule.running[s] = kNotReserved;
     // The camera watch looks every seven seconds for cameras that stopped delivering.
     m_timers->Set(IDT_CAMERA_WATCH, kCameraWatchPeriodMs);
-    // A signed-in web viewer hears of it (CameraOn packet) once the web server exists.
+    NotifyWebCamera(s, true);
 }
 
 void CDvrMainDlg::OnCameraOff() {
@@ -295,7 +295,7 @@ void CDvrMainDlg::OnCameraOff() {
         marker->clear();
         marker->setVisible(Control(kStatusLabels[s])->isVisible());
     }
-    // A signed-in web viewer hears of it (CameraOff packet) once the web server exists.
+    NotifyWebCamera(s, false);
 }
 
 void CDvrMainDlg::OnHelp() {

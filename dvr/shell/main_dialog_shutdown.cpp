@@ -14,8 +14,6 @@ void CDvrMainDlg::ClearAlarmSuspensions() {
     m_alarm.stopped = 0;
 }
 
-// No phone can be connected before the phone server exists.
-void CDvrMainDlg::ReplyMobileExit(const std::string& /*reply*/) {}
 
 void CDvrMainDlg::LogChannelEnd(int ch, int kind, const std::string& text) {
     WriteLog(kind, ch, text);
@@ -34,6 +32,7 @@ void CDvrMainDlg::StopWorkers() {
     m_motion->StopPollThread();
     m_recording->StopRecordThreads();
     StopDiskCleanup();
+    StopWebStream();
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {

@@ -12,6 +12,10 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/core/update_leftovers.h"
+#include "dvr/remote/mobile_server.h"
+#include "dvr/remote/remote_host.h"
+#include "dvr/remote/status_server.h"
+#include "dvr/remote/web_server.h"
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
@@ -126,8 +130,7 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     if (ReadServiceSignIn() == 2 && IsInternetConnected()) {
-        // The remote servers start here once they exist; until then the service stays off.
-        m_remote.serviceActive = 1;
+        StartRemoteServers();
     } else {
         m_remote.serviceActive = 0;
     }
@@ -310,6 +313,7 @@ void CDvrMainDlg::CloseInOrder() {
     LeaveFullScreen();  // the pane comes home before the window goes
     ShutdownFacts facts;
     facts.channels = ReadChannelActivities(m_channels);
+    facts.mobileClientConnected = MobilePhoneConnected();
     if (m_powerOffAfterClose) {
         RunShutdownAndPowerOff(*this, facts);
     } else {

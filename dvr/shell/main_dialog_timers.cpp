@@ -49,7 +49,7 @@ void CDvrMainDlg::OnTimer(int id) {
             OnCameraWatch();
             break;
         case IDT_REMOTE_STATUS:
-            // The web viewer's frame request joins here with its owner.
+            OnRemoteStatusTimer();
             break;
         default:
             break;
@@ -65,6 +65,8 @@ void CDvrMainDlg::OnClockTick() {
     inputs.dockedStrip = m_screen.dockedStrip != 0;
     inputs.alertsBlinking = m_alarm.blinking != 0;
     inputs.webTimeLimit = m_remote.webTimeLimit;
+    inputs.webViewerSignedIn = WebViewerSignedIn();
+    inputs.webClientExists = WebClientExists();
     inputs.channels = ReadChannelActivities(m_channels);
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
@@ -87,7 +89,9 @@ void CDvrMainDlg::OnClockTick() {
     if (actions.pulseKeepAwake) {
         PulseCtrlKey();
     }
-    // actions.webTimeOver: the web viewer server drops its viewer and logs it here.
+    if (actions.webTimeOver) {
+        OnWebTimeOver(actions.webTimeOverHeader, actions.webTimeOverText);
+    }
     if (actions.exitWarning) {
         m_pendingNotice = actions.exitWarning->notice;
         m_timers->Set(IDT_NOTICE, kNoticePeriodMs);

@@ -260,6 +260,9 @@ void RecordingControl::Rotate(int ch) {
     {
         std::lock_guard<platform::CriticalSection> rotate(state_.sync.rotate);
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
+        // Taken under the record lock, so whoever sees the request gone and then takes the lock
+        // finds the change done; a request that comes meanwhile stays for the next turn.
+        channels.rotateRequested[ch] = 0;
         if (!channels.recording[ch]) {
             return;  // stopped meanwhile: nothing to change
         }
@@ -347,7 +350,7 @@ void RecordingControl::RecordLoop(int ch) {
         if (!channels.recordThreadRun[ch]) {
             break;
         }
-        if (channels.rotateRequested[ch].exchange(0)) {
+        if (channels.rotateRequested[ch]) {
             Rotate(ch);
         }
         if (ShortageStops(ch) && channels.recording[ch] && !channels.diskFullStopped[ch]) {

@@ -65,6 +65,9 @@ protected:
         road.OnFrame(ch, sampleTime[ch], frame.data(), long(frame.size()));
         ASSERT_TRUE(
             WaitFor([&] { return !channels.copyPending[ch] && !channels.rotateRequested[ch]; }));
+        // A file change clears its request under the record lock: once the lock is free again,
+        // the change is done.
+        std::lock_guard<platform::CriticalSection> lock(sync.record[ch]);
     }
     // The clock's minute steps up to (and including) the given minute of the current hour.
     void CountMinutes(int minutes) {

@@ -204,4 +204,30 @@ void ExpectPlays(const std::string& path, int width, int height, int rate,
     }
 }
 
+bool DecodesAsMpeg4V3(const std::string& bytes, int width, int height) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MSMPEG4V3);
+    AVCodecContext* decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (decoder == nullptr) {
+        return false;
+    }
+    decoder->width = width;
+    decoder->height = height;
+    bool decoded = false;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (avcodec_open2(decoder, codec, nullptr) >= 0 &&
+        av_new_packet(packet, int(bytes.size())) >= 0) {
+        std::copy(bytes.begin(), bytes.end(), packet->data);
+        if (avcodec_send_packet(decoder, packet) >= 0) {
+            avcodec_send_packet(decoder, nullptr);
+            decoded = avcodec_receive_frame(decoder, frame) >= 0 && frame->width == width &&
+                      frame->height == height;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    return decoded;
+}
+
 }  // namespace avi_testing

@@ -42,6 +42,10 @@ struct DecodedFile {
 };
 DecodedFile DecodeFile(const std::string& path);
 
+// One MPEG-4 V3 key frame (as the web viewer receives it) decoded alone; false when it does not
+// decode to a picture of that size.
+bool DecodesAsMpeg4V3(const std::string& bytes, int width, int height);
+
 // Peak signal-to-noise ratio of two pictures of the same size, in dB (99 when equal).
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 

@@ -77,9 +77,4 @@ void CDvrMainDlg::FrameFailed(int channel, const std::string& what) {
         Qt::QueuedConnection);
 }
 
-// The phone server sends its pictures from here.
-void CDvrMainDlg::SendMobileSnapshot(int /*channel*/, const uint8_t* /*zoomed*/,
-                                     const platform::BITMAPINFOHEADER& /*header*/) {}
-void CDvrMainDlg::ResendMobileSnapshot(int /*channel*/) {}
-
 }  // namespace dvr

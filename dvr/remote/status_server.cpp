@@ -1,0 +1,151 @@
+#include "dvr/remote/status_server.h"
+
+#include "dvr/core/event_log.h"
+#include "dvr/remote/alert_options.h"
+#include "dvr/remote/web_server.h"
+
+namespace dvr {
+
+namespace {
+constexpr int kListenBacklog = 5;
+
+// The server's own log lines (kind 0, channel 0), in the Korean they were always written in.
+std::string AcceptLine(const std::string& address, long long id) {
+    return "클라이언트 접속 : IP(" + address + ") SOCKET(" + std::to_string(id) + ")";
+}
+std::string CloseLine(long long id) {
+    return "클라이언트 접속 종료 : SOCKET(" + std::to_string(id) + ")";
+}
+std::string SendErrorLine(long long id) {
+    return "[에러] send 실패 : " + std::to_string(id) + " ";
+}
+}  // namespace
+
+StatusServer::StatusServer(StatusServerState state, RemoteHost& host, WebServer* web,
+                           platform::TcpLimits limits)
+    : state_(state), host_(host), web_(web), listener_(limits) {
+    listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
+        OnAccept(std::move(client));
+    };
+}
+
+StatusServer::~StatusServer() {
+    listener_.Close();
+    for (auto& [pointer, client] : clients_) {
+        client.connection->onReadable = nullptr;
+        client.connection->onClosed = nullptr;
+    }
+}
+
+bool StatusServer::Start(uint16_t port, const std::string& address) {
+    return listener_.Listen(port, kListenBacklog, address);
+}
+
+void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
+    if (clients_.size() >= std::size_t(kMaxClients)) {
+        client->Close();  // the cap: the listener and the others go on
+        return;
+    }
+    platform::TcpConnection* key = client.get();
+    Client& entry = clients_[key];
+    entry.connection = client;
+    entry.id = nextId_++;
+    client->onReadable = [this, key] { OnReceive(key); };
+    client->onClosed = [this, key] { OnClose(key); };
+    host_.WriteLog(kEventStatus, 0, AcceptLine(client->PeerAddress(), entry.id));
+}
+
+void StatusServer::OnReceive(platform::TcpConnection* key) {
+    auto found = clients_.find(key);
+    if (found == clients_.end()) {
+        return;
+    }
+    Client& client = found->second;
+    const std::shared_ptr<platform::TcpConnection> connection = client.connection;
+    client.reader.Feed(connection->Receive(connection->Available()));
+    while (auto bytes = client.reader.Next()) {
+        const StatusBlock block =
+            StatusBlock::Decode(reinterpret_cast<const uint8_t*>(bytes->data()));
+        if (block.type == kStatusSet) {
+            ApplyRemoteChannelModes(block.states);
+            SaveRemoteAlertOptions(block.alertCodes);
+        } else if (block.type == kStatusQuery) {
+            const auto reply = QueryReply().Encode();
+            if (!connection->Send(
+                    std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()))) {
+                host_.WriteLog(kEventStatus, 0, SendErrorLine(client.id));
+                const long long id = client.id;
+                clients_.erase(found);
+                connection->onReadable = nullptr;
+                connection->onClosed = nullptr;
+                connection->Close();
+                host_.WriteLog(kEventStatus, 0, CloseLine(id));
+                return;
+            }
+        }
+        // Other types: ignored.
+    }
+}
+
+void StatusServer::OnClose(platform::TcpConnection* key) {
+    auto found = clients_.find(key);
+    if (found == clients_.end()) {
+        return;
+    }
+    const long long id = found->second.id;
+    const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
+    clients_.erase(found);
+    connection->onReadable = nullptr;
+    connection->onClosed = nullptr;
+    host_.WriteLog(kEventStatus, 0, CloseLine(id));
+}
+
+void StatusServer::ApplyRemoteChannelModes(const std::array<uint32_t, 4>& modes) {
+    if (state_.lock.locked) {
+        if (web_ != nullptr) {
+            web_->SendLocked();
+        }
+        return;
+    }
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const uint32_t mode = modes[std::size_t(ch - 1)];
+        if (mode < 1 || mode > 4) {
+            continue;  // 0 and anything else: leave the channel
+        }
+        const ChannelActivities activities = ReadChannelActivities(state_.channels);
+        if (!activities[ch].cameraOn || WireChannelState(activities[ch]) == mode) {
+            continue;  // nothing to switch: no camera, or already in that mode
+        }
+        host_.ApplyChannelMode(ch, int(mode));
+    }
+}
+
+void StatusServer::SaveRemoteAlertOptions(const std::array<uint32_t, 4>& codes) {
+    if (state_.lock.locked) {
+        return;
+    }
+    const AllAlertOptions before = ReadAlertOptions(state_.options, state_.alarm);
+    AllAlertOptions after = before;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        ApplyStatusAlertCode(after[ch], codes[std::size_t(ch - 1)]);
+    }
+    StoreAlertOptions(after, before, state_.options, state_.alarm,
+                      [this](int ch, const std::string& key, int value) {
+                          host_.WriteMotionKey(ch, key, value);
+                      });
+}
+
+StatusBlock StatusServer::QueryReply() const {
+    StatusBlock reply;
+    reply.type = kStatusQuery;
+    reply.length = kStatusBlockSize;
+    const ChannelActivities activities = ReadChannelActivities(state_.channels);
+    const AllAlertOptions all = ReadAlertOptions(state_.options, state_.alarm);
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        reply.alertCodes[std::size_t(ch - 1)] = StatusAlertCode(all[ch], activities[ch].cameraOn);
+        reply.states[std::size_t(ch - 1)] = WireChannelState(activities[ch]);
+    }
+    return reply;
+}
+
+}  // namespace dvr

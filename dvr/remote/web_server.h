@@ -1,0 +1,107 @@
+// The web viewer server on TCP 3030: one viewer is served at a time; it signs in with the
+// recorder's user password, asks for frames of the channels it wants, and may suspend and
+// resume the alert options. Every message is one WebPacket. Protocol decisions run on the
+// user-interface thread; the web stream thread sends the frames through the same send queue.
+//
+// Besides the plain protocol: records are reassembled per connection and a partial one is never
+// applied; a refused client's bytes are read and dropped; the number of clients is capped; the
+// empty password and the fixed master password never sign in; frames and alert changes need a
+// signed-in viewer; a viewer's time-out is closed without blocking the window.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "dvr/core/main_dialog_state.h"
+#include "dvr/remote/record_reader.h"
+#include "dvr/remote/remote_host.h"
+#include "dvr/remote/web_packet.h"
+#include "dvr/remote/web_stream.h"
+#include "platform/tcp_listener.h"
+
+namespace dvr {
+
+struct WebServerState {
+    ChannelState& channels;
+    OperatingOptions& options;
+    AlarmState& alarm;
+    RemoteState& remote;
+    ChannelSync& sync;
+};
+
+class WebServer {
+public:
+    static constexpr int kMaxClients = 16;  // the served viewer and those refused meanwhile
+    // A viewer with this much still unsent is not given another frame.
+    static constexpr std::size_t kFrameBacklog = 2 * 1024 * 1024;
+
+    WebServer(WebServerState state, RemoteHost& host, const CompressorCatalog& compressors,
+              platform::TcpLimits limits = {});
+    ~WebServer();
+
+    bool Start(uint16_t port, const std::string& address = {});
+    uint16_t Port() const { return listener_.Port(); }
+
+    // Socket events (user-interface thread).
+    void OnCommandAccept(std::shared_ptr<platform::TcpConnection> client);
+    void OnCommandReceive(platform::TcpConnection* client);
+    void OnCommandClose(platform::TcpConnection* client);
+
+    void OnWebLogin(const std::string& password);
+    void OnWebExit();
+    // IDT_REMOTE_STATUS: marks the next wanted channel whose camera is on.
+    void OnRemoteStatusTimer();
+    // The clock found the viewer's time used up: TimeOver, then the connection ends.
+    void TimeOver(const std::string& header, const std::string& text);
+    // A camera was switched on or off in the main window.
+    void NotifyCamera(int ch, bool on);
+    // A remote mode change was refused because the system is locked.
+    void SendLocked();
+    // Shut-down: the stream thread ends and is joined (no frame is sent after it).
+    void StopStream() { stream_.Stop(); }
+    bool StreamRunning() const { return stream_.Running(); }
+
+    bool SignedIn() const { return signedIn_; }
+    bool ClientExists() const { return served_ != nullptr; }
+    const std::string& ViewerAddress() const { return viewerAddress_; }
+    const std::string& SignInTime() const { return signInTime_; }
+
+private:
+    struct Client {
+        std::shared_ptr<platform::TcpConnection> connection;
+        RecordReader reader{kWebPacketSize};
+    };
+
+    void Serve(const WebPacket& request);
+    void ChooseFrameChannel(const WebPacket& request);
+    void ChangeAlerts(bool suspend);
+    void FillStates();
+    bool SendShared(uint8_t type);
+    bool SendFrame(int ch, const std::string& picture);  // stream thread
+    void ForgetServed();
+    bool ViewerLeft();
+    // The list gets the header and the text; the log file the text, after the address if any.
+    void LogWeb(const std::string& suffix, int stringId, int kind, const std::string& address);
+
+    WebServerState state_;
+    RemoteHost& host_;
+    platform::TcpListener listener_;
+    std::map<platform::TcpConnection*, Client> clients_;
+    platform::TcpConnection* served_ = nullptr;
+
+    // The record every request is read into and every reply but Busy is sent from; the frame
+    // records of the stream thread are filled in it too.
+    mutable std::mutex sharedLock_;
+    WebPacket shared_;
+    std::shared_ptr<platform::TcpConnection> streamTarget_;  // under sharedLock_
+
+    bool signedIn_ = false;
+    std::string viewerAddress_;
+    std::string signInTime_;
+    WebStream stream_;
+};
+
+}  // namespace dvr

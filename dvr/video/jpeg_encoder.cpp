@@ -1,0 +1,604 @@
+#include "dvr/video/jpeg_encoder.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "dvr/video/frame_format.h"
+
+namespace dvr {
+
+namespace {
+
+// Natural (row-major) index of each zig-zag position.
+constexpr std::array<uint8_t, 64> kZigzagToNatural = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The typical Huffman tables: the class/identifier byte, 16 counts per code length, symbols.
+constexpr uint8_t kDcLuminance[] = {0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0,  0, 0,
+                                    0,    0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t kDcChrominance[] = {0x01, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0,  0, 0,
+                                      0,    0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t kAcLuminance[] = {
+    0x10, 0,    2,    1,    3,    3,    2,    4,    3,    5,    5,    4,    4,    0,    0,
+    1,    0x7d, 0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13,
+    0x51, 0x61, 0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1,
+    0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19,
+    0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43,
+    0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a,
+    0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79,
+    0x7a, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
+    0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4,
+    0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
+    0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6,
+    0xe7, 0xe8, 0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+constexpr uint8_t kAcChrominance[] = {
+    0x11, 0,    2,    1,    2,    4,    4,    3,    4,    7,    5,    4,    4,    0,    1,
+    2,    0x77, 0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51,
+    0x07, 0x61, 0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09,
+    0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1,
+    0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a,
+    0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59,
+    0x5a, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78,
+    0x79, 0x7a, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95,
+    0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2,
+    0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8,
+    0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5,
+    0xe6, 0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+constexpr const uint8_t* kHuffmanTables[] = {kDcLuminance, kAcLuminance, kDcChrominance,
+                                             kAcChrominance};
+constexpr std::size_t kHuffmanSizes[] = {sizeof kDcLuminance, sizeof kAcLuminance,
+                                         sizeof kDcChrominance, sizeof kAcChrominance};
+constexpr int kDhtLength = 418;
+static_assert(2 + sizeof kDcLuminance + sizeof kAcLuminance + sizeof kDcChrominance +
+                  sizeof kAcChrominance ==
+              kDhtLength);
+
+// Slots of huffman_.
+constexpr int kDcLuminanceSlot = 0;
+constexpr int kDcChrominanceSlot = 1;
+constexpr int kAcLuminanceSlot = 2;
+constexpr int kAcChrominanceSlot = 3;
+
+constexpr uint8_t kZeroRun = 0xF0;
+constexpr uint8_t kEndOfBlock = 0x00;
+
+// Four doubles, so colour conversion and the DCT's sums run four columns at a time (SSE2
+// pairs, or AVX registers where the processor has them).
+typedef double Double4 __attribute__((vector_size(32)));
+
+// cos((2x + 1) u pi / 16) for x (row) and u (column), from the cosines to four digits.
+struct CosineTable {
+    double value[8][8];
+    Double4 vector[8][2];  // value[x] in two halves
+    CosineTable() {
+        const double quarter[9] = {1.0,    0.9808, 0.9239, 0.8315, 0.7071,
+                                   0.5556, 0.3827, 0.1951, 0.0};
+        for (int x = 0; x < 8; ++x) {
+            for (int u = 0; u < 8; ++u) {
+                const int angle = ((2 * x + 1) * u) % 32;  // in steps of pi / 16
+                double c;
+                if (angle <= 8) {
+                    c = quarter[angle];
+                } else if (angle <= 16) {
+                    c = -quarter[16 - angle];
+                } else if (angle <= 24) {
+                    c = -quarter[angle - 16];
+                } else {
+                    c = quarter[32 - angle];
+                }
+                value[x][u] = c;
+                vector[x][u / 4][u % 4] = c;
+            }
+        }
+    }
+};
+
+const CosineTable& Cosines() {
+    static const CosineTable table;
+    return table;
+}
+
+int BitLength(int value) {
+    const unsigned magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+    return magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+}
+
+// The value's low `size` bits as coded: a negative value is written as value - 1.
+uint32_t ValueBits(int value, int size) {
+    const int coded = value < 0 ? value - 1 : value;
+    return static_cast<uint32_t>(coded) & ((1u << size) - 1u);
+}
+
+void PutWord(std::vector<uint8_t>& out, int value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value & 0xFF));
+}
+
+bool SizesInRange(int width, int height) {
+    return width >= 1 && height >= 1 && width <= CJpegEncoder::kMaxSide &&
+           height <= CJpegEncoder::kMaxSide;
+}
+
+// Division truncating toward zero by a table value d (1 to 255) as a multiplication: for
+// |n| < 2^20 / d the product with floor(2^20 / d) + 1 never reaches the next multiple, and every
+// coefficient here is below 2,100 in magnitude. Per table, in natural order.
+struct Reciprocals {
+    uint32_t luminance[64];
+    uint32_t chrominance[64];
+    Reciprocals(const std::array<uint8_t, 64>& lum, const std::array<uint8_t, 64>& chrom) {
+        for (int k = 0; k < 64; ++k) {
+            luminance[kZigzagToNatural[k]] = (1u << 20) / lum[k] + 1u;
+            chrominance[kZigzagToNatural[k]] = (1u << 20) / chrom[k] + 1u;
+        }
+    }
+};
+
+struct BlockSamples {
+    Double4 plane[3][8][2];  // Y, Cb, Cr level-shifted; [row][left or right half]
+};
+
+typedef int Int4 __attribute__((vector_size(16)));
+typedef unsigned Unsigned4 __attribute__((vector_size(16)));
+
+__attribute__((always_inline)) inline void Load4(Double4& v, const double* at) {
+    std::memcpy(&v, at, sizeof v);
+}
+
+// One block's pixels (rows of `stride` bytes from the block's top left; `columns` x `rows` of
+// them inside the picture) converted and level-shifted; samples outside the picture stay 0,
+// coded as mid grey. The bytes are spread into planes first, so the arithmetic runs on whole
+// vectors.
+__attribute__((always_inline)) inline void ConvertBlock(const uint8_t* source, std::size_t stride,
+                                                        int columns, int rows, BlockSamples& out) {
+    alignas(32) double bgr[3][8][8];
+    alignas(32) double inside[8][8];
+    const bool whole = columns == 8 && rows == 8;
+    if (!whole) {
+        std::memset(bgr, 0, sizeof bgr);
+        std::memset(inside, 0, sizeof inside);
+    }
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row = source + std::size_t(y) * stride;
+        for (int x = 0; x < columns; ++x) {
+            bgr[0][y][x] = row[x * 3];
+            bgr[1][y][x] = row[x * 3 + 1];
+            bgr[2][y][x] = row[x * 3 + 2];
+            inside[y][x] = 1.0;
+        }
+    }
+    const Double4 zero = {0, 0, 0, 0};
+    const Double4 top = {255, 255, 255, 255};
+    const Double4 shift = {128, 128, 128, 128};
+    for (int y = 0; y < 8; ++y) {
+        for (int half = 0; half < 2; ++half) {
+            Double4 b, g, r, in;
+            Load4(b, &bgr[0][y][half * 4]);
+            Load4(g, &bgr[1][y][half * 4]);
+            Load4(r, &bgr[2][y][half * 4]);
+            Load4(in, &inside[y][half * 4]);
+            const Double4 ycc[3] = {
+                0.299 * r + 0.587 * g + 0.114 * b,
+                0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
+                0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
+            };
+            for (int c = 0; c < 3; ++c) {
+                Double4 v = ycc[c] < zero ? zero : ycc[c];
+                v = v > top ? top : v;
+                // Truncated to an integer, then shifted.
+                const Double4 sample =
+                    __builtin_convertvector(__builtin_convertvector(v, Int4), Double4) - shift;
+                out.plane[c][y][half] = whole ? sample : (in > zero ? sample : zero);
+            }
+        }
+    }
+}
+
+// Forward DCT of one level-shifted 8x8 block, quantised, in zig-zag order. The double sum is
+// done one dimension at a time: for every coefficient the same products with the cosines to
+// four digits, 16 times fewer multiplications than the direct sum.
+__attribute__((always_inline)) inline void TransformBlock(const Double4 (&block)[8][2],
+                                                          const CosineTable& cosine,
+                                                          const uint32_t* reciprocals,
+                                                          int16_t* zigzag) {
+    // rows[y][u] = sum over x of f(x, y) cos((2x+1) u pi / 16)
+    Double4 rows[8][2];
+    for (int y = 0; y < 8; ++y) {
+        Double4 low = {0, 0, 0, 0};
+        Double4 high = {0, 0, 0, 0};
+#pragma GCC unroll 8
+        for (int x = 0; x < 8; ++x) {
+            const double f = block[y][x / 4][x % 4];
+            low += f * cosine.vector[x][0];
+            high += f * cosine.vector[x][1];
+        }
+        rows[y][0] = low;
+        rows[y][1] = high;
+    }
+    constexpr double kC0 = 0.7071;
+    const Double4 scaleLow = {0.25 * kC0, 0.25, 0.25, 0.25};
+    const Double4 scaleHigh = {0.25, 0.25, 0.25, 0.25};
+    alignas(16) int16_t natural[64];
+    const Int4 zeroInt = {0, 0, 0, 0};
+    for (int v = 0; v < 8; ++v) {
+        Double4 low = {0, 0, 0, 0};
+        Double4 high = {0, 0, 0, 0};
+#pragma GCC unroll 8
+        for (int y = 0; y < 8; ++y) {
+            const double c = cosine.value[y][v];
+            low += rows[y][0] * c;
+            high += rows[y][1] * c;
+        }
+        const double cv = v == 0 ? kC0 : 1.0;
+        const Double4 out[2] = {scaleLow * cv * low, scaleHigh * cv * high};
+        for (int half = 0; half < 2; ++half) {
+            // Truncated toward zero, then divided by the table value, truncating again.
+            const Int4 value = __builtin_convertvector(out[half], Int4);
+            const Int4 magnitude = value < zeroInt ? -value : value;
+            Int4 divisor;
+            std::memcpy(&divisor, reciprocals + v * 8 + half * 4, sizeof divisor);
+            const Int4 quotient = Int4(__builtin_convertvector(magnitude, Unsigned4) *
+                                           __builtin_convertvector(divisor, Unsigned4) >>
+                                       20);
+            const Int4 signedQuotient = value < zeroInt ? -quotient : quotient;
+            for (int i = 0; i < 4; ++i) {
+                natural[v * 8 + half * 4 + i] = static_cast<int16_t>(signedQuotient[i]);
+            }
+        }
+    }
+    for (int k = 0; k < 64; ++k) {
+        zigzag[k] = natural[kZigzagToNatural[k]];
+    }
+}
+
+// Colour conversion and transform of one row of blocks, in an AVX2 version where the processor
+// has it. Sanitiser builds keep one version: their run-time cannot start behind the selector.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NORVI_VECTOR_VERSIONS
+#else
+#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
+#endif
+NORVI_VECTOR_VERSIONS void TransformBlockRow(const uint8_t* source, std::size_t stride, int width,
+                                             int rows, int blocksWide, const CosineTable& cosine,
+                                             const Reciprocals& reciprocals, int16_t* y,
+                                             int16_t* cb, int16_t* cr) {
+    BlockSamples samples;
+    for (int bx = 0; bx < blocksWide; ++bx) {
+        const int columns = std::min(8, width - bx * 8);
+        ConvertBlock(source + std::size_t(bx) * 24, stride, columns, rows, samples);
+        const std::size_t at = std::size_t(bx) * 64;
+        TransformBlock(samples.plane[0], cosine, reciprocals.luminance, y + at);
+        TransformBlock(samples.plane[1], cosine, reciprocals.chrominance, cb + at);
+        TransformBlock(samples.plane[2], cosine, reciprocals.chrominance, cr + at);
+    }
+}
+
+}  // namespace
+
+// The luminance table of the example in T.81 Annex K with three values changed (zig-zag
+// positions 22, 42 and 43); the chrominance table of the same example, unscaled.
+const std::array<uint8_t, 64> CJpegEncoder::kLuminanceQuant = {
+    16, 11, 12,  14,  12,  10, 16, 14,  13,  14,  18,  17,  16, 19,  24,  40,
+    26, 24, 22,  22,  24,  49, 36, 37,  29,  40,  58,  51,  61, 60,  57,  51,
+    56, 55, 64,  72,  92,  78, 64, 68,  87,  69,  66,  57,  80, 109, 81,  87,
+    95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+const std::array<uint8_t, 64> CJpegEncoder::kChrominanceQuant = {
+    17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+CJpegEncoder::CJpegEncoder() = default;
+CJpegEncoder::~CJpegEncoder() = default;
+
+int CJpegEncoder::SetImage(const platform::BITMAPINFOHEADER& header, const uint8_t* pixels,
+                           std::size_t byteCount) {
+    if (pixels == nullptr || header.biBitCount != 24 ||
+        !SizesInRange(header.biWidth, header.biHeight)) {
+        return 0;
+    }
+    const std::size_t needed = PaddedRowBytes(header.biWidth) * std::size_t(header.biHeight);
+    if (byteCount < needed) {
+        return 0;
+    }
+    header_ = header;
+    pixels_.assign(pixels, pixels + needed);
+    hasImage_ = true;
+    return 1;
+}
+
+void CJpegEncoder::PrepareImage() {
+    if (!hasImage_) {
+        return;
+    }
+    const std::size_t row = PaddedRowBytes(header_.biWidth);
+    const int height = header_.biHeight;
+    std::vector<uint8_t> swap(row);
+    for (int i = 0; i < height / 2; ++i) {
+        uint8_t* top = pixels_.data() + std::size_t(i) * row;
+        uint8_t* bottom = pixels_.data() + std::size_t(height - 1 - i) * row;
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
+}
+
+void CJpegEncoder::GetImageSize(int& width, int& height) const {
+    width = hasImage_ ? header_.biWidth : 0;
+    height = hasImage_ ? header_.biHeight : 0;
+}
+
+int CJpegEncoder::SaveFile(const std::string& path) {
+    if (!hasImage_) {
+        return 0;
+    }
+    PrepareImage();
+    int width = 0;
+    int height = 0;
+    GetImageSize(width, height);
+    const int result = Encode(path, width, height, pixels_.data());
+    PrepareImage();  // the kept image stays bottom-up for the next call
+    return result;
+}
+
+std::vector<uint8_t> CJpegEncoder::EncodeKeptImage() {
+    std::vector<uint8_t> out;
+    if (!hasImage_) {
+        return out;
+    }
+    PrepareImage();
+    EncodeToMemory(header_.biWidth, header_.biHeight, pixels_.data(), out);
+    PrepareImage();
+    return out;
+}
+
+int CJpegEncoder::Encode(const std::string& path, int width, int height, const uint8_t* pixels) {
+    std::vector<uint8_t> bytes;
+    if (!EncodeToMemory(width, height, pixels, bytes)) {
+        return 0;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        return 0;
+    }
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    return file.good() ? 1 : 0;
+}
+
+bool CJpegEncoder::EncodeToMemory(int width, int height, const uint8_t* pixels,
+                                  std::vector<uint8_t>& out) {
+    out.clear();
+    if (pixels == nullptr || !SizesInRange(width, height)) {
+        return false;
+    }
+    TransformPicture(width, height, pixels);
+    WriteHeaders(width, height, out);
+    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    return true;
+}
+
+bool CJpegEncoder::EncodeCoefficients(int width, int height,
+                                      const std::array<std::vector<int16_t>, 3>& blocks,
+                                      std::vector<uint8_t>& out) {
+    out.clear();
+    if (!SizesInRange(width, height)) {
+        return false;
+    }
+    const std::size_t count = std::size_t((width + 7) / 8) * std::size_t((height + 7) / 8) * 64;
+    for (const std::vector<int16_t>& plane : blocks) {
+        if (plane.size() != count) {
+            return false;
+        }
+    }
+    blocks_ = blocks;
+    WriteHeaders(width, height, out);
+    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    return true;
+}
+
+void CJpegEncoder::WriteHeaders(int width, int height, std::vector<uint8_t>& out) {
+    out.reserve(out.size() + 1024);
+    out.insert(out.end(), {0xFF, 0xD8});
+    const std::array<uint8_t, 64>* quant[] = {&kLuminanceQuant, &kChrominanceQuant};
+    for (int table = 0; table < 2; ++table) {
+        out.insert(out.end(), {0xFF, 0xDB});
+        PutWord(out, 67);
+        out.push_back(static_cast<uint8_t>(table));
+        out.insert(out.end(), quant[table]->begin(), quant[table]->end());
+    }
+    out.insert(out.end(), {0xFF, 0xC4});
+    PutWord(out, kDhtLength);
+    for (auto& slot : huffman_) {
+        slot = HuffmanSlot{};
+    }
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* table = kHuffmanTables[i];
+        out.insert(out.end(), table, table + kHuffmanSizes[i]);
+        BuildHuffmanCodes(table + 1, table[0] >> 4, table[0] & 0x0F);
+    }
+    out.insert(out.end(), {0xFF, 0xC0});
+    PutWord(out, 17);
+    out.push_back(8);
+    PutWord(out, height);
+    PutWord(out, width);
+    out.insert(out.end(), {3, 1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1});
+    out.insert(out.end(), {0xFF, 0xDA});
+    PutWord(out, 12);
+    out.insert(out.end(), {3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0});
+}
+
+// Codes count up by one within a length and double when the length grows.
+void CJpegEncoder::BuildHuffmanCodes(const uint8_t* table, int tableClass, int id) {
+    const int slotIndex = tableClass == 0 ? (id == 0 ? kDcLuminanceSlot : kDcChrominanceSlot)
+                                          : (id == 0 ? kAcLuminanceSlot : kAcChrominanceSlot);
+    HuffmanSlot& slot = huffman_[slotIndex];
+    slot.inUse = true;
+    const uint8_t* symbols = table + 16;
+    uint32_t code = 0;
+    int k = 0;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < table[length - 1]; ++i) {
+            const uint8_t symbol = symbols[k++];
+            slot.code[symbol] = static_cast<uint16_t>(code);
+            slot.length[symbol] = static_cast<uint8_t>(length);
+            ++code;
+        }
+        code <<= 1;
+    }
+}
+
+void CJpegEncoder::TransformPicture(int width, int height, const uint8_t* pixels) {
+    const int blocksWide = (width + 7) / 8;
+    const int blocksHigh = (height + 7) / 8;
+    const std::size_t row = PaddedRowBytes(width);
+    const CosineTable& cosine = Cosines();
+    static const Reciprocals reciprocals(kLuminanceQuant, kChrominanceQuant);
+    for (auto& plane : blocks_) {
+        plane.resize(std::size_t(blocksWide) * blocksHigh * 64);
+    }
+    for (int by = 0; by < blocksHigh; ++by) {
+        const std::size_t at = std::size_t(by) * blocksWide * 64;
+        TransformBlockRow(pixels + std::size_t(by) * 8 * row, row, width,
+                          std::min(8, height - by * 8), blocksWide, cosine, reciprocals,
+                          blocks_[0].data() + at, blocks_[1].data() + at, blocks_[2].data() + at);
+    }
+}
+
+void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out) {
+    output_ = &out;
+    written_ = out.size();
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    const std::size_t blockCount = std::size_t(blocksWide) * blocksHigh;
+    // Room for the worst case of one MCU: three blocks of 64 codes of up to 27 bits, every
+    // byte stuffed.
+    constexpr std::size_t kMcuRoom = 3 * 64 * 4 * 2;
+    out.resize(written_ + blockCount * 3 * 24 + kMcuRoom);
+    int previousDc[3] = {0, 0, 0};
+    for (std::size_t b = 0; b < blockCount; ++b) {
+        if (out.size() - written_ < kMcuRoom) {
+            out.resize(out.size() * 2);  // the output grows as needed
+        }
+        for (int component = 0; component < 3; ++component) {
+            const int16_t* zigzag = blocks_[component].data() + b * 64;
+            const bool luminance = component == 0;
+            EncodeBlock(zigzag, previousDc[component],
+                        huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
+                        huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
+            previousDc[component] = zigzag[0];
+        }
+    }
+    FlushBits();
+    out.resize(written_);
+    out.insert(out.end(), {0xFF, 0xD9});
+    output_ = nullptr;
+}
+
+namespace {
+// Bit k set when position k holds a non-zero value.
+uint64_t NonZeroMask(const int16_t* zigzag) {
+#if defined(__SSE2__)
+    uint64_t mask = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < 64; k += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k + 8));
+        const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
+        mask |= uint64_t(uint16_t(~_mm_movemask_epi8(zeros))) << k;
+    }
+    return mask;
+#else
+    uint64_t mask = 0;
+    for (int k = 0; k < 64; ++k) {
+        mask |= uint64_t(zigzag[k] != 0) << k;
+    }
+    return mask;
+#endif
+}
+}  // namespace
+
+void CJpegEncoder::EncodeBlock(const int16_t* zigzag, int previousDc, const HuffmanSlot& dc,
+                               const HuffmanSlot& ac) {
+    const int difference = zigzag[0] - previousDc;
+    const int dcSize = BitLength(difference);
+    WriteBits(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
+              dc.length[dcSize] + dcSize);
+    // Positions 1-63 holding a non-zero value; the zeros between them are counted from it.
+    uint64_t nonZero = NonZeroMask(zigzag) & ~uint64_t(1);
+    int last = 0;
+    while (nonZero != 0) {
+        const int k = __builtin_ctzll(nonZero);
+        nonZero &= nonZero - 1;
+        int zeros = k - last - 1;
+        while (zeros >= 16) {
+            WriteBits(ac.code[kZeroRun], ac.length[kZeroRun]);
+            zeros -= 16;
+        }
+        const int value = zigzag[k];
+        const int size = BitLength(value);
+        const int symbol = zeros * 16 + size;
+        WriteBits(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),
+                  ac.length[symbol] + size);
+        last = k;
+    }
+    if (last != 63) {
+        WriteBits(ac.code[kEndOfBlock], ac.length[kEndOfBlock]);
+    }
+}
+
+// Bits leave the accumulator most significant first, 32 at a time; each 0xFF byte is
+// followed by 0x00.
+void CJpegEncoder::WriteBits(uint32_t bits, int count) {
+    bitBuffer_ = (bitBuffer_ << count) | bits;
+    bitCount_ += count;
+    if (bitCount_ >= 32) {
+        bitCount_ -= 32;
+        EmitWord(static_cast<uint32_t>(bitBuffer_ >> bitCount_));
+    }
+}
+
+void CJpegEncoder::EmitWord(uint32_t word) {
+    uint8_t* at = output_->data() + written_;
+    const uint32_t inverted = ~word;
+    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
+    if (!hasFF) {
+        at[0] = uint8_t(word >> 24);
+        at[1] = uint8_t(word >> 16);
+        at[2] = uint8_t(word >> 8);
+        at[3] = uint8_t(word);
+        written_ += 4;
+        return;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const uint8_t byte = uint8_t(word >> shift);
+        output_->data()[written_++] = byte;
+        if (byte == 0xFF) {
+            output_->data()[written_++] = 0x00;
+        }
+    }
+}
+
+// Whole bytes still held go out; the last partial byte is completed with 1-bits.
+void CJpegEncoder::FlushBits() {
+    if (bitCount_ % 8 != 0) {
+        const int fill = 8 - bitCount_ % 8;
+        bitBuffer_ = (bitBuffer_ << fill) | ((1u << fill) - 1u);
+        bitCount_ += fill;
+    }
+    while (bitCount_ >= 8) {
+        bitCount_ -= 8;
+        const uint8_t byte = static_cast<uint8_t>(bitBuffer_ >> bitCount_);
+        output_->data()[written_++] = byte;
+        if (byte == 0xFF) {
+            output_->data()[written_++] = 0x00;
+        }
+    }
+    bitBuffer_ = 0;
+}
+
+}  // namespace dvr

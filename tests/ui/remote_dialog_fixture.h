@@ -1,0 +1,108 @@
+// A running main window with synthetic cameras and its remote servers listening on free
+// loopback ports, for the servers' tests: the real handlers, reached over TCP.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dvr/remote/mobile_server.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/profile_file.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/loopback_client.h"
+#include "tests/support/test_support.h"
+
+namespace remote_testing {
+
+class RemoteDialogTest : public ::testing::Test {
+protected:
+    // Settings written before the window starts: "CH1MOTION" -> {"SOUND", "1"}, ...
+    void Setting(const std::string& section, const std::string& key, const std::string& value) {
+        platform::ProfileFile(program.str() + "/DERUDUZI.dll").WriteString(section, key, value);
+    }
+    std::string SettingOf(const std::string& section, const std::string& key) {
+        return platform::ProfileFile(program.str() + "/DERUDUZI.dll")
+            .GetString(section, key, "", 64);
+    }
+    // Starts the window, switches the cameras of `cameras` on and starts the servers.
+    void Start(std::initializer_list<int> cameras) {
+        dvr::DvrEnvironment env(program.str() + "/",
+                                platform::RegistryStore(program.file("registry.ini")));
+        env.clock = &clock;
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+        env.claimCaption = false;
+        env.remotePorts.mobile = 0;
+        env.remotePorts.web = 0;
+        env.remotePorts.status = 0;
+        env.remotePorts.address = "127.0.0.1";
+        dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
+        ASSERT_TRUE(dialog->OnInitDialog());
+        for (int ch : cameras) {
+            dialog->OnChannel(ch);
+            dialog->OnCameraOn();
+            ASSERT_EQ(dialog->m_channels.cameraOn[ch], 1);
+        }
+        dialog->StartRemoteServers();
+        ASSERT_NE(dialog->Mobile(), nullptr);
+    }
+    void TearDown() override {
+        if (dialog) {
+            dialog->CloseInOrder();
+            dialog.reset();
+        }
+    }
+    std::string LogFile() {
+        return testing_support::ReadFileBytes(program.str() + "/LOG/20261208.dat");
+    }
+    bool ListHas(const std::string& text) {
+        for (const std::string& line : dialog->EventLines().Lines()) {
+            if (line == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Stops channel 1's recording and checks its one file: a frame for every record slot of
+    // `seconds`, and few repeated (a repeat means a slot got no frame of its own).
+    void ExpectChannelOneRecordedThrough(double seconds) {
+        dialog->OnChannel(1);
+        dialog->OnRecord();
+        ASSERT_EQ(dialog->m_channels.recording[1], 0);
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(program.str() + "/Media_Data")) {
+            if (entry.is_regular_file() && entry.path().extension() == ".VEXO") {
+                files.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(files.size(), 1u);
+        const avi_testing::DecodedFile decoded = avi_testing::DecodeFile(files[0].string());
+        ASSERT_TRUE(decoded.ok);
+        const int rate = dialog->m_options.channel[1].recordRate;
+        EXPECT_GE(int(decoded.frames.size()), int(seconds * rate) - 2);
+        int repeats = 0;
+        for (std::size_t i = 1; i < decoded.frames.size(); ++i) {
+            repeats += decoded.frames[i] == decoded.frames[i - 1] ? 1 : 0;
+        }
+        // A loaded machine may miss a few.
+        EXPECT_LE(repeats, std::max<int>(1, int(decoded.frames.size()) / 10))
+            << "of " << decoded.frames.size();
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
+    platform::ScopedMessageBoxAnswerer quiet{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return platform::IDOK;
+    }};
+    std::vector<std::string> boxes;
+    testing_support::TempDir program;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 8, 8, 0, 0)};
+    std::unique_ptr<dvr::CDvrMainDlg> dialog;
+};
+
+}  // namespace remote_testing

@@ -1,0 +1,239 @@
+// The status server of a running main window, over loopback: queries, Sets of modes and alert
+// options, blocks split over sends, the lock, and a flood on both web and status ports that
+// recording survives.
+#include "dvr/remote/status_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <atomic>
+#include <thread>
+
+#include "dvr/remote/status_block.h"
+#include "dvr/remote/web_packet.h"
+#include "dvr/remote/web_server.h"
+#include "remote_dialog_fixture.h"
+#include "tests/support/avi_test_helpers.h"
+
+using dvr::StatusBlock;
+using testing_support::LoopbackClient;
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Bytes(const StatusBlock& block) {
+    const auto encoded = block.Encode();
+    return std::string(encoded.begin(), encoded.end());
+}
+
+StatusBlock Set(std::array<uint32_t, 4> modes, std::array<uint32_t, 4> codes = {}) {
+    StatusBlock block;
+    block.type = dvr::kStatusSet;
+    block.states = modes;
+    block.alertCodes = codes;
+    return block;
+}
+
+class StatusServerTest : public remote_testing::RemoteDialogTest {
+protected:
+    void Connect() {
+        ASSERT_NE(dialog->Status(), nullptr);
+        ASSERT_TRUE(client.Connect(dialog->Status()->Port()));
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 1; }));
+    }
+    std::optional<StatusBlock> Query() {
+        StatusBlock query;
+        query.type = dvr::kStatusQuery;
+        client.Send(Bytes(query));
+        auto reply = client.Receive(dvr::kStatusBlockSize);
+        if (!reply) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(reply->substr(52), std::string(12, '\0'));  // the unused tail stays zero
+        return StatusBlock::Decode(reinterpret_cast<const uint8_t*>(reply->data()));
+    }
+    void SendSet(const StatusBlock& block) {
+        client.Send(Bytes(block));
+        PumpFor(100ms);
+    }
+
+    LoopbackClient client;
+};
+
+TEST_F(StatusServerTest, QueryWithAllCamerasOffIsZeros) {
+    Start({});
+    Connect();
+    auto reply = Query();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type, dvr::kStatusQuery);
+    EXPECT_EQ(reply->length, 64u);
+    EXPECT_EQ(reply->alertCodes, (std::array<uint32_t, 4>{}));
+    EXPECT_EQ(reply->states, (std::array<uint32_t, 4>{}));
+    EXPECT_NE(LogFile().find("클라이언트 접속 : IP(127.0.0.1) SOCKET(1)"), std::string::npos);
+}
+
+TEST_F(StatusServerTest, SetsSwitchModesAndOptionsOnce) {
+    Setting("CH1MOTION", "SOUND", "1");
+    Setting("CH2MOTION", "VMS", "1");
+    Setting("CH3MOTION", "SMS", "1");
+    Start({1, 2, 4});
+    Connect();
+    auto before = Query();
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->alertCodes, (std::array<uint32_t, 4>{2, 4, 0, 1}));
+    EXPECT_EQ(before->states, (std::array<uint32_t, 4>{1, 1, 0, 1}));
+
+    struct Step {
+        std::array<uint32_t, 4> modes;
+        std::array<uint32_t, 4> states;  // after the Set
+    };
+    const Step steps[] = {
+        {{0, 0, 0, 3}, {1, 1, 0, 3}},  // motion detection of channel 4 only
+        {{0, 0, 0, 3}, {1, 1, 0, 3}},  // already in that mode: it stays on
+        {{2, 4, 3, 0}, {2, 4, 0, 3}},  // recording, motion-triggered; channel 3 has no camera
+        {{1, 1, 0, 1}, {1, 1, 0, 1}},  // all back to idle
+        {{7, 0, 0, 0}, {1, 1, 0, 1}},  // an unknown mode leaves the channel
+    };
+    for (const Step& step : steps) {
+        SendSet(Set(step.modes));
+        auto reply = Query();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->states, step.states) << step.modes[0] << step.modes[1] << step.modes[3];
+    }
+    // Code 5 on channel 2 (VMS on): sound and SMS on, VMS off, three keys written.
+    SendSet(Set({}, {0, 5, 1, 9}));
+    auto after = Query();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->alertCodes, (std::array<uint32_t, 4>{2, 5, 0, 1}));
+    EXPECT_EQ(SettingOf("CH2MOTION", "SOUND"), "1");
+    EXPECT_EQ(SettingOf("CH2MOTION", "SMS"), "1");
+    EXPECT_EQ(SettingOf("CH2MOTION", "VMS"), "0");
+    EXPECT_EQ(SettingOf("CH3MOTION", "SMS"), "0");  // code 1: all off, camera or not
+}
+
+TEST_F(StatusServerTest, ASplitBlockIsAppliedOnceAndAPartNever) {
+    Start({1});
+    Connect();
+    const std::string set = Bytes(Set({3, 0, 0, 0}));
+    client.Send(set.substr(0, 63));
+    PumpFor(200ms);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
+    client.Send(set.substr(63) + set.substr(0, 10));
+    ASSERT_TRUE(PumpUntil([&] { return dialog->m_channels.motionOn[1] == 1; }));
+    client.Send(set.substr(10, 50));
+    PumpFor(200ms);
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 1);  // the second one is not whole yet
+}
+
+TEST_F(StatusServerTest, LockedSystemChangesNothingAndTellsTheWebViewer) {
+    Setting("CH1MOTION", "SOUND", "1");
+    Start({1});
+    Connect();
+    LoopbackClient viewer;
+    ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+    ASSERT_TRUE(viewer.Receive(dvr::kWebPacketSize));  // Accepted
+    dialog->OnLock();
+    SendSet(Set({3, 0, 0, 0}, {1, 0, 0, 0}));
+    EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
+    EXPECT_EQ(dialog->m_options.channel[1].alarmSound, 1);
+    auto locked = viewer.Receive(dvr::kWebPacketSize);
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(uint8_t((*locked)[56]), dvr::kWebLocked);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A hundred connections on each of the web and status ports and a slow client on each (one
+// byte a second), from threads of their own: the window keeps its timers, the channel keeps
+// recording, the listeners stay, and every record slot gets a frame of its own.
+TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveTheRecorderRunning) {
+    Start({1});
+    dialog->OnChannel(1);
+    dialog->OnRecord();
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    const uint16_t webPort = dialog->Web()->Port();
+    const uint16_t statusPort = dialog->Status()->Port();
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    const auto start = std::chrono::steady_clock::now();
+
+    std::atomic<int> threadsDone{0};
+    std::atomic<int> slowConnected{0};  // the slow ones come first, within the cap
+    std::vector<std::thread> threads;
+    for (uint16_t port : {webPort, statusPort}) {
+        threads.emplace_back([&, port] {
+            while (slowConnected < 2) {
+                std::this_thread::sleep_for(5ms);
+            }
+            std::vector<std::unique_ptr<LoopbackClient>> crowd;
+            for (int i = 0; i < 100; ++i) {
+                crowd.push_back(std::make_unique<LoopbackClient>(false));
+                if (crowd.back()->Connect(port)) {
+                    crowd.back()->Send(std::string(200, char(i)));  // garbage
+                }
+            }
+            ++threadsDone;
+        });
+    }
+    std::string slowStatus;
+    threads.emplace_back([&] {
+        LoopbackClient slow(false);
+        const bool connected = slow.Connect(statusPort);
+        ++slowConnected;
+        if (connected) {
+            StatusBlock query;
+            query.type = dvr::kStatusQuery;
+            const std::string bytes = Bytes(query);
+            // One byte a second for the first bytes, then the rest at once.
+            for (int i = 0; i < 3; ++i) {
+                slow.Send(bytes.substr(std::size_t(i), 1));
+                std::this_thread::sleep_for(1s);
+            }
+            slow.Send(bytes.substr(3));
+            slowStatus = slow.Receive(dvr::kStatusBlockSize, 10s).value_or("");
+        }
+        ++threadsDone;
+    });
+    threads.emplace_back([&] {
+        LoopbackClient slowViewer(false);
+        const bool connected = slowViewer.Connect(webPort);
+        ++slowConnected;
+        if (connected) {
+            for (int i = 0; i < 3; ++i) {
+                slowViewer.Send("x");
+                std::this_thread::sleep_for(1s);
+            }
+        }
+        ++threadsDone;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return threadsDone == 4; }, 30s));
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    ASSERT_EQ(slowStatus.size(), dvr::kStatusBlockSize);
+    EXPECT_EQ(StatusBlock::Decode(reinterpret_cast<const uint8_t*>(slowStatus.data())).states[0],
+              2u);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(ticks, int(seconds * 20 * 0.75));
+    // Both servers still listen and answer, once the crowd's closes are seen (until then the
+    // cap turns newcomers away).
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }, 10s));
+    LoopbackClient after;
+    ASSERT_TRUE(after.Connect(statusPort));
+    StatusBlock query;
+    query.type = dvr::kStatusQuery;
+    after.Send(Bytes(query));
+    EXPECT_TRUE(after.Receive(dvr::kStatusBlockSize));
+    LoopbackClient viewer;
+    ASSERT_TRUE(viewer.Connect(webPort));
+    EXPECT_TRUE(viewer.Receive(dvr::kWebPacketSize));
+
+    ExpectChannelOneRecordedThrough(seconds);
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+// The web viewer server of a running main window, over loopback: the sign-in sequence, frames
+// that decode, the channel choice, the refused client, alert suspension, camera notices, the
+// time limit and the viewer's end.
+#include "dvr/remote/web_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "dvr/remote/web_packet.h"
+#include "remote_dialog_fixture.h"
+#include "tests/support/avi_test_helpers.h"
+
+using dvr::WebPacket;
+using testing_support::LoopbackClient;
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A web viewer as the server sees one: it sends records and reads records and pictures.
+class Viewer {
+public:
+    bool Connect(uint16_t port) { return client_.Connect(port); }
+    void Send(const WebPacket& packet) { client_.Send(std::string(packet.View())); }
+    void Login(const std::string& password) {
+        WebPacket login;
+        login.SetType(dvr::kWebLogin);
+        login.SetText(password);
+        Send(login);
+    }
+    void AskFrame(uint32_t lastChannel, std::initializer_list<int> wanted) {
+        WebPacket request;
+        request.SetType(dvr::kWebFrame);
+        request.SetChannel(lastChannel);
+        for (int ch : wanted) {
+            request.SetWanted(ch, 1);
+        }
+        Send(request);
+    }
+    std::optional<WebPacket> Next(std::chrono::milliseconds timeout = 5s) {
+        auto bytes = client_.Receive(dvr::kWebPacketSize, timeout);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return WebPacket(reinterpret_cast<const uint8_t*>(bytes->data()));
+    }
+    // The next frame record and its picture, skipping nothing else.
+    std::optional<std::pair<WebPacket, std::string>> NextFrame(
+        std::chrono::milliseconds timeout = 5s) {
+        auto record = Next(timeout);
+        if (!record || record->Type() != dvr::kWebFrame) {
+            return std::nullopt;
+        }
+        auto picture = client_.Receive(record->Length(), timeout);
+        if (!picture) {
+            return std::nullopt;
+        }
+        return std::make_pair(*record, *picture);
+    }
+    std::string Silence(std::chrono::milliseconds time = 300ms) { return client_.ReceiveFor(time); }
+    bool WaitClosed() { return client_.WaitClosed(); }
+    void Close() { client_.Close(); }
+
+private:
+    LoopbackClient client_;
+};
+
+class WebServerTest : public remote_testing::RemoteDialogTest {
+protected:
+    void StartWith(std::initializer_list<int> cameras) {
+        Start(cameras);
+        ASSERT_NE(dialog->Web(), nullptr);
+        ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+        auto accepted = viewer.Next();
+        ASSERT_TRUE(accepted);
+        ASSERT_EQ(accepted->Type(), dvr::kWebAccepted);
+    }
+    void SignIn() {
+        viewer.Login("plumo");
+        auto reply = viewer.Next();
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->Type(), dvr::kWebLoginOk);
+    }
+    std::string Marker(int ch) {
+        const int ids[] = {0, dvr::IDC_REMOTE_LABEL1, dvr::IDC_REMOTE_LABEL2,
+                           dvr::IDC_REMOTE_LABEL3, dvr::IDC_REMOTE_LABEL4};
+        auto* label = qobject_cast<QLabel*>(dialog->Control(ids[ch]));
+        return label && label->isVisibleTo(dialog.get()) ? label->text().toStdString() : "";
+    }
+
+    Viewer viewer;
+};
+
+TEST_F(WebServerTest, SignInSequence) {
+    Setting("CH1", "NAME", "Front door camera");  // longer than a name field
+    Setting("CH1MOTION", "SOUND", "1");
+    Setting("WEBTIME", "TIME", "10");
+    StartWith({1, 2});
+    dialog->OnChannel(2);
+    dialog->OnRecord();
+
+    // Before the sign-in a frame request streams nothing.
+    viewer.AskFrame(1, {1, 2});
+    EXPECT_EQ(viewer.Silence(), "");
+
+    struct Attempt {
+        const char* password;
+        uint8_t reply;
+    };
+    // Neither the empty password nor a master code signs in over the network.
+    for (const Attempt attempt :
+         {Attempt{"", dvr::kWebBadPassword}, Attempt{"62840157", dvr::kWebBadPassword},
+          Attempt{"3197", dvr::kWebBadPassword}, Attempt{"plumo2", dvr::kWebBadPassword}}) {
+        viewer.Login(attempt.password);
+        auto reply = viewer.Next();
+        ASSERT_TRUE(reply) << attempt.password;
+        EXPECT_EQ(reply->Type(), attempt.reply) << attempt.password;
+    }
+    viewer.Login("plumo");
+    auto ok = viewer.Next();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->Type(), dvr::kWebLoginOk);
+    EXPECT_EQ(ok->Text(), "10");
+    EXPECT_EQ(ok->Name(1), "Front doo");
+    EXPECT_EQ(ok->Name(2), "CH2");
+    EXPECT_EQ(ok->Name(4), "CH4");
+    EXPECT_EQ(ok->Channel(), 4u);  // cameras found
+    EXPECT_EQ(ok->State(1), 1u);
+    EXPECT_EQ(ok->State(2), 2u);
+    EXPECT_EQ(ok->State(3), 0u);
+    EXPECT_EQ(ok->Summary(), dvr::kWebAlertsActive);
+    EXPECT_EQ(dialog->m_remote.webViewers, 1);
+    // A second sign-in while signed in gets no answer.
+    viewer.Login("plumo");
+    EXPECT_EQ(viewer.Silence(), "");
+
+    EXPECT_TRUE(ListHas(" Web service connection"));
+    EXPECT_NE(LogFile().find(":SYS-127.0.0.1: Web service connection\r\n"), std::string::npos);
+    EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.1");
+    EXPECT_EQ(dialog->Web()->SignInTime(), "2026/12/08 08:00:00");
+
+    viewer.Close();
+    ASSERT_TRUE(PumpUntil([&] { return ListHas(" Web service exit"); }));
+    EXPECT_EQ(dialog->m_remote.webViewers, 0);
+    EXPECT_FALSE(dialog->WebViewerSignedIn());
+    EXPECT_NE(LogFile().find(":SYS- Web service exit\r\n"), std::string::npos);
+}
+
+TEST_F(WebServerTest, ServiceSwitchedOffAnswersEveryLogin) {
+    Setting("CONNECT", "CONNECTNUMBER", "0");
+    StartWith({1});
+    for (const char* password : {"plumo", "x"}) {
+        viewer.Login(password);
+        auto reply = viewer.Next();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Type(), dvr::kWebServiceOff);
+    }
+}
+
+TEST_F(WebServerTest, FramesOfTheChosenChannelDecode) {
+    StartWith({1, 2, 3, 4});
+    SignIn();
+    struct Case {
+        uint32_t last;
+        std::initializer_list<int> wanted;
+        int cameraOff;  // 0: all on
+        int streamed;
+    };
+    const Case cases[] = {
+        {3, {1, 2, 3, 4}, 0, 3},
+        {7, {3, 4}, 0, 3},
+        {2, {1}, 0, 1},
+        {3, {1, 2, 3, 4}, 3, 4},  // channel 3's camera off
+    };
+    for (const Case& c : cases) {
+        if (c.cameraOff != 0) {
+            dialog->OnChannel(c.cameraOff);
+            dialog->OnCameraOff();
+            auto notice = viewer.Next();
+            ASSERT_TRUE(notice);
+            EXPECT_EQ(notice->Type(), dvr::kWebCameraOff);
+            EXPECT_EQ(notice->Summary(), uint32_t(c.cameraOff));
+        }
+        viewer.AskFrame(c.last, c.wanted);
+        auto frame = viewer.NextFrame();
+        ASSERT_TRUE(frame) << c.last;
+        EXPECT_EQ(frame->first.Channel(), uint32_t(c.streamed)) << c.last;
+        EXPECT_EQ(frame->first.State(c.streamed), 1u);
+        EXPECT_TRUE(avi_testing::DecodesAsMpeg4V3(frame->second, 320, 240));
+        ASSERT_TRUE(PumpUntil([&] { return Marker(c.streamed) == "Web"; }));
+        // Let the stream's timer request of this case pass before the next one.
+        PumpFor(50ms);
+        while (viewer.NextFrame(300ms)) {
+        }
+    }
+    // Channels the viewer no longer wants lose their marker.
+    viewer.AskFrame(1, {1});
+    ASSERT_TRUE(viewer.NextFrame());
+    ASSERT_TRUE(PumpUntil([&] { return Marker(2).empty() && Marker(4).empty(); }));
+    // The shut-down joins the stream thread with the other workers.
+    EXPECT_TRUE(dialog->Web()->StreamRunning());
+    dialog->CloseInOrder();
+    EXPECT_FALSE(dialog->Web()->StreamRunning());
+}
+
+TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
+    StartWith({1});
+    Viewer second;
+    ASSERT_TRUE(second.Connect(dialog->Web()->Port()));
+    auto busy = second.Next();
+    ASSERT_TRUE(busy);
+    WebPacket expected;
+    expected.SetType(dvr::kWebBusy);
+    EXPECT_EQ(busy->Bytes(), expected.Bytes());  // a record of zeros but the type
+    second.Login("plumo");
+    EXPECT_EQ(second.Silence(), "");
+    EXPECT_EQ(viewer.Silence(100ms), "");  // never answered on the served connection
+    EXPECT_FALSE(dialog->WebViewerSignedIn());
+    EXPECT_TRUE(ListHas(" Webservice approach"));
+    EXPECT_NE(LogFile().find(":SYS-127.0.0.1: Webservice approach\r\n"), std::string::npos);
+    // The served one leaves: the waiting one is not served, its old request not replayed.
+    viewer.Close();
+    PumpFor(200ms);
+    EXPECT_EQ(second.Silence(), "");
+    EXPECT_FALSE(dialog->WebViewerSignedIn());
+}
+
+TEST_F(WebServerTest, SuspendAndResumeNeedASignedInViewer) {
+    Setting("CH1MOTION", "SOUND", "1");
+    Setting("CH2MOTION", "SMS", "1");
+    Setting("CH3MOTION", "VMS", "1");
+    StartWith({1});
+    WebPacket suspend;
+    suspend.SetType(dvr::kWebSuspendAlerts);
+    viewer.Send(suspend);
+    PumpFor(200ms);
+    EXPECT_EQ(dialog->m_options.channel[1].alarmSound, 1);  // not signed in: nothing
+
+    SignIn();
+    viewer.Send(suspend);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->m_options.channel[1].alarmSound == 0; }));
+    // All four channels, cameras on or off.
+    EXPECT_EQ(dialog->m_options.channel[2].sms, 0);
+    EXPECT_EQ(dialog->m_options.channel[3].vms, 0);
+    EXPECT_EQ(dialog->m_alarm.suspendedMessage[3], 2);
+    EXPECT_EQ(SettingOf("CH2MOTION", "SMS"), "0");
+    WebPacket resume;
+    resume.SetType(dvr::kWebResumeAlerts);
+    viewer.Send(resume);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->m_options.channel[1].alarmSound == 1; }));
+    EXPECT_EQ(dialog->m_options.channel[2].sms, 1);
+    EXPECT_EQ(dialog->m_options.channel[3].vms, 1);
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog->m_alarm.suspendedSound[ch], 0);
+        EXPECT_EQ(dialog->m_alarm.suspendedMessage[ch], 0);
+    }
+    EXPECT_EQ(SettingOf("CH3MOTION", "VMS"), "1");
+}
+
+TEST_F(WebServerTest, TimeLimitEndsTheViewerAtItsTenthMinute) {
+    Setting("WEBTIME", "TIME", "10");
+    StartWith({1});
+    dialog->OnTimer(dvr::IDT_CLOCK);  // the minute of the sign-in is already counted as done
+    SignIn();
+    for (int minute = 1; minute <= 9; ++minute) {
+        clock.Advance(60);
+        dialog->OnTimer(dvr::IDT_CLOCK);
+        EXPECT_EQ(viewer.Silence(20ms), "") << minute;
+    }
+    clock.Advance(60);
+    dialog->OnTimer(dvr::IDT_CLOCK);
+    auto over = viewer.Next();
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->Type(), dvr::kWebTimeOver);
+    EXPECT_TRUE(viewer.WaitClosed());
+    EXPECT_FALSE(dialog->WebViewerSignedIn());
+    EXPECT_FALSE(dialog->WebClientExists());
+    EXPECT_EQ(dialog->m_remote.webViewers, 0);
+    EXPECT_NE(LogFile().find(":SYS- Web service time over. \r\n"), std::string::npos);
+    // The next viewer is served again.
+    Viewer next;
+    ASSERT_TRUE(next.Connect(dialog->Web()->Port()));
+    auto accepted = next.Next();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->Type(), dvr::kWebAccepted);
+}
+
+}  // namespace
