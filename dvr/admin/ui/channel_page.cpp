@@ -15,6 +15,7 @@
 #include "dvr/admin/reservation_store.h"
 #include "dvr/admin/ui/page_support.h"
 #include "dvr/admin/ui/reservation_dlg.h"
+#include "dvr/admin/ui/web_viewers.h"
 #include "dvr/admin/ui/week_table.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
@@ -49,7 +50,7 @@ CMyPropertyPage4::CMyPropertyPage4(CDvrMainDlg& main, AdminEdits& edits, QWidget
     setObjectName(QString::number(IDD_CHANNEL_PAGE));
     BuildControls();
     const ChannelState& channels = main.m_channels;
-    const bool viewerOnLine = main.m_remote.webViewers > 0;
+    const bool viewerOnLine = AnyWebViewerSignedIn(main);
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_timeStamp[ch] = edits.timeStamp[ch];
         m_stamps[ch]->setChecked(m_timeStamp[ch] == 1);
