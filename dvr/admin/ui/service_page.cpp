@@ -223,6 +223,7 @@ void CMyPropertyPage1::Switch(const std::string& value) {
         ShowService();  // the radio that is set stays set
         return;
     }
+    ShowService();  // the radios show what is in force while the question stands
     const bool on = value == kAddedServiceOn;
     const int answer = platform::ShowMessageBox(
         this, platform::Strings::Get(on ? IDS_ADDED_SERVICE_ON_ASK : IDS_ADDED_SERVICE_OFF_ASK),
