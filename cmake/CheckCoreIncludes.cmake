@@ -1,9 +1,11 @@
-# ctest helper: the core (dvr/core, the top of each subsystem folder, platform/ without ui/)
+# ctest helper: the core (dvr/core, the top of each subsystem folder, platform/ without ui/,
+# the top of settings_app/)
 # never includes a header of the dialogs (dvr/shell, any ui/ folder, platform/ui) or of
 # Qt Gui / Qt Widgets.
 file(GLOB core_files ${SOURCE_DIR}/dvr/core/*.[ch]* ${SOURCE_DIR}/dvr/video/*.[ch]*
      ${SOURCE_DIR}/dvr/remote/*.[ch]* ${SOURCE_DIR}/dvr/admin/*.[ch]*
-     ${SOURCE_DIR}/dvr/playback/*.[ch]* ${SOURCE_DIR}/platform/*.[ch]*)
+     ${SOURCE_DIR}/dvr/playback/*.[ch]* ${SOURCE_DIR}/platform/*.[ch]*
+     ${SOURCE_DIR}/settings_app/*.[ch]*)
 set(offences)
 foreach(file ${core_files})
   file(STRINGS ${file} lines REGEX "^#include")

@@ -71,6 +71,14 @@ int SettingsStore::ParseSoundRepeat(const std::string& text) {
     return unit == 's' ? count : count * 60;
 }
 
+std::string DefaultAlarmSoundFile(const std::string& programFolder) {
+    std::string folder = programFolder;
+    if (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder + platform::Strings::Get(IDS_SIREN_FILE);
+}
+
 AreaRect ComputeAreaRect(const MotionArea& area, int scale) {
     AreaRect rect;
     rect.stride = 960 * scale;
@@ -204,11 +212,7 @@ void SettingsStore::Load(LoadedSettings& out) {
     if (siren != "0") {
         options.alarmSoundFile = siren;
     } else {
-        std::string folder = programFolder_;
-        if (!folder.empty() && folder.back() == '/') {
-            folder.pop_back();
-        }
-        options.alarmSoundFile = folder + platform::Strings::Get(IDS_SIREN_FILE);
+        options.alarmSoundFile = DefaultAlarmSoundFile(programFolder_);
         file_.WriteString("SIRENDIR", "DIR", options.alarmSoundFile);
     }
 

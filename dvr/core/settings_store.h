@@ -73,6 +73,9 @@ private:
     std::string programFolder_;
 };
 
+// The alarm sound when none was chosen: the shipped siren in the program folder.
+std::string DefaultAlarmSoundFile(const std::string& programFolder);
+
 // The motion-area rectangle in the rows of a bottom-up frame; scale 1 for 320x240, 2 for 640x480.
 AreaRect ComputeAreaRect(const MotionArea& area, int scale);
 

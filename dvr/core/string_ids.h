@@ -98,6 +98,11 @@ enum StringId : int {
     IDS_ERROR = 311,
     IDS_RECORD_DIRECTORY = 394,
     IDS_SCREEN_HIDING = 231,
+    // The settings program: its start, and the reload of what it wrote.
+    IDS_ALARM_SETUP_FAILED = 227,
+    IDS_ALARM_SETUP_FAILED_CAPTION = 228,
+    IDS_AREA_UNLOCKED = 324,
+    IDS_AREA_SET = 325,
     // The alarm and the text and voice alerts.
     IDS_ALERT_DELAY_RELEASED = 438,
     IDS_ALERT_DELAY_USE = 439,

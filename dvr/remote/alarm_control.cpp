@@ -2,6 +2,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/settings_reload.h"
 #include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
@@ -65,6 +66,21 @@ bool AlarmControl::AnyCameraOn() const {
         }
     }
     return false;
+}
+
+void AlarmControl::TakeReloadedState(int state) {
+    AlarmState& alarm = state_.alarm;
+    if (state == kAlarmArmed) {
+        // Alerts are on again: the stop button must be able to stop them.
+        alarm.armed = 1;
+        alarm.blinking = 0;
+        alarm.stopped = 0;
+        ShowStopped(false);
+    } else if (state == kAlarmAllOff) {
+        alarm.armed = 0;
+        alarm.blinking = 1;
+        ShowStopped(true);
+    }
 }
 
 void AlarmControl::ShowStopped(bool stopped) {

@@ -72,6 +72,10 @@ public:
     // Motion detection of a channel stopped: an alarm it raised stops sounding.
     void OnMotionStopped(int ch);
 
+    // After the settings program's reload: armed with the stop button when an alert is on
+    // again, disarmed with the restart control blinking when all are off (DecideAlarmState).
+    void TakeReloadedState(int state);
+
     // The timers.
     void OnAlarmSoundTimer();     // IDT_ALARM_SOUND
     void OnAlarmDelayTimer();     // IDT_ALARM_DELAY

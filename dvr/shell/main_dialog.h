@@ -20,6 +20,7 @@
 #include "dvr/core/event_list.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/program_names.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
 #include "dvr/remote/alarm_control.h"
@@ -45,6 +46,7 @@ class QLabel;
 class QAbstractButton;
 
 namespace platform {
+class ChildProcess;
 class TimerHost;
 class TrayIcon;
 class WindowDirectory;
@@ -52,7 +54,6 @@ class WindowDirectory;
 
 namespace dvr {
 
-constexpr const char* kMainCaption = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
 constexpr int kMainWidth = 800;
 constexpr int kMainHeight = 603;
 constexpr int kMinFreeMegabytes = 1000;
@@ -346,6 +347,14 @@ public:
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 
+    // --- the settings program (main_dialog_settings_program.cpp, main_dialog_reload.cpp) ---
+    // Alarm: starts the settings program, or brings the running one forward.
+    void OnAlarmSetup();
+    // The settings program asks (dwData 1000) to read the motion and alert settings again.
+    bool OnCopyData(uint32_t dwData, const QByteArray& data);
+    void ReloadSettings();
+    platform::ChildProcess* SettingsProgram() const { return m_settingsProgram.get(); }
+
     const DvrEnvironment& Environment() const { return m_env; }
 
     // The state the other subsystems share.
@@ -435,6 +444,7 @@ private:
     std::unique_ptr<MobileServer> m_mobileServer;
     std::unique_ptr<WebServer> m_webServer;
     std::unique_ptr<StatusServer> m_statusServer;
+    std::unique_ptr<platform::ChildProcess> m_settingsProgram;  // the Alarm button started it
 };
 
 }  // namespace dvr

@@ -76,7 +76,7 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_UNLOCK, [this] { OnUnlock(); });
     on(IDC_HELP, [this] { OnHelp(); });
     on(IDC_ADMIN, [this] { OnAdmin(); });
-    on(IDC_ALARM_SETUP, [this] { RefuseUnavailable(Command::AlarmSetup); });
+    on(IDC_ALARM_SETUP, [this] { OnAlarmSetup(); });
     on(IDC_EVENT_LOG, [this] { RefuseUnavailable(Command::EventLog); });
     on(IDC_PLAYER, [this] { RefuseUnavailable(Command::Player); });
 }

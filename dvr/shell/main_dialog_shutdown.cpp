@@ -53,8 +53,8 @@ void CDvrMainDlg::FreeBuffers() {
     }
 }
 
-// The settings program is ended here once NORVI starts it.
-void CDvrMainDlg::EndSettingsProgram() {}
+// The settings program is ended with the other settings program work
+// (main_dialog_settings_program.cpp).
 // The user guide opens in the desktop's browser, which is not ours to end.
 void CDvrMainDlg::EndHelpViewer() {}
 

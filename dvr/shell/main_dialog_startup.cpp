@@ -26,6 +26,7 @@
 #include "platform/strings.h"
 #include "platform/timer_host.h"
 #include "platform/ui/tray_icon.h"
+#include "platform/ui/window_forward.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -69,16 +70,9 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_exitCode = 0;
             return;  // the window is complete but never shown
         }
-        m_directory->onActivate = [this] {
-            if (isMinimized()) {
-                showNormal();
-            }
-            raise();
-            activateWindow();
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->raise();
-                modal->activateWindow();
-            }
+        m_directory->onActivate = [this] { platform::ui::BringForward(this); };
+        m_directory->onCopyData = [this](uint32_t dwData, const QByteArray& data) {
+            return OnCopyData(dwData, data);
         };
     }
 }

@@ -328,12 +328,13 @@ TEST_F(RecordingTest, FileCreatedIsLoggedOnlyWhenAFileWasCreated) {
     testing_support::WriteFileBytes(blocked, "not a folder");
     CountMinutes(60);
     Frame(1);  // the file change
+    // The recording thread takes the request before it changes the file: wait for the change.
+    EXPECT_TRUE(WaitFor([&] { return channels.diskFullStopped[1] == 1; }));
     {
         std::lock_guard<std::mutex> lock(events.mutex);
         EXPECT_EQ(std::count(events.lines.begin(), events.lines.end(), "10:1:File created"), 0);
     }
     EXPECT_EQ(channels.recording[1], 1);
-    EXPECT_EQ(channels.diskFullStopped[1], 1);
 
     fs::remove(blocked);
     CountMinutes(1);

@@ -1,0 +1,15 @@
+// Trendlomark: the motion-area and alarm settings program.
+#include <QApplication>
+
+#include "platform/ui/message_box_dialog.h"
+#include "platform/ui/window_forward.h"
+#include "settings_app/ui/trendlomark_app.h"
+
+int main(int argc, char** argv) {
+    platform::ui::UseOffscreenWithoutDisplay();
+    QApplication application(argc, argv);
+    application.setApplicationName("Trendlomark");
+    platform::ui::InstallWidgetMessageBoxes();
+    trendlomark::CTrendlomarkApp app;
+    return app.InitInstance();
+}

@@ -1,0 +1,147 @@
+// The settings program's OK reaches the running recorder over the real window socket: the
+// recorder's motion area, thresholds and alert options change at once, the change is logged,
+// and the alarm controls follow. The settings are written by the settings program's own rules.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/program_names.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/window_directory.h"
+#include "settings_app/reload_request.h"
+#include "settings_app/settings_editor.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+T Pump(std::future<T>& future) {
+    while (future.wait_for(5ms) != std::future_status::ready) {
+        QCoreApplication::processEvents();
+    }
+    return future.get();
+}
+
+class SettingsReloadWindow : public ::testing::Test {
+protected:
+    SettingsReloadWindow() {
+        env.clock = &clock;
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+    }
+    // What the settings program does on OK, from its own thread as from its own process.
+    trendlomark::ReloadResult PressOk() {
+        auto sent =
+            std::async(std::launch::async, [] { return trendlomark::RequestRecorderReload(); });
+        return Pump(sent);
+    }
+    std::string Settings() const { return program.file("DERUDUZI.dll"); }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "2"};
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return platform::IDOK;
+    }};
+    testing_support::TempDir program;
+    platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 6, 14, 10, 30, 5)};
+    dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};
+};
+
+TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOnce) {
+    dvr::CDvrMainDlg dialog(std::move(env));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(2);
+    dialog.OnCameraOn();
+    ASSERT_EQ(dialog.m_channels.cameraOn[2], 1);
+    dialog.OnMotion();
+    ASSERT_FALSE(dialog.m_options.channel[2].hasArea);
+
+    // The user draws channel 2's area, turns its alarm on and picks a sensitivity.
+    {
+        trendlomark::SettingsWriter writer(Settings(), program.file("DERUDUZI2.dll"));
+        trendlomark::ChannelMotionTable table = trendlomark::LoadChannelMotionTable(writer.File());
+        trendlomark::SettingsEditor editor(writer, table);
+        ASSERT_TRUE(editor.SaveArea(2, {40, 30, 200, 150}));
+        editor.SetAlarm(2, true);
+        editor.SetAutoSensitivity(2, false);
+        editor.SetSensitivity(2, trendlomark::Sensitivity::VeryLow);
+        editor.SetRepeatEntry(9);       // 05m
+        editor.SetAlarmSoundPath("0");  // none chosen
+    }
+    const std::size_t linesBefore = dialog.EventLines().Lines().size();
+    EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
+
+    const dvr::ChannelOptions& ch2 = dialog.m_options.channel[2];
+    EXPECT_TRUE(ch2.hasArea);
+    EXPECT_EQ(ch2.area.left, 40);
+    EXPECT_EQ(ch2.area.bottom, 150);
+    EXPECT_EQ(ch2.alarmSound, 1);
+    // What the capture threads read: the published snapshot.
+    EXPECT_TRUE(dialog.m_published.Current()->channel[2].hasArea);
+    EXPECT_EQ(dialog.m_published.Current()->channel[2].area.right, 200);
+    const dvr::MotionParameters detector = dialog.m_motionDetector.ChannelParameters(2);
+    EXPECT_TRUE(detector.hasArea);
+    EXPECT_EQ(detector.differenceThreshold, 40);
+    EXPECT_EQ(detector.blockThreshold, 16);
+    EXPECT_EQ(detector.area.firstColumn, 40);
+    EXPECT_EQ(dialog.m_options.alarmSoundSeconds, 300);
+    EXPECT_EQ(dialog.m_options.alarmSoundFile, program.str() + "/sound/Siren1.wav");
+    // The change is on the list and in the day's log, under the clock's time.
+    const auto& lines = dialog.EventLines().Lines();
+    ASSERT_GT(lines.size(), linesBefore);
+    std::string all;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+    }
+    EXPECT_NE(all.find("10:30:05 Ch2"), std::string::npos) << all;
+    EXPECT_NE(all.find(" Setting surveillance area"), std::string::npos) << all;
+    const std::string log = testing_support::ReadFileBytes(program.file("LOG/20260614.dat"));
+    EXPECT_NE(log.find("122026-06-14 10:30:05:CH2- Setting surveillance area"), std::string::npos)
+        << log;
+    // An alert is on for a live camera: the alarm is armed, its stop button shown.
+    EXPECT_EQ(dialog.m_alarm.armed, 1);
+    EXPECT_FALSE(dialog.Control(dvr::IDC_ALARM_STOP)->isHidden());
+    EXPECT_TRUE(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden());
+
+    // Reset and every alert off: the area is lifted and the restart control blinks.
+    {
+        trendlomark::SettingsWriter writer(Settings(), program.file("DERUDUZI2.dll"));
+        trendlomark::ChannelMotionTable table = trendlomark::LoadChannelMotionTable(writer.File());
+        trendlomark::SettingsEditor editor(writer, table);
+        editor.ResetArea(2);
+        editor.SetAlarm(2, false);
+    }
+    EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
+    EXPECT_FALSE(dialog.m_options.channel[2].hasArea);
+    EXPECT_FALSE(dialog.m_motionDetector.ChannelParameters(2).hasArea);
+    EXPECT_FALSE(dialog.m_published.Current()->channel[2].hasArea);
+    bool unlocked = false;
+    for (const std::string& line : dialog.EventLines().Lines()) {
+        unlocked = unlocked || line.find(" Unlocking surveillance area") != std::string::npos;
+    }
+    EXPECT_TRUE(unlocked);
+    EXPECT_EQ(dialog.m_alarm.armed, 0);
+    EXPECT_EQ(dialog.m_alarm.blinking, 1);
+    EXPECT_TRUE(dialog.Control(dvr::IDC_ALARM_STOP)->isHidden());
+    EXPECT_FALSE(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden());
+
+    // Any other request only repaints.
+    platform::ProfileFile(Settings()).WriteString("CH2MOTION", "SOUND", "1");
+    auto other = std::async(std::launch::async, [] {
+        return platform::WindowDirectory::SendCopyData(dvr::kMainCaption, 7, QByteArray());
+    });
+    EXPECT_EQ(Pump(other), false);
+    EXPECT_EQ(dialog.m_options.channel[2].alarmSound, 0);
+    EXPECT_TRUE(boxes.empty());
+    dialog.close();
+}
+
+}  // namespace
