@@ -6,6 +6,9 @@ file(GLOB core_files ${SOURCE_DIR}/dvr/core/*.[ch]* ${SOURCE_DIR}/dvr/video/*.[c
      ${SOURCE_DIR}/dvr/remote/*.[ch]* ${SOURCE_DIR}/dvr/admin/*.[ch]*
      ${SOURCE_DIR}/dvr/playback/*.[ch]* ${SOURCE_DIR}/platform/*.[ch]*
      ${SOURCE_DIR}/settings_app/*.[ch]*)
+# Lumvik's core (launcher/ without ui/) keeps the same rule.
+file(GLOB launcher_core_files ${SOURCE_DIR}/launcher/*.[ch]*)
+list(APPEND core_files ${launcher_core_files})
 set(offences)
 foreach(file ${core_files})
   file(STRINGS ${file} lines REGEX "^#include")

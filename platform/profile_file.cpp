@@ -236,8 +236,10 @@ bool ReplaceFile(const std::string& target, const Paths& paths, std::string_view
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = paths.tempPrefix + "." + std::to_string(::getpid()) + "." +
                std::to_string(counter.fetch_add(1));
-        // 0644 less the umask for a new file, like any file the user creates.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        // 0644 less the umask for a new file, like any file the user creates; a private
+        // file's new text is never readable by others, not even before the chmod below.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                    keepMode.value_or(0644));
         if (fd < 0 && errno != EEXIST && errno != EINTR) {
             return false;
         }

@@ -13,10 +13,10 @@ std::optional<std::string> LoadAddedService(const platform::RegistryStore& regis
     if (!key) {
         return std::nullopt;
     }
-    if (auto value = key->QueryValue("DATA", kValueBufferBytes)) {
+    if (auto value = key->QueryValue(kAddedServiceValue, kValueBufferBytes)) {
         return value;
     }
-    if (!key->SetValue("DATA", kAddedServiceOff)) {
+    if (!key->SetValue(kAddedServiceValue, kAddedServiceOff)) {
         return std::nullopt;
     }
     return std::string(kAddedServiceOff);
@@ -25,13 +25,13 @@ std::optional<std::string> LoadAddedService(const platform::RegistryStore& regis
 bool StoreAddedService(const platform::RegistryStore& registry, const std::string& value,
                        const std::string& signInFile) {
     const auto key = registry.OpenOrCreateKey(kAddedServiceKey);
-    if (!key || !key->SetValue("DATA", value)) {
+    if (!key || !key->SetValue(kAddedServiceValue, value)) {
         return false;
     }
     if (value == kAddedServiceOff) {
         platform::ProfileFile file(signInFile);
-        file.WriteString("SIGN", "ID", "");
-        file.WriteString("SIGN", "PWD", "");
+        file.WriteString(kServiceSignInSection, "ID", "");
+        file.WriteString(kServiceSignInSection, "PWD", "");
     }
     return true;
 }

@@ -1,16 +1,16 @@
-// The added SMS/VMS service's switch: registry "Software\KeldoReriZov\Webservice", value "DATA",
-// "1" in use, "2" not in use. The launcher signs the member in at the next start only when it
-// reads "1"; switching the service off also forgets the stored account in "MSET.ini".
+// The added SMS/VMS service's switch (kAddedServiceKey, value "DATA"): "1" in use, "2" not in
+// use. The launcher signs the member in at the next start only when it reads "1"; switching the
+// service off also forgets the stored account in "MSET.ini".
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "dvr/remote/service_sign_in.h"
 #include "platform/registry_store.h"
 
 namespace dvr {
 
-constexpr const char* kAddedServiceKey = "Software\\KeldoReriZov\\Webservice";
 constexpr const char* kAddedServiceOn = "1";
 constexpr const char* kAddedServiceOff = "2";
 

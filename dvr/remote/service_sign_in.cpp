@@ -5,7 +5,7 @@
 namespace dvr {
 
 namespace {
-constexpr const char* kSection = "SIGN";
+constexpr const char* kSection = kServiceSignInSection;
 }
 
 ServiceSignIn ReadServiceSignIn(const std::string& path) {

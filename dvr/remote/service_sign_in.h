@@ -8,6 +8,10 @@
 namespace dvr {
 
 constexpr const char* kServiceSignInFile = "MSET.ini";
+constexpr const char* kServiceSignInSection = "SIGN";
+// The added-service switch: "1" when the service is in use, "2" when it is not.
+constexpr const char* kAddedServiceKey = "Software\\KeldoReriZov\\WebService";
+constexpr const char* kAddedServiceValue = "DATA";
 constexpr const char* kNoServiceAccount = "ERROR";  // what the alert senders read without one
 
 enum ServiceSignInResult : int { kServiceNotSignedIn = 1, kServiceSignedIn = 2 };
