@@ -13,7 +13,8 @@ packages=(cmake ninja-build g++ pkg-config
           xvfb xauth fonts-noto-cjk tzdata
           qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
           libjpeg-dev
-          clang libclang-rt-dev)
+          clang libclang-rt-dev
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,13 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/profile_file.h"
+#include "dvr/remote/service_sign_in.h"
 
 namespace trendlomark {
 
 std::string ReadServiceAccount(const std::string& programFolder) {
-    const platform::ProfileFile file(programFolder + kServiceSignInFile);
-    return file.GetString("SIGN", "ID", kNotSignedIn, 156);
+    return dvr::ReadAlertAccount(programFolder + dvr::kServiceSignInFile);
 }
 
 namespace {
@@ -17,7 +16,7 @@ TestSendCheck CommonChecks(const TestSendInput& input) {
         return TestSendCheck::NotConnected;
     }
     // An empty account is no account either: the database would refuse the request anyway.
-    if (input.account == kNotSignedIn || input.account.empty()) {
+    if (input.account == dvr::kNoServiceAccount || input.account.empty()) {
         return TestSendCheck::NotSignedIn;
     }
     if (input.sender.empty() || input.receiver.empty()) {

@@ -9,9 +9,8 @@
 
 namespace trendlomark {
 
-// The added-service account: [SIGN] ID of "MSET.ini" in the program folder.
-constexpr const char* kServiceSignInFile = "MSET.ini";
-constexpr const char* kNotSignedIn = "ERROR";
+// The added-service account: [SIGN] ID of "MSET.ini" in the program folder, read as the
+// recorder's alert senders read it ("ERROR" without one).
 std::string ReadServiceAccount(const std::string& programFolder);
 
 enum class TestSendCheck {

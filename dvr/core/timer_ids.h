@@ -40,4 +40,20 @@ constexpr std::array<int, 6> kCloseTimerOrder = {IDT_ALARM_CONTROLS, IDT_CLOCK,
 // The rest are killed after them: none of them may fire into a window that is going away.
 constexpr std::array<int, 3> kCloseLateTimers = {IDT_NOTICE, IDT_REMOTE_STATUS, IDT_CAMERA_WATCH};
 
+// Timers of the player and the event-log viewer.
+enum PlaybackTimerId : int {
+    IDT_PLAYBACK = 10,          // frame counter, slider and the end of the file
+    IDT_PLAYBACK_PICTURE = 11,  // puts the frame the clock has reached on screen
+    IDT_BUSY_CLOSE = 1100,      // one shot: the work ended, the progress dialog goes
+    IDT_BUSY_SHOW = 1200,       // one shot: the work runs a second, the progress dialog shows
+    IDT_BACKUP_PROGRESS = 100,  // the backup's bar fills during each recording
+    IDT_BACKUP_CLOSE = 200,     // one shot: the backup dialog closes after its last message
+};
+constexpr int kPlaybackPeriodMs = 100;
+constexpr int kPicturePeriodMs = 33;  // about the rate of a screen's picture
+constexpr int kBusyShowDelayMs = 1000;
+constexpr int kBusyCloseDelayMs = 10;
+constexpr int kBackupProgressPeriodMs = 100;
+constexpr int kBackupCloseDelayMs = 300;
+
 }  // namespace dvr

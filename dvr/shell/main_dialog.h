@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "dvr/remote/alert_worker.h"
 #include "dvr/remote/service_sign_in.h"
 #include "dvr/remote/sms_alert_sender.h"
+#include "dvr/playback/playback_host.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -73,7 +75,8 @@ class CDvrMainDlg : public CSkinDialog,
                     public MotionAlarms,
                     public ShutdownSteps,
                     public AlarmHost,
-                    public AlertHost {
+                    public AlertHost,
+                    public PlaybackHost {
     Q_OBJECT
 public:
     explicit CDvrMainDlg(DvrEnvironment environment, QWidget* parent = nullptr);
@@ -357,6 +360,22 @@ public:
 
     const DvrEnvironment& Environment() const { return m_env; }
 
+    // --- player and event-log viewer (dvr/playback/ui/main_dialog_playback.cpp) ---
+    void OnPlayer();
+    void OnEventLog();
+    QWidget* PlayerWindow() const { return m_playerDlg; }
+    QWidget* EventLogWindow() const { return m_eventLogDlg; }
+    std::string ChannelName(int ch) const override;
+    std::string RecordRoot() const override;
+    std::string BackupRoot() const override;
+    std::string ProgramFolderPath() const override;
+    const platform::Clock& HostClock() const override;
+    const platform::Storage& HostStorage() const override;
+    std::string SettingsPath() const override;
+    bool ConfirmPlaybackUser() override;
+    void LogSystemEvent(int kind, const std::string& text) override;
+    bool AnyChannelBusy() const override;
+
     // The state the other subsystems share.
     ChannelState m_channels;
     ScreenMode m_screen;
@@ -445,6 +464,8 @@ private:
     std::unique_ptr<WebServer> m_webServer;
     std::unique_ptr<StatusServer> m_statusServer;
     std::unique_ptr<platform::ChildProcess> m_settingsProgram;  // the Alarm button started it
+    QPointer<QWidget> m_playerDlg;
+    QPointer<QWidget> m_eventLogDlg;
 };
 
 }  // namespace dvr

@@ -77,8 +77,8 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_HELP, [this] { OnHelp(); });
     on(IDC_ADMIN, [this] { OnAdmin(); });
     on(IDC_ALARM_SETUP, [this] { OnAlarmSetup(); });
-    on(IDC_EVENT_LOG, [this] { RefuseUnavailable(Command::EventLog); });
-    on(IDC_PLAYER, [this] { RefuseUnavailable(Command::Player); });
+    on(IDC_EVENT_LOG, [this] { OnEventLog(); });
+    on(IDC_PLAYER, [this] { OnPlayer(); });
 }
 
 bool CDvrMainDlg::Refused(Command command) {

@@ -1,20 +1,17 @@
 // Lumvik: the launcher the user starts. It signs the member in to the added service when that
 // service is switched on, then starts NORVI.
 #include <QApplication>
-#include <cstdlib>
 
 #include "launcher/launch_sequence.h"
 #include "launcher/ui/sign_in_form.h"
 #include "platform/strings.h"
 #include "platform/ui/message_box_dialog.h"
+#include "platform/ui/window_forward.h"
 #include "resources/strings/lumvik_strings.h"
 
 int main(int argc, char** argv) {
     // Without a display the launcher still runs (tests, headless machines).
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-        std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    platform::ui::UseOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     application.setApplicationName("Lumvik");
     platform::Strings::Install(resources::LumvikStringTables());

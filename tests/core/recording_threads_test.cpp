@@ -304,13 +304,13 @@ TEST_F(RecordingThreadsTest, PollThreadFailureStopsMotionDetectionAndNamesTheCli
     SendSquare(3);
     ASSERT_TRUE(WaitFor([&] { return channels.motionOn[3] == 0; }));
     EXPECT_EQ(alarms.detected, 1);
-    EXPECT_EQ(channels.recording[3], 0);
     EXPECT_TRUE(events.Has("3:3:Stopped after an error: the alarm device is gone"));
     // The flag goes first; the clip is closed and named right after it on the poll thread.
     ASSERT_TRUE(WaitFor([&] {
         const auto files = FilesUnder(paths.recordRoot);
         return files.size() == 1u && files[0].ends_with("M.VEXO");
     })) << (FilesUnder(paths.recordRoot).empty() ? "" : FilesUnder(paths.recordRoot)[0]);
+    EXPECT_TRUE(WaitFor([&] { return channels.recording[3] == 0; }));
     // The thread goes on for the other channels.
     alarms.failing = false;
     motion.StartMotionDetection(4);

@@ -1,0 +1,150 @@
+#include "dvr/playback/backup_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "dvr/video/recording_names.h"
+#include "platform/storage.h"
+
+namespace dvr {
+
+namespace {
+constexpr const char* kPartialSuffix = ".part";
+
+bool IsNoSpace(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+}  // namespace
+
+CopyOutcome CopyFileBytes(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return errno == ENOENT ? CopyOutcome::SourceMissing : CopyOutcome::Failed;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return IsNoSpace(error) ? CopyOutcome::NoSpace : CopyOutcome::Failed;
+    }
+    CopyOutcome outcome = CopyOutcome::Copied;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            outcome = CopyOutcome::Failed;
+            break;
+        }
+        ssize_t written = 0;
+        while (written < got) {
+            const ssize_t put = ::write(out, buffer.data() + written, size_t(got - written));
+            if (put < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                outcome = IsNoSpace(errno) ? CopyOutcome::NoSpace : CopyOutcome::Failed;
+                break;
+            }
+            written += put;
+        }
+        if (outcome != CopyOutcome::Copied) {
+            break;
+        }
+    }
+    if (outcome == CopyOutcome::Copied && ::fsync(out) != 0) {
+        outcome = IsNoSpace(errno) ? CopyOutcome::NoSpace : CopyOutcome::Failed;
+    }
+    if (::close(out) != 0 && outcome == CopyOutcome::Copied) {
+        outcome = IsNoSpace(errno) ? CopyOutcome::NoSpace : CopyOutcome::Failed;
+    }
+    ::close(in);
+    return outcome;
+}
+
+CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& targetRoot,
+                            const RecordingRow& row, const FileCopier& copier) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string source = RecordingPath(sourceRoot, row);
+    if (!fs::is_regular_file(source, error)) {
+        return CopyOutcome::SourceMissing;
+    }
+    const std::string target = RecordingPath(targetRoot, row);
+    CreateFolderLevels(fs::path(target).parent_path().string());
+    if (fs::exists(target, error)) {
+        return CopyOutcome::AlreadyThere;
+    }
+    const std::string partial = target + kPartialSuffix;
+    fs::remove(partial, error);  // a piece left by a copy that was cut off
+    const CopyOutcome outcome = copier(source, partial);
+    if (outcome != CopyOutcome::Copied) {
+        fs::remove(partial, error);
+        return outcome;
+    }
+    if (!platform::RenameNoReplace(partial, target)) {
+        fs::remove(partial, error);
+        return fs::exists(target, error) ? CopyOutcome::AlreadyThere : CopyOutcome::Failed;
+    }
+    return CopyOutcome::Copied;
+}
+
+uint64_t SelectionBytes(const std::string& sourceRoot, const std::vector<RecordingRow>& rows) {
+    uint64_t total = 0;
+    for (const RecordingRow& row : rows) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(RecordingPath(sourceRoot, row), error);
+        total += error ? 0 : size;
+    }
+    return total;
+}
+
+void BackupCopy::Start(std::string sourceRoot, std::string targetRoot,
+                       std::vector<RecordingRow> rows, Callbacks callbacks) {
+    Cancel();
+    pause_ = false;
+    running_ = true;
+    worker_.Start([this, sourceRoot = std::move(sourceRoot), targetRoot = std::move(targetRoot),
+                   rows = std::move(rows), callbacks = std::move(callbacks)](platform::Worker&) {
+        int copied = 0;
+        int failed = 0;
+        for (int i = 0; i < int(rows.size()) && !pause_; ++i) {
+            if (callbacks.started) {
+                callbacks.started(i);
+            }
+            const CopyOutcome outcome =
+                BackupRecording(sourceRoot, targetRoot, rows[size_t(i)], copier_);
+            if (outcome == CopyOutcome::Copied || outcome == CopyOutcome::AlreadyThere) {
+                ++copied;
+            } else {
+                ++failed;
+            }
+            if (callbacks.done) {
+                callbacks.done(i, outcome);
+            }
+        }
+        const bool paused = pause_.load();
+        running_ = false;
+        if (callbacks.finished) {
+            callbacks.finished(copied, failed, paused);
+        }
+    });
+}
+
+void BackupCopy::Cancel() {
+    pause_ = true;
+    worker_.Stop();
+    running_ = false;
+}
+
+}  // namespace dvr

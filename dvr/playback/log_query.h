@@ -1,0 +1,81 @@
+// Reading the day log files back for the event-log viewer: which day files a date range
+// covers, which lines a channel tab and an event kind take, and the search over them on a
+// worker of its own. A line is read only when it has the fixed prefix the log writer gives
+// every line:
+//     KKYYYY-MM-DD HH:MM:SS:SYS-text   or   KKYYYY-MM-DD HH:MM:SS:CHn-text
+// Anything else in a day file (a torn line, foreign text) is skipped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dvr/playback/walk_worker.h"
+
+namespace dvr {
+
+// The viewer's tabs: all channels, channels 1-4, the system.
+constexpr int kLogTabAll = 0;
+constexpr int kLogTabSystem = 5;
+// The kind combo's two filters that are no event kind.
+constexpr int kLogKindSelect = 0;
+constexpr int kLogKindAll = 1;
+
+struct LogLine {
+    int kind = 0;
+    int channel = 0;     // 0 for "SYS"
+    std::string time;    // "YYYY-MM-DD HH:MM:SS"
+    std::string source;  // "SYS", "CH1" ... "CH4"
+    std::string text;    // what follows the '-', as UTF-8
+};
+
+// The line without its line end (CR stripped), or nullopt without the fixed prefix. Text that
+// is not valid UTF-8 is decoded with replacement characters.
+std::optional<LogLine> ParseLogLine(std::string_view line);
+
+// Whether a tab (0-5) with a kind filter (0-12) lists a line: tab 0 every channel, tabs 1-4
+// their channel, tab 5 the system's lines of kind 5 and above whatever the filter.
+bool LogLineListed(const LogLine& line, int tab, int kindFilter);
+
+// "YYYYMMDD" numbers of a date range given as "YYYY-MM-DD"; nullopt when a date is missing or
+// malformed or the range runs backwards.
+struct DayRange {
+    int64_t from = 0;
+    int64_t to = 0;
+};
+std::optional<DayRange> MakeDayRange(const std::string& fromDate, const std::string& toDate);
+
+// The day files of the range in the folder: names of exactly eight digits and ".dat", oldest
+// first.
+std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRange& range);
+
+struct LogQuery {
+    std::string folder;  // the LOG folder
+    DayRange days;
+    int tab = kLogTabAll;
+    int kind = kLogKindAll;
+};
+
+// Reads the range's day files line by line; keepGoing is asked between files and lines.
+// Returns the number of lines listed.
+int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
+               const std::function<void(LogLine&&)>& onLine);
+
+// Deletes the range's day files (only names of the day-file pattern); the number deleted.
+int DeleteDayFiles(const std::string& folder, const DayRange& range);
+
+class LogSearch : public WalkWorker {
+public:
+    struct Callbacks {
+        std::function<void(std::vector<LogLine>&&)> lines;  // on the worker thread
+        std::function<void(int lines, bool stopped)> finished;
+    };
+
+    // Cancels and joins a search that still runs, then starts this one.
+    void Start(LogQuery query, Callbacks callbacks);
+};
+
+}  // namespace dvr

@@ -1,0 +1,90 @@
+// The event-log viewer: the events of the day log files of a date range, by channel tab and
+// event kind, newest first; printing the list and deleting the range's day files. The search
+// runs on a worker (LogSearch); the window only wires it to its controls.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dvr/playback/log_query.h"
+#include "dvr/playback/playback_host.h"
+#include "dvr/playback/ui/busy_dlg.h"
+
+class QTabBar;
+class QTreeWidget;
+
+namespace platform {
+class TimerHost;
+}
+
+namespace dvr {
+
+struct EventLogPrompts {
+    // A date "YYYY-MM-DD" from the calendar pop-up (today's when none was picked).
+    std::function<std::string(QWidget* parent, const std::string& today)> pickDate;
+    // Prints the list under the title; empty: the printer of the report.
+    std::function<void(QWidget* parent, QTreeWidget* list, const std::string& title)> print;
+};
+EventLogPrompts StandardEventLogPrompts();
+
+class CEventLogDlg : public QDialog, public BusyOwner {
+    Q_OBJECT
+public:
+    explicit CEventLogDlg(PlaybackHost& host, QWidget* parent = nullptr,
+                          EventLogPrompts prompts = StandardEventLogPrompts());
+    ~CEventLogDlg() override;
+
+    void OnInitDialog();
+    void ShowDateRange();
+    void OnPickFromDate();
+    void OnPickToDate();
+    void OnSearchStart();
+    void OnTabChange(int tab);
+    void OnPrint();
+    void OnDeleteLogs();
+    void OnCloseButton();
+    void OnTimer(int id);
+    void OnBusyStop(int message) override;
+
+    QWidget* Control(int id) const;
+    QTreeWidget* List() const { return m_list; }
+    int RowCount() const { return m_rowCount; }
+    bool SearchRunning() const { return m_search.Running(); }
+    int SearchesFinished() const { return m_searchesFinished; }
+    CBusyDlg* BusyDialog() const { return m_busy; }
+    platform::TimerHost& Timers() { return *m_timers; }
+    // The report's title for the current tab.
+    std::string PrintTitle() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    void AddLines(std::vector<LogLine>&& lines);
+    void SearchFinished();
+    std::string Today() const;
+    std::string LogFolder() const;
+
+    PlaybackHost& m_host;
+    EventLogPrompts m_prompts;
+    platform::TimerHost* m_timers = nullptr;
+    std::string m_fromDate;
+    std::string m_toDate;
+    int m_tab = kLogTabAll;
+    int m_rowCount = 0;
+    LogSearch m_search;
+    uint64_t m_searchGeneration = 0;
+    int m_searchesFinished = 0;
+    QPointer<CBusyDlg> m_busy;
+    std::map<int, QWidget*> m_controls;
+    QTreeWidget* m_list = nullptr;
+    QTabBar* m_tabs = nullptr;
+};
+
+}  // namespace dvr

@@ -1,0 +1,289 @@
+// The player's search and list: the search range, the walk on its worker, the rows, opening a
+// row and deleting the chosen recordings.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QPainter>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "dvr/playback/recording_delete.h"
+#include "dvr/playback/ui/playback_view.h"
+#include "dvr/playback/ui/player_dlg.h"
+#include "dvr/video/recording_names.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "platform/timer_host.h"
+#include "platform/ui_dispatch.h"
+
+namespace dvr {
+
+namespace {
+
+constexpr int kFileNameRole = Qt::UserRole;
+constexpr int kKindRole = Qt::UserRole + 1;
+
+std::string Get(int id) {
+    return platform::Strings::Get(id);
+}
+
+// The small pictures of the rows: image 0 for motion clips, image 1 for recordings.
+QIcon KindIcon(char kind) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kind == kMotionKind ? QColor(210, 60, 50) : QColor(50, 110, 210));
+    painter.drawEllipse(QRectF(3, 3, 10, 10));
+    return QIcon(picture);
+}
+
+}  // namespace
+
+RecordingRow CPlayerDlg::RowAt(int row) const {
+    RecordingRow recording;
+    const QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (item == nullptr) {
+        return recording;
+    }
+    recording.title = item->text(0).toStdString();
+    recording.channel = item->text(1).toStdString();
+    recording.sizeText = item->text(3).toStdString();
+    recording.hourFolder = item->text(4).toStdString();
+    recording.fileName = item->data(0, kFileNameRole).toString().toStdString();
+    recording.kind = char(item->data(0, kKindRole).toInt());
+    return recording;
+}
+
+void CPlayerDlg::ShowTotals() {
+    SetLabel(IDC_PLAYER_TOTAL,
+             Get(IDS_TOTAL) + " : " + std::to_string(m_rowCount) + " " + Get(IDS_TOTAL_UNIT));
+}
+
+void CPlayerDlg::OnSearch() {
+    const int fromHour = static_cast<QComboBox*>(Control(IDC_PLAYER_FROM_HOUR))->currentIndex();
+    const int toHour = static_cast<QComboBox*>(Control(IDC_PLAYER_TO_HOUR))->currentIndex();
+    const std::optional<SearchKeys> keys = MakeSearchKeys(m_fromDate, fromHour, m_toDate, toHour);
+    if (!keys) {
+        platform::ShowMessageBox(this, Get(IDS_BAD_SEARCH_TIME), Get(IDS_SEARCH_TIME),
+                                 platform::MB_OK, platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    SearchRequest request;
+    request.root = m_searchRoot;
+    request.keys = *keys;
+    request.kind = m_kind;
+    if (m_tab >= 1 && m_tab <= kChannels) {
+        request.channelFolder = SafeFolderName(m_channelNames[m_tab]);
+    }
+
+    // A walk still running belongs to the old question: it ends before the new one starts,
+    // and whatever it still hands over is dropped.
+    m_search.Cancel();
+    const uint64_t generation = ++m_searchGeneration;
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_list->clear();
+    m_listedRoot = m_searchRoot;
+    m_timers->Set(IDT_BUSY_SHOW, kBusyShowDelayMs);
+
+    const QPointer<CPlayerDlg> self(this);
+    RecordingSearch::Callbacks callbacks;
+    callbacks.rows = [self, generation](std::vector<RecordingRow>&& rows) {
+        platform::PostToUi([self, generation, rows = std::move(rows)]() mutable {
+            if (self && self->m_searchGeneration == generation) {
+                self->AddRows(std::move(rows));
+            }
+        });
+    };
+    callbacks.progress = [self, generation](int done, int total) {
+        platform::PostToUi([self, generation, done, total] {
+            if (self && self->m_searchGeneration == generation && self->m_busy) {
+                self->m_busy->SetProgress(done, total);
+            }
+        });
+    };
+    callbacks.finished = [self, generation](int rows, bool) {
+        platform::PostToUi([self, generation, rows] {
+            if (self && self->m_searchGeneration == generation) {
+                self->SearchFinished(rows);
+            }
+        });
+    };
+    m_search.Start(std::move(request), std::move(callbacks));
+}
+
+void CPlayerDlg::AddRows(std::vector<RecordingRow>&& rows) {
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const RecordingRow& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, QString::fromStdString(row.title));
+        item->setText(1, QString::fromStdString(row.channel));
+        item->setText(2, QString::fromStdString(Get(row.kind == kMotionKind ? IDS_SECTION_MOTION
+                                                                            : IDS_SECTION_RECORD)));
+        item->setText(3, QString::fromStdString(row.sizeText));
+        item->setText(4, QString::fromStdString(row.hourFolder));
+        for (int column = 0; column < 4; ++column) {
+            item->setTextAlignment(column, Qt::AlignCenter);
+        }
+        item->setIcon(0, KindIcon(row.kind));
+        item->setData(0, kFileNameRole, QString::fromStdString(row.fileName));
+        item->setData(0, kKindRole, int(row.kind));
+        items.append(item);
+    }
+    m_list->addTopLevelItems(items);
+    m_rowCount = m_list->topLevelItemCount();
+}
+
+void CPlayerDlg::SearchFinished(int) {
+    ++m_searchesFinished;
+    m_timers->Set(IDT_BUSY_CLOSE, kBusyCloseDelayMs);
+    m_rowCount = m_list->topLevelItemCount();
+    ShowTotals();
+    if (m_rowCount == 0) {
+        platform::ShowMessageBox(this, Get(IDS_NOT_FOUND), Get(IDS_NOT_FOUND_CAPTION),
+                                 platform::MB_OK, platform::MB_ICONEXCLAMATION);
+    }
+}
+
+void CPlayerDlg::OnPickFromDate() {
+    m_fromDate = m_prompts.pickDate(this, Today());
+    SetLabel(IDC_PLAYER_FROM_DATE, m_fromDate);
+}
+
+void CPlayerDlg::OnPickToDate() {
+    m_toDate = m_prompts.pickDate(this, Today());
+    SetLabel(IDC_PLAYER_TO_DATE, m_toDate);
+}
+
+void CPlayerDlg::OnSelRoot(int index) {
+    m_rootChoice = index;
+    static_cast<QComboBox*>(Control(IDC_PLAYER_ROOT))->setCurrentIndex(index);
+    m_searchRoot = index == 1 ? m_host.BackupRoot() : m_host.RecordRoot();
+    OnSearch();
+}
+
+void CPlayerDlg::OnSelKind(int index) {
+    m_kind = RecordingKind(index);
+    static_cast<QComboBox*>(Control(IDC_PLAYER_KIND))->setCurrentIndex(index);
+    OnSearch();
+}
+
+void CPlayerDlg::OnTabChange(int tab) {
+    m_rowCount = 0;
+    m_tab = tab;
+    m_tabs->setCurrentIndex(tab);
+    m_list->clear();
+    m_currentRow = -1;
+    OnSearch();
+}
+
+void CPlayerDlg::OpenRowAfterClick(int row) {
+    StopPlaybackTimers();
+    Control(IDC_PLAYER_PLAY)->setEnabled(false);
+    m_currentRow = row;
+    if (ShowRecordingInfo(row)) {
+        Control(IDC_PLAYER_OLDER)->setEnabled(true);
+        Control(IDC_PLAYER_NEWER)->setEnabled(true);
+        Control(IDC_PLAYER_PLAY)->setEnabled(true);
+        EnableControls();
+    } else if (row >= m_list->topLevelItemCount()) {
+        m_currentRow = -1;
+    }
+}
+
+void CPlayerDlg::OnClickList(QTreeWidgetItem* item) {
+    // Shift and Ctrl clicks only choose rows, for deleting or keeping several at once.
+    if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
+        return;
+    }
+    const int row = m_list->indexOfTopLevelItem(item);
+    if (row >= 0) {
+        OpenRowAfterClick(row);
+    }
+}
+
+void CPlayerDlg::OnPrevFile() {
+    if (m_currentRow < 0 || m_currentRow >= m_list->topLevelItemCount() - 1) {
+        return;
+    }
+    m_list->clearSelection();
+    OpenRowAfterClick(m_currentRow + 1);
+}
+
+void CPlayerDlg::OnNextFile() {
+    if (m_currentRow <= 0) {
+        return;
+    }
+    m_list->clearSelection();
+    OpenRowAfterClick(m_currentRow - 1);
+}
+
+void CPlayerDlg::OnKeyDelete() {
+    if (m_list->selectedItems().isEmpty()) {
+        return;
+    }
+    if (m_host.ConfirmPlaybackUser()) {
+        DeleteSelectedFile();
+    }
+}
+
+void CPlayerDlg::OnListMenu(QPoint globalPosition) {
+    if (m_list->selectedItems().isEmpty()) {
+        return;
+    }
+    QMenu menu(this);
+    QAction* deletion = menu.addAction(QString::fromStdString(Get(IDS_DELETION)));
+    deletion->setData(int(ID_PLAYER_LIST_DELETE));
+    if (menu.exec(globalPosition) == deletion && m_host.ConfirmPlaybackUser()) {
+        DeleteSelectedFile();
+    }
+}
+
+void CPlayerDlg::DeleteSelectedFile() {
+    // The file on screen may be one of them: it is let go first.
+    StopPlaybackTimers();
+    m_graph.Release();
+    m_state = PlaybackState::None;
+    m_view->Clear();
+    if (platform::ShowMessageBox(this, Get(IDS_DELETE_SELECTED), Get(IDS_DELETION_FILES),
+                                 platform::MB_YESNO,
+                                 platform::MB_ICONEXCLAMATION) != platform::IDYES) {
+        return;
+    }
+    // The chosen rows are taken before any goes, so each deletes the file it names.
+    std::vector<QTreeWidgetItem*> items;
+    std::vector<RecordingRow> rows;
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        if (m_list->topLevelItem(row)->isSelected()) {
+            items.push_back(m_list->topLevelItem(row));
+            rows.push_back(RowAt(row));
+        }
+    }
+    const DeleteOutcome outcome = DeleteRecordings(m_listedRoot, rows);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (outcome.gone[i]) {
+            delete items[i];
+        }
+    }
+    m_rowCount = m_list->topLevelItemCount();
+    m_currentRow = -1;
+    SetLabel(IDC_PLAYER_FILE_LABEL, "");
+    ShowTotals();
+    if (outcome.deleted > 0) {
+        m_host.LogSystemEvent(kEventVideoDeletion, Blank(Get(IDS_RECORDING_VIDEO_DELETION)));
+    }
+    if (m_rowCount > 0) {
+        m_list->clearSelection();
+        OpenRowAfterClick(0);
+    }
+}
+
+}  // namespace dvr

@@ -1,0 +1,189 @@
+#include "dvr/playback/ui/report_printer.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QTreeWidget>
+
+#include "dvr/core/string_ids.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+
+namespace dvr {
+
+namespace {
+
+constexpr int kLineRoom = 4;     // device units added to the body and header lines
+constexpr int kCellPadding = 6;  // device units between a rule and its text
+constexpr int kMaxTitle = 128;
+
+int MillimetresToDevice(int mm, int dpi) {
+    return int(mm * dpi / 25.4 + 0.5);
+}
+
+int TextAlignment(int alignment) {
+    if (alignment & Qt::AlignHCenter) {
+        return Qt::AlignHCenter;
+    }
+    if (alignment & Qt::AlignRight) {
+        return Qt::AlignRight;
+    }
+    return Qt::AlignLeft;
+}
+
+}  // namespace
+
+CReportPrinter::CReportPrinter() = default;
+CReportPrinter::~CReportPrinter() = default;
+
+bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
+    info.minPage = 1;
+    if (m_list == nullptr || m_list->topLevelItemCount() == 0 || m_list->columnCount() == 0) {
+        return false;
+    }
+    m_widths.clear();
+    m_alignments.clear();
+    m_titles.clear();
+    const QTreeWidgetItem* header = m_list->headerItem();
+    for (int column = 0; column < m_list->columnCount(); ++column) {
+        m_widths.push_back(m_list->columnWidth(column));
+        m_alignments.push_back(TextAlignment(header->textAlignment(column)));
+        m_titles.push_back(header->text(column).left(kMaxTitle));
+    }
+    CPrintOptionDlg options(m_options, info.printer, m_parent);
+    const bool confirmed = askOptions ? askOptions(options) : options.exec() == QDialog::Accepted;
+    if (!confirmed) {
+        return false;
+    }
+    m_options = options.Options();
+    return CPrintJobBase::PrepareJob(info, skipDialog);
+}
+
+bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
+    m_headerFont = QFont(QString::fromStdString(m_options.headerFace), m_options.headerSize);
+    m_bodyFont = QFont(QString::fromStdString(m_options.bodyFace), m_options.bodySize);
+    m_footerFont = QFont(QString::fromStdString(m_options.footerFace), m_options.footerSize);
+    m_headerLine = QFontMetrics(m_headerFont, &printer).height() + kLineRoom;
+    m_bodyLine = QFontMetrics(m_bodyFont, &printer).height() + kLineRoom;
+    m_footerLine = QFontMetrics(m_footerFont, &printer).height();
+
+    const int dpi = printer.resolution();
+    const QRect paper(QPoint(0, 0), printer.pageLayout().paintRectPixels(dpi).size());
+    m_printable = paper.adjusted(MillimetresToDevice(m_options.marginLeft, dpi),
+                                 MillimetresToDevice(m_options.marginTop, dpi),
+                                 -MillimetresToDevice(m_options.marginRight, dpi),
+                                 -MillimetresToDevice(m_options.marginBottom, dpi));
+    const int rows = m_list->topLevelItemCount();
+    const auto wrappedHeight = [&](const QFont& font, const std::string& text) {
+        if (text.empty() || m_printable.width() <= 0) {
+            return 0;
+        }
+        return QFontMetrics(font, &printer)
+            .boundingRect(QRect(0, 0, m_printable.width(), 1 << 20), Qt::TextWordWrap,
+                          QString::fromStdString(text))
+            .height();
+    };
+    // The page number is measured with the largest numbers it can show.
+    const std::string pageText =
+        m_options.pageFormat.empty() ? "" : FormatPageNumber(m_options.pageFormat, rows, rows);
+    m_headerHeight = std::max(wrappedHeight(m_headerFont, pageText),
+                              wrappedHeight(m_headerFont, m_options.headerText));
+    m_footerHeight = wrappedHeight(m_footerFont, m_options.footerText);
+    m_layout = LayoutReport({m_printable.width(), m_printable.height(), m_headerHeight,
+                             m_footerHeight, m_bodyLine, m_widths, rows});
+    if (!m_layout.fits) {
+        platform::ShowMessageBox(m_parent, platform::Strings::Get(IDS_NO_ROOM_FOR_ROW),
+                                 platform::Strings::Get(IDS_DLG_PRINT_OPTION), platform::MB_OK,
+                                 platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    info.maxPage = m_layout.pages;
+    return true;
+}
+
+void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
+    const int page = info.currentPage;
+    const int left = m_printable.left();
+    const int top = m_printable.top();
+    const int width = m_printable.width();
+    painter.setPen(QPen(Qt::black, std::max(1, painter.device()->logicalDpiX() / 150)));
+
+    // The header block.
+    painter.setFont(m_headerFont);
+    const QRect headerBlock(left, top, width, m_headerHeight);
+    if (!m_options.pageFormat.empty()) {
+        painter.drawText(
+            headerBlock, Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+            QString::fromStdString(FormatPageNumber(m_options.pageFormat, page, info.maxPage)));
+    }
+    if (!m_options.headerText.empty()) {
+        painter.drawText(headerBlock, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         QString::fromStdString(m_options.headerText));
+    }
+
+    const auto cell = [&](int column, int y, int height) {
+        const int x = left + m_layout.columnPositions[size_t(column)];
+        const int right = left + m_layout.columnPositions[size_t(column) + 1];
+        return QRect(x, y, right - x, height);
+    };
+    const auto text = [&](const QRect& box, int column, const QString& value) {
+        painter.drawText(box.adjusted(kCellPadding, 0, -kCellPadding, 0),
+                         m_alignments[size_t(column)] | Qt::AlignVCenter, value);
+    };
+    const int columns = int(m_titles.size());
+
+    // The row of column titles: framed and filled cells.
+    painter.setFont(m_bodyFont);
+    const int titleTop = top + m_layout.titleTop;
+    painter.setBrush(QColor(225, 225, 225));
+    for (int column = 0; column < columns; ++column) {
+        const QRect box = cell(column, titleTop, m_bodyLine);
+        painter.drawRect(box);
+        text(box, column, m_titles[size_t(column)]);
+    }
+    painter.setBrush(Qt::NoBrush);
+
+    // The rows of this page; those past the list's end stay empty, so every page has the grid.
+    const PageRows rows = RowsOfPage(m_layout, page);
+    int y = top + m_layout.rowsTop;
+    for (int row = rows.first; row < rows.end; ++row) {
+        const QTreeWidgetItem* item =
+            row < m_list->topLevelItemCount() ? m_list->topLevelItem(row) : nullptr;
+        for (int column = 0; column < columns; ++column) {
+            const QRect box = cell(column, y, m_layout.rowHeight);
+            painter.drawLine(box.topLeft(), box.bottomLeft());
+            painter.drawLine(box.topRight(), box.bottomRight());
+            if (item != nullptr) {
+                text(box, column, item->text(column));
+            }
+        }
+        y += m_layout.rowHeight;
+        painter.drawLine(left, y, left + width, y);
+    }
+
+    // The footer at the bottom of the printable part.
+    if (!m_options.footerText.empty()) {
+        painter.setFont(m_footerFont);
+        painter.drawText(QRect(left, m_printable.bottom() - m_footerHeight, width, m_footerHeight),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
+                         QString::fromStdString(m_options.footerText));
+    }
+}
+
+void PrintEventList(QWidget* parent, QTreeWidget* list, const std::string& title) {
+    CReportPrinter report;
+    report.SetParent(parent);
+    // The main window, or the viewer itself when it stands alone.
+    report.SetMainWindow(
+        parent != nullptr && parent->parentWidget() != nullptr ? parent->parentWidget() : parent);
+    report.SetTitle(title);
+    report.SetList(list);
+    report.SetHeaderText(title);
+    report.SetFooterText(kReportFooter);
+    report.SetPageFormat(kReportPageFormat);
+    QPrinter printer(QPrinter::HighResolution);
+    report.Print(printer);
+}
+
+}  // namespace dvr

@@ -1,0 +1,66 @@
+// The event list printed as a ruled table: a header block with a free text and the page
+// number, a row of column titles, the rows, and a footer text, in three fonts of the user's
+// choice. The layout is LayoutReport's; this class measures and draws.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dvr/playback/report_layout.h"
+#include "dvr/playback/ui/print_job_base.h"
+#include "dvr/playback/ui/print_option_dlg.h"
+
+class QTreeWidget;
+
+namespace dvr {
+
+// The footer the event report always carries.
+constexpr const char* kReportFooter = "VEXO DVR _ Keldo Zirazer Co.,Ltd.";
+constexpr const char* kReportPageFormat = "Page %d of %d";
+
+class CReportPrinter : public CPrintJobBase {
+public:
+    CReportPrinter();
+    ~CReportPrinter() override;
+
+    void SetList(QTreeWidget* list) { m_list = list; }
+    void SetHeaderText(const std::string& text) { m_options.headerText = text; }
+    void SetFooterText(const std::string& text) { m_options.footerText = text; }
+    void SetPageFormat(const std::string& format) { m_options.pageFormat = format; }
+    PrintOptions& Options() { return m_options; }
+    const ReportLayout& Layout() const { return m_layout; }
+
+    // Replace the option dialog's run (tests); false ends the job.
+    std::function<bool(CPrintOptionDlg& dialog)> askOptions;
+
+protected:
+    bool PrepareJob(PrintInfo& info, bool skipDialog) override;
+    bool BeginPrinting(QPrinter& printer, PrintInfo& info) override;
+    void PrintPage(QPainter& painter, PrintInfo& info) override;
+
+private:
+    QTreeWidget* m_list = nullptr;
+    PrintOptions m_options;
+    std::vector<int> m_widths;
+    std::vector<int> m_alignments;
+    std::vector<QString> m_titles;
+    QFont m_headerFont;
+    QFont m_bodyFont;
+    QFont m_footerFont;
+    int m_headerLine = 0;
+    int m_bodyLine = 0;
+    int m_footerLine = 0;
+    int m_headerHeight = 0;
+    int m_footerHeight = 0;
+    QRect m_printable;
+    ReportLayout m_layout;
+};
+
+// Prints the list with the viewer's title, the fixed footer and page format; the printer
+// dialog chooses where.
+void PrintEventList(QWidget* parent, QTreeWidget* list, const std::string& title);
+
+}  // namespace dvr

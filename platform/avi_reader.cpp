@@ -1,0 +1,220 @@
+#include "platform/avi_reader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/video_encoder.h"
+
+namespace platform {
+
+struct AviReader::State {
+    AVFormatContext* input = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;     // the current picture
+    AVFrame* incoming = nullptr;  // what the decoder gives; a failed call leaves frame intact
+    mutable SwsContext* scaler = nullptr;
+    int stream = -1;
+    int64_t firstTimestamp = 0;  // the first frame's time stamp in stream units
+    bool drained = false;        // the end of the stream was handed to the decoder
+    bool hasPicture = false;
+
+    ~State() {
+        sws_freeContext(scaler);
+        av_frame_free(&incoming);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&input);
+    }
+    AVStream* Stream() const { return input->streams[stream]; }
+};
+
+AviReader::AviReader() = default;
+AviReader::~AviReader() = default;
+
+bool AviReader::Fail(const std::string& what) {
+    error_ = what;
+    state_.reset();
+    width_ = height_ = frameCount_ = 0;
+    frameRate_ = 0;
+    current_ = -1;
+    return false;
+}
+
+bool AviReader::Open(const std::string& path) {
+    Close();
+    error_.clear();
+    state_ = std::make_unique<State>();
+    State& s = *state_;
+    if (avformat_open_input(&s.input, path.c_str(), nullptr, nullptr) < 0) {
+        return Fail("the file cannot be opened as a video file");
+    }
+    if (avformat_find_stream_info(s.input, nullptr) < 0) {
+        return Fail("the file's streams cannot be read");
+    }
+    s.stream = av_find_best_stream(s.input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (s.stream < 0) {
+        return Fail("the file holds no video stream");
+    }
+    // Only the video stream is read; the demuxer skips the others.
+    for (unsigned i = 0; i < s.input->nb_streams; ++i) {
+        s.input->streams[i]->discard = int(i) == s.stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    AVStream* stream = s.Stream();
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) {
+        return Fail("no decoder for the file's video");
+    }
+    s.decoder = avcodec_alloc_context3(codec);
+    s.packet = av_packet_alloc();
+    s.frame = av_frame_alloc();
+    s.incoming = av_frame_alloc();
+    if (s.decoder == nullptr || s.packet == nullptr || s.frame == nullptr ||
+        s.incoming == nullptr || avcodec_parameters_to_context(s.decoder, stream->codecpar) < 0 ||
+        avcodec_open2(s.decoder, codec, nullptr) < 0) {
+        return Fail("the video decoder cannot be opened");
+    }
+    width_ = stream->codecpar->width;
+    height_ = stream->codecpar->height;
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
+
+    const int entries = avformat_index_get_entries_count(stream);
+    if (entries > 0) {
+        frameCount_ = entries;
+        s.firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
+    } else {
+        frameCount_ = int(stream->nb_frames);
+        s.firstTimestamp = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    }
+    if (width_ <= 0 || height_ <= 0 || !DecodeOne()) {
+        return Fail("the file's first picture cannot be decoded");
+    }
+    width_ = s.frame->width;
+    height_ = s.frame->height;
+    if (frameCount_ <= 0) {
+        frameCount_ = 1;
+    }
+    return true;
+}
+
+void AviReader::Close() {
+    state_.reset();
+    width_ = height_ = frameCount_ = 0;
+    frameRate_ = 0;
+    current_ = -1;
+    decoded_ = 0;
+}
+
+bool AviReader::IsOpen() const {
+    return state_ != nullptr;
+}
+
+size_t AviReader::PictureSize() const {
+    return DibStride(width_) * size_t(height_ < 0 ? 0 : height_);
+}
+
+bool AviReader::DecodeOne() {
+    State& s = *state_;
+    for (;;) {
+        const int received = avcodec_receive_frame(s.decoder, s.incoming);
+        if (received >= 0) {
+            av_frame_unref(s.frame);
+            av_frame_move_ref(s.frame, s.incoming);
+            const int64_t stamp = s.frame->best_effort_timestamp;
+            current_ = stamp == AV_NOPTS_VALUE ? current_ + 1 : int(stamp - s.firstTimestamp);
+            s.hasPicture = true;
+            ++decoded_;
+            return true;
+        }
+        if (received != AVERROR(EAGAIN) || s.drained) {
+            return false;
+        }
+        int read = 0;
+        while ((read = av_read_frame(s.input, s.packet)) >= 0 &&
+               s.packet->stream_index != s.stream) {
+            av_packet_unref(s.packet);
+        }
+        if (read < 0) {
+            s.drained = true;
+            avcodec_send_packet(s.decoder, nullptr);
+            continue;
+        }
+        const int sent = avcodec_send_packet(s.decoder, s.packet);
+        av_packet_unref(s.packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+            return false;
+        }
+    }
+}
+
+bool AviReader::ReadNext() {
+    return state_ != nullptr && DecodeOne();
+}
+
+int AviReader::KeyFrameAtOrBefore(int n) const {
+    if (state_ == nullptr) {
+        return 0;
+    }
+    const int entry = av_index_search_timestamp(state_->Stream(), state_->firstTimestamp + n,
+                                                AVSEEK_FLAG_BACKWARD);
+    if (entry < 0) {
+        return 0;
+    }
+    return int(avformat_index_get_entry(state_->Stream(), entry)->timestamp -
+               state_->firstTimestamp);
+}
+
+bool AviReader::SeekToFrame(int n) {
+    if (state_ == nullptr || n < 0 || n >= frameCount_) {
+        return false;
+    }
+    if (n == current_) {
+        return true;
+    }
+    State& s = *state_;
+    const int key = KeyFrameAtOrBefore(n);
+    // Reading on is cheaper than going back while no key frame lies between here and there.
+    if (n < current_ || key > current_ || s.drained) {
+        if (av_seek_frame(s.input, s.stream, s.firstTimestamp + key, AVSEEK_FLAG_BACKWARD) < 0) {
+            error_ = "the file cannot be positioned";
+            return false;
+        }
+        avcodec_flush_buffers(s.decoder);
+        s.drained = false;
+        current_ = key - 1;
+    }
+    while (current_ < n) {
+        if (!DecodeOne()) {
+            return false;
+        }
+    }
+    return current_ == n;
+}
+
+bool AviReader::Picture(std::vector<uint8_t>& out) const {
+    if (state_ == nullptr || !state_->hasPicture) {
+        return false;
+    }
+    const AVFrame* frame = state_->frame;
+    state_->scaler = sws_getCachedContext(
+        state_->scaler, frame->width, frame->height, AVPixelFormat(frame->format), width_, height_,
+        AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (state_->scaler == nullptr) {
+        return false;
+    }
+    const int stride = int(DibStride(width_));
+    out.resize(size_t(stride) * size_t(height_));
+    // The top of the picture goes to the last row, as a bottom-up frame has it.
+    uint8_t* target[1] = {out.data() + size_t(stride) * size_t(height_ - 1)};
+    const int targetStride[1] = {-stride};
+    sws_scale(state_->scaler, frame->data, frame->linesize, 0, frame->height, target, targetStride);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Stands in for the DirectShow playback graph (file source, AVI splitter, decoder, sample
+// grabber): one AVI file read with libavformat and decoded with libavcodec. Frames are numbered
+// from 0 in file order; the count comes from the file's index, and a seek lands exactly on the
+// asked frame by going back to the key frame at or before it and decoding forward.
+//
+// The decoded picture is kept in the decoder's own format; Picture converts it to a bottom-up
+// BGR24 frame only when someone wants to see it, so reading ahead costs decoding alone.
+//
+// Not thread-safe: one thread at a time uses a reader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class AviReader {
+public:
+    AviReader();
+    ~AviReader();
+    AviReader(const AviReader&) = delete;
+    AviReader& operator=(const AviReader&) = delete;
+
+    // Opens the file and decodes its first frame; false (with Error() saying why) when it holds
+    // no video stream that can be decoded. An open file is closed first.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Frames per second as the stream declares it (0 when it declares none).
+    double FrameRate() const { return frameRate_; }
+    // Frames in the file: the entries of its index, or the stream header's count when the file
+    // has no index.
+    int FrameCount() const { return frameCount_; }
+    // Bytes of one BGR24 picture: DibStride(width) * height.
+    size_t PictureSize() const;
+
+    // The frame whose picture is decoded now, -1 before the first.
+    int CurrentFrame() const { return current_; }
+    // Decodes the next frame in file order; false at the end of the stream or on a read error
+    // (the current picture then stays).
+    bool ReadNext();
+    // Decodes exactly frame n (0 <= n < FrameCount()); false when it cannot be reached, the
+    // current picture then being whatever was decoded last.
+    bool SeekToFrame(int n);
+    // The key frame at or before frame n by the index (0 without index).
+    int KeyFrameAtOrBefore(int n) const;
+    // Packets decoded since the file was opened (for tests and measurements).
+    int64_t FramesDecoded() const { return decoded_; }
+
+    // The current picture as a bottom-up BGR24 frame of PictureSize() bytes; false before any
+    // frame was decoded.
+    bool Picture(std::vector<uint8_t>& out) const;
+
+    const std::string& Error() const { return error_; }
+
+private:
+    struct State;
+    bool Fail(const std::string& what);
+    // Reads packets of the video stream until the decoder gives a picture; its frame number
+    // is stored in current_.
+    bool DecodeOne();
+
+    std::unique_ptr<State> state_;
+    int width_ = 0;
+    int height_ = 0;
+    double frameRate_ = 0;
+    int frameCount_ = 0;
+    int current_ = -1;
+    int64_t decoded_ = 0;
+    std::string error_;
+};
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+// Reading the day logs back for the viewer: the line layout, the filter of tabs and kinds over
+// a LOG folder with lines of every kind and channel and a few broken ones, day ranges and the
+// deletion of day files.
+#include "dvr/playback/log_query.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dvr/core/event_log.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using dvr::LogLine;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+namespace fs = std::filesystem;
+
+std::string Line(int kind, int channel, const std::string& time, const std::string& text) {
+    std::tm local{};
+    std::sscanf(time.c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
+                &local.tm_hour, &local.tm_min, &local.tm_sec);
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    // The writer's own layout.
+    return dvr::EventLogWriter::FormatLine(kind, channel, text, local) + "\r\n";
+}
+
+TEST(LogLines, OnlyLinesWithTheFixedPrefixAreRead) {
+    const auto parsed = dvr::ParseLogLine("122026-12-08 08:00:00:SYS- program start\r");
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->kind, 12);
+    EXPECT_EQ(parsed->channel, 0);
+    EXPECT_EQ(parsed->time, "2026-12-08 08:00:00");
+    EXPECT_EQ(parsed->source, "SYS");
+    EXPECT_EQ(parsed->text, " program start");
+    const auto channel = dvr::ParseLogLine("032026-12-08 08:00:00:CH3-");
+    ASSERT_TRUE(channel.has_value());
+    EXPECT_EQ(channel->channel, 3);
+    EXPECT_EQ(channel->text, "");
+    for (const char* broken : {
+             "",
+             "\r",
+             "12",
+             "122026-12-08 08:00:00:SYS",
+             "1x2026-12-08 08:00:00:SYS- a",
+             "122026/12/08 08:00:00:SYS- a",
+             "122026-12-08 08:00:00 SYS- a",
+             "122026-12-08 08:00:00:CH5- a",
+             "122026-12-08 08:00:00:CHX- a",
+             "122026-12-08 08:00:00:SYS+ a",
+             " 122026-12-08 08:00:00:SYS- a",
+         }) {
+        EXPECT_FALSE(dvr::ParseLogLine(broken).has_value()) << broken;
+    }
+    // Text that is not UTF-8 comes out with replacement characters, never as broken bytes.
+    const auto foreign = dvr::ParseLogLine(std::string("122026-12-08 08:00:00:SYS- caf\xE9\r"));
+    ASSERT_TRUE(foreign.has_value());
+    EXPECT_EQ(foreign->text, " caf\xEF\xBF\xBD");
+    const auto korean = dvr::ParseLogLine("122026-12-08 08:00:00:SYS- 프로그램 시작");
+    ASSERT_TRUE(korean.has_value());
+    EXPECT_EQ(korean->text, " 프로그램 시작");
+}
+
+TEST(LogLines, DayRanges) {
+    const auto one = dvr::MakeDayRange("2026-12-08", "2026-12-08");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->from, 20261208);
+    EXPECT_EQ(one->to, 20261208);
+    EXPECT_TRUE(dvr::MakeDayRange("2026-12-31", "2027-01-01"));
+    EXPECT_FALSE(dvr::MakeDayRange("2026-12-09", "2026-12-08"));
+    EXPECT_FALSE(dvr::MakeDayRange("", "2026-12-08"));
+    EXPECT_FALSE(dvr::MakeDayRange("2026-12-08", "08-12-2026"));
+}
+
+class LogFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Every kind on the system and every channel, spread over the year's end.
+        std::string lastDay;
+        for (int kind : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+            for (int channel = 0; channel <= 4; ++channel) {
+                lastDay += Line(kind, channel, "2026-12-31 23:00:00",
+                                "k" + std::to_string(kind) + "c" + std::to_string(channel));
+            }
+        }
+        lastDay += "garbage without a prefix\r\n\r\n122026-12-31 23:5";  // torn last line
+        WriteFileBytes(log.file("20261231.dat"), lastDay);
+        WriteFileBytes(log.file("20270101.dat"), Line(12, 0, "2027-01-01 00:00:01", " start") +
+                                                     Line(2, 2, "2027-01-01 00:00:02", " rec"));
+        WriteFileBytes(log.file("20261230.dat"), Line(5, 1, "2026-12-30 10:00:00", " cam"));
+        // Not day files.
+        WriteFileBytes(log.file("20261231.dat.bak"), Line(12, 0, "2026-12-31 01:00:00", " x"));
+        WriteFileBytes(log.file("2026123.dat"), Line(12, 0, "2026-12-31 01:00:00", " x"));
+        WriteFileBytes(log.file("notes.dat"), Line(12, 0, "2026-12-31 01:00:00", " x"));
+        fs::create_directories(log.path() / "20261229.dat");
+    }
+    std::multiset<std::string> Search(const char* from, const char* to, int tab, int kind) {
+        dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind};
+        std::multiset<std::string> texts;
+        const int count = dvr::SearchLogs(
+            query, [] { return true; }, [&](LogLine&& line) { texts.insert(line.text); });
+        EXPECT_EQ(count, int(texts.size()));
+        return texts;
+    }
+    TempDir log;
+};
+
+TEST_F(LogFolder, TabsAndKindsPickTheirLines) {
+    struct Case {
+        const char* what;
+        int tab;
+        int kind;
+        std::multiset<std::string> expected;
+    };
+    std::multiset<std::string> allOfDay;
+    for (int kind : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        for (int channel = 0; channel <= 4; ++channel) {
+            allOfDay.insert("k" + std::to_string(kind) + "c" + std::to_string(channel));
+        }
+    }
+    const std::vector<Case> cases = {
+        {"all channels, all kinds", 0, 1, allOfDay},
+        {"all channels, motion", 0, 3, {"k3c0", "k3c1", "k3c2", "k3c3", "k3c4"}},
+        {"channel 2, all kinds, kind 0 included, no system line",
+         2,
+         1,
+         {"k0c2", "k2c2", "k3c2", "k4c2", "k5c2", "k6c2", "k7c2", "k8c2", "k9c2", "k10c2", "k11c2",
+          "k12c2"}},
+        {"channel 4, camera", 4, 5, {"k5c4"}},
+        {"system tab: system lines of kind 5 and above, the filter unused",
+         5,
+         3,
+         {"k5c0", "k6c0", "k7c0", "k8c0", "k9c0", "k10c0", "k11c0", "k12c0"}},
+        {"system tab with 'Event select'",
+         5,
+         0,
+         {"k5c0", "k6c0", "k7c0", "k8c0", "k9c0", "k10c0", "k11c0", "k12c0"}},
+        {"a kind nobody wrote", 1, 9, {"k9c1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Search("2026-12-31", "2026-12-31", c.tab, c.kind), c.expected);
+    }
+}
+
+TEST_F(LogFolder, RangesReadTheirDayFilesOnly) {
+    EXPECT_EQ(Search("2027-01-01", "2027-01-01", 0, 1),
+              (std::multiset<std::string>{" start", " rec"}));
+    EXPECT_EQ(Search("2026-12-31", "2027-01-01", 0, 1).size(), 60u + 2u);
+    EXPECT_EQ(Search("2026-12-30", "2026-12-30", 1, 1), (std::multiset<std::string>{" cam"}));
+    EXPECT_TRUE(Search("2026-11-01", "2026-11-30", 0, 1).empty());
+    EXPECT_EQ(dvr::DayFilesInRange(log.str(), {20260101, 20271231}),
+              (std::vector<std::string>{"20261230.dat", "20261231.dat", "20270101.dat"}));
+}
+
+TEST_F(LogFolder, StoppingKeepsWhatWasRead) {
+    dvr::LogQuery query{log.str(), {20261230, 20270101}, 0, 1};
+    int asked = 0;
+    int lines = 0;
+    const int count = dvr::SearchLogs(
+        query, [&] { return ++asked < 5; }, [&](LogLine&&) { ++lines; });
+    EXPECT_EQ(count, lines);
+    EXPECT_GE(lines, 1);
+    EXPECT_LT(lines, 5);
+}
+
+TEST_F(LogFolder, DeletingARangeRemovesExactlyItsDayFiles) {
+    EXPECT_EQ(dvr::DeleteDayFiles(log.str(), {20261231, 20270101}), 2);
+    EXPECT_TRUE(fs::exists(log.path() / "20261230.dat"));
+    EXPECT_FALSE(fs::exists(log.path() / "20261231.dat"));
+    EXPECT_FALSE(fs::exists(log.path() / "20270101.dat"));
+    for (const char* kept : {"20261231.dat.bak", "2026123.dat", "notes.dat", "20261229.dat"}) {
+        EXPECT_TRUE(fs::exists(log.path() / kept)) << kept;
+    }
+}
+
+TEST_F(LogFolder, WorkerHandsOverEveryLine) {
+    dvr::LogSearch search;
+    std::mutex lock;
+    std::condition_variable done;
+    int handed = 0;
+    int reported = -1;
+    dvr::LogSearch::Callbacks callbacks;
+    callbacks.lines = [&](std::vector<LogLine>&& lines) {
+        std::lock_guard<std::mutex> guard(lock);
+        handed += int(lines.size());
+    };
+    callbacks.finished = [&](int count, bool) {
+        std::lock_guard<std::mutex> guard(lock);
+        reported = count;
+        done.notify_all();
+    };
+    search.Start({log.str(), {20261230, 20270101}, 0, 1}, callbacks);
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= 0; }));
+    EXPECT_EQ(reported, 63);
+    EXPECT_EQ(handed, 63);
+}
+
+}  // namespace

@@ -1,0 +1,592 @@
+// The player window driven through its controls: search and list, opening rows, playing by
+// the clock, stepping, still capture, full screen, deleting chosen recordings, the progress
+// dialog, and closing while a search runs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/core/timer_ids.h"
+#include "dvr/playback/ui/busy_dlg.h"
+#include "dvr/playback/ui/playback_view.h"
+#include "dvr/playback/ui/player_dlg.h"
+#include "platform/message_box.h"
+#include "platform/timer_host.h"
+#include "tests/support/fake_playback_host.h"
+#include "tests/support/playback_test_helpers.h"
+#include "tests/support/test_support.h"
+
+namespace dvr {
+namespace {
+
+namespace fs = std::filesystem;
+using playback_testing::ReadFrameNumber;
+using playback_testing::RecordingName;
+using playback_testing::WriteNumberedRecording;
+
+constexpr int kFrames = 12;
+constexpr int kRate = 5;
+
+QString ScreenshotPath(const QString& name) {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(name);
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+class PlayerDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.recordRoot = (tree.path() / "rec").string();
+        host.backupRoot = (tree.path() / "bak").string();
+        host.names[1] = "CH1";
+        host.names[4] = "Entrance Hall";
+        Record("rec", "2026120903", "CH1", 10, 'S');
+        Record("rec", "2026120904", "CH1", 5, 'M');
+        Record("rec", "2026120905", "CH2", 1, 'S');
+        Record("rec", "2026120905", "CH1", 20, 'S');
+        Record("bak", "2026120905", "CH1", 30, 'S');
+    }
+    std::string Record(const std::string& root, const std::string& hour, const std::string& ch,
+                       int minute, char kind) {
+        const fs::path folder = tree.path() / root / hour / ch;
+        fs::create_directories(folder);
+        const std::string path = (folder / RecordingName(hour, minute, kind)).string();
+        EXPECT_TRUE(WriteNumberedRecording(path, 320, 240, kRate, kFrames));
+        return path;
+    }
+    std::unique_ptr<CPlayerDlg> Open() {
+        PlayerPrompts prompts;
+        prompts.saveStillPath = [this](QWidget*) { return stillPath; };
+        prompts.openFilePath = [this](QWidget*) { return openPath; };
+        prompts.pickDate = [this](QWidget*, const std::string& today) {
+            return pickedDate.empty() ? today : pickedDate;
+        };
+        auto dialog = std::make_unique<CPlayerDlg>(host, nullptr, prompts);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->show();
+        return dialog;
+    }
+    void Search(CPlayerDlg& dialog) {
+        const int before = dialog.SearchesFinished();
+        Button(dialog, IDC_PLAYER_SEARCH)->click();
+        ASSERT_TRUE(WaitFor([&] { return dialog.SearchesFinished() > before; }));
+    }
+    static QAbstractButton* Button(CPlayerDlg& dialog, int id) {
+        return static_cast<QAbstractButton*>(dialog.Control(id));
+    }
+    static QString LabelText(CPlayerDlg& dialog, int id) {
+        return static_cast<QLabel*>(dialog.Control(id))->text();
+    }
+    static std::vector<std::string> Titles(CPlayerDlg& dialog) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) {
+            titles.push_back(dialog.List()->topLevelItem(i)->text(0).toStdString() + " " +
+                             dialog.List()->topLevelItem(i)->text(1).toStdString());
+        }
+        return titles;
+    }
+    static void ClickRow(CPlayerDlg& dialog, int row) {
+        QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        emit dialog.List()->itemClicked(item, 0);
+    }
+    static void Key(QWidget* to, int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    }
+    static int ShownNumber(CPlayerDlg& dialog) {
+        return ReadFrameNumber(dialog.FrameBuffer(), 320, 240);
+    }
+    // Lets the clock run and the picture timer fire once.
+    void PlayFor(CPlayerDlg& dialog, double seconds) {
+        host.clock.AdvanceMonotonic(seconds);
+        dialog.OnTimer(IDT_PLAYBACK_PICTURE);
+        if (dialog.State() == PlaybackState::Playing) {
+            dialog.OnTimer(IDT_PLAYBACK);
+        }
+    }
+    static std::string Title(const std::string& hour, int minute, char kind) {
+        return RecordingName(hour, minute, kind).substr(0, 37);
+    }
+
+    testing_support::ScopedEnglishTexts texts;
+    testing_support::TempDir tree;
+    testing_support::FakePlaybackHost host;
+    std::string stillPath;
+    std::string openPath;
+    std::string pickedDate;
+    int answer = platform::IDYES;
+    std::vector<platform::MessageBoxCall> boxes;
+    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
+        boxes.push_back(call);
+        return answer;
+    }};
+};
+
+TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), "VEXO PLAYER");
+    EXPECT_EQ(dialog->size(), QSize(740, 480));
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FROM_DATE), "2026-12-09");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TO_DATE), "2026-12-09");
+    // 05:30: from hour 3 to hour 5.
+    EXPECT_EQ(static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->currentText(), "3");
+    EXPECT_EQ(static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_TO_HOUR))->currentText(), "5");
+    auto* tabs = static_cast<QTabBar*>(dialog->Control(IDC_PLAYER_TAB));
+    ASSERT_EQ(tabs->count(), 5);
+    EXPECT_EQ(tabs->tabText(0), "All");
+    EXPECT_EQ(tabs->tabText(1), "CH1");
+    EXPECT_EQ(tabs->tabText(4), "Entrance..");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 0 .");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : normal");
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlayerDialog, SearchListsNewestFirstAndFollowsTabKindAndRoot) {
+    auto dialog = Open();
+    Search(*dialog);
+    EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{
+                                   Title("2026120905", 20, 'S') + " CH1",
+                                   Title("2026120905", 1, 'S') + " CH2",
+                                   Title("2026120904", 5, 'M') + " CH1",
+                                   Title("2026120903", 10, 'S') + " CH1",
+                               }));
+    const QTreeWidgetItem* motion = dialog->List()->topLevelItem(2);
+    EXPECT_EQ(motion->text(2), "Motion");
+    EXPECT_EQ(dialog->List()->topLevelItem(0)->text(2), "Record");
+    EXPECT_TRUE(motion->text(3).endsWith("KB"));
+    EXPECT_EQ(motion->text(4), "2026120904");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 4 .");
+    EXPECT_TRUE(boxes.empty());
+
+    // A tab empties the list at once and searches that channel's folder.
+    static_cast<QTabBar*>(dialog->Control(IDC_PLAYER_TAB))->setCurrentIndex(2);
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 2; }));
+    EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{Title("2026120905", 1, 'S') + " CH2"}));
+
+    static_cast<QTabBar*>(dialog->Control(IDC_PLAYER_TAB))->setCurrentIndex(0);
+    ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 3; }));
+    auto* kind = static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_KIND));
+    emit kind->activated(2);  // motion clips
+    ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 4; }));
+    EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{Title("2026120904", 5, 'M') + " CH1"}));
+    emit kind->activated(0);
+    auto* root = static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_ROOT));
+    emit root->activated(1);  // the backup root; the walk of all kinds is cancelled unreported
+    ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 5; }));
+    EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{Title("2026120905", 30, 'S') + " CH1"}));
+    EXPECT_EQ(dialog->SearchRoot(), host.backupRoot);
+}
+
+TEST_F(PlayerDialog, BadRangesAndEmptyResultsAreTold) {
+    auto dialog = Open();
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->setCurrentIndex(5);
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_TO_HOUR))->setCurrentIndex(3);
+    Button(*dialog, IDC_PLAYER_SEARCH)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Please set the right search time and date.");
+    EXPECT_EQ(boxes[0].caption, "Search time");
+    EXPECT_EQ(dialog->SearchesFinished(), 0);
+
+    // A day without recordings.
+    pickedDate = "2026-12-01";
+    Button(*dialog, IDC_PLAYER_FROM_CALENDAR)->click();
+    Button(*dialog, IDC_PLAYER_TO_CALENDAR)->click();
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FROM_DATE), "2026-12-01");
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->setCurrentIndex(0);
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_TO_HOUR))->setCurrentIndex(23);
+    Search(*dialog);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "The results of your search is not found.");
+    EXPECT_EQ(boxes[1].caption, "The results of the search");
+    EXPECT_EQ(boxes[1].icon, platform::MB_ICONEXCLAMATION);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 0 .");
+}
+
+TEST_F(PlayerDialog, ARowOpensPausedOnItsFirstFrameAndTheArrowsWalkTheList) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL),
+              QString::fromStdString("Replay file name : " + RecordingName("2026120905", 20, 'S')));
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "Resolution : 320*240 / Speed : 5fps");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/0");
+    EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+    EXPECT_EQ(ShownNumber(*dialog), 0);
+    EXPECT_TRUE(Button(*dialog, IDC_PLAYER_PLAY)->isVisibleTo(dialog.get()));
+    EXPECT_TRUE(Button(*dialog, IDC_PLAYER_PLAY)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PAUSE)->isVisibleTo(dialog.get()));
+    EXPECT_EQ(static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value(), 0);
+
+    // ">>" on the first row does nothing; "<<" walks to older rows until the last.
+    Button(*dialog, IDC_PLAYER_NEWER)->click();
+    EXPECT_EQ(dialog->CurrentRow(), 0);
+    for (int row = 1; row <= 3; ++row) {
+        Button(*dialog, IDC_PLAYER_OLDER)->click();
+        EXPECT_EQ(dialog->CurrentRow(), row);
+    }
+    Button(*dialog, IDC_PLAYER_OLDER)->click();
+    EXPECT_EQ(dialog->CurrentRow(), 3);
+    EXPECT_EQ(dialog->CurrentPath(),
+              (tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'))
+                  .string());
+    EXPECT_TRUE(dialog->List()->topLevelItem(3)->isSelected());
+    // The keys of the list: Up opens the row above.
+    Key(dialog->List(), Qt::Key_Up);
+    EXPECT_EQ(dialog->CurrentRow(), 2);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "Resolution : 320*240 / Speed : 5fps");
+}
+
+TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
+    auto dialog = Open();
+    Search(*dialog);
+    fs::remove(tree.path() / "rec" / "2026120904" / "CH1" / RecordingName("2026120904", 5, 'M'));
+    ClickRow(*dialog, 2);
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 3 .");
+    EXPECT_EQ(dialog->State(), PlaybackState::None);
+    // A file that cannot be played is said so and stays on disk.
+    const std::string broken =
+        (tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'))
+            .string();
+    testing_support::WriteFileBytes(broken, "garbage");
+    ClickRow(*dialog, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The error is found in the selected video files.");
+    EXPECT_TRUE(fs::exists(broken));
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PLAY)->isEnabled());
+}
+
+TEST_F(PlayerDialog, PlayingFollowsTheClockAtEveryRateAndStopsAtTheEnd) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    Button(*dialog, IDC_PLAYER_PLAY)->click();
+    EXPECT_EQ(dialog->State(), PlaybackState::Playing);
+    EXPECT_TRUE(dialog->Timers().IsSet(IDT_PLAYBACK));
+    EXPECT_TRUE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STEP_FORWARD)->isEnabled());
+    PlayFor(*dialog, 1.0);  // 5 frames a second
+    EXPECT_EQ(ShownNumber(*dialog), 5);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/5");
+    EXPECT_EQ(static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value(), 416);
+
+    // The rate from the picture's menu: checked there, named in the label.
+    dialog->OnMenuCommand(ID_PLAYER_RATE_NORMAL + 5);  // 1/2
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : 1/2X");
+    PlayFor(*dialog, 0.8);
+    EXPECT_EQ(ShownNumber(*dialog), 7);
+    Button(*dialog, IDC_PLAYER_RATE1 + 1)->click();
+    EXPECT_EQ(dialog->Rate(), 2);
+    const std::unique_ptr<QMenu> menu = dialog->BuildPictureMenu();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "Replay/Pause");
+    EXPECT_FALSE(items[2]->isEnabled());  // still capture, only while paused
+    const QList<QAction*> rates = items[1]->menu()->actions();
+    ASSERT_EQ(rates.size(), 7);
+    EXPECT_TRUE(rates[1]->isChecked());
+    EXPECT_FALSE(rates[0]->isChecked());
+    dialog->OnMenuCommand(ID_PLAYER_RATE_NORMAL + 4);  // 16
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : 16X");
+
+    // Past the end: back at the start, paused, Stop disabled.
+    PlayFor(*dialog, 1.0);
+    EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+    EXPECT_EQ(ShownNumber(*dialog), 0);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/0");
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
+    EXPECT_FALSE(dialog->Timers().IsSet(IDT_PLAYBACK));
+    EXPECT_EQ(dialog->Rate(), 16);  // a list row keeps the rate
+
+    // Opening by Load returns to the normal rate.
+    openPath = (tree.path() / "bak" / "2026120905" / "CH1" / RecordingName("2026120905", 30, 'S'))
+                   .string();
+    Button(*dialog, IDC_PLAYER_LOAD)->click();
+    EXPECT_EQ(dialog->Rate(), 1);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : normal");
+    EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+    EXPECT_EQ(dialog->CurrentPath(), openPath);
+    // The menu's Replay/Pause plays and pauses.
+    dialog->OnMenuCommand(ID_PLAYER_REPLAY_PAUSE);
+    EXPECT_EQ(dialog->State(), PlaybackState::Playing);
+    dialog->OnMenuCommand(ID_PLAYER_REPLAY_PAUSE);
+    EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+}
+
+TEST_F(PlayerDialog, StepsAndTheSliderStopAtBothEnds) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    auto* slider = static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER));
+    Button(*dialog, IDC_PLAYER_STEP_BACK)->click();
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/0");
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(ShownNumber(*dialog), 0);
+    Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/1");
+    EXPECT_EQ(ShownNumber(*dialog), 1);
+
+    slider->setValue(300);  // set by the program, not moved by the user: nothing moves
+    EXPECT_EQ(ShownNumber(*dialog), 1);
+    slider->setSliderPosition(1000);  // the thumb dragged to the end
+    EXPECT_EQ(ShownNumber(*dialog), 11);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/11");
+    for (int i = 0; i < 2; ++i) {
+        Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/12");
+        EXPECT_EQ(slider->value(), 1000);
+        EXPECT_EQ(ShownNumber(*dialog), 11);
+    }
+    Button(*dialog, IDC_PLAYER_STEP_BACK)->click();
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/11");
+    slider->setSliderPosition(500);
+    EXPECT_EQ(ShownNumber(*dialog), 6);
+    Button(*dialog, IDC_PLAYER_STEP_BACK)->click();
+    EXPECT_EQ(ShownNumber(*dialog), 5);
+}
+
+TEST_F(PlayerDialog, FullScreenAndBackKeepThePicture) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    dialog->OnMenuCommand(ID_PLAYER_FULL_SCREEN);
+    ASSERT_TRUE(dialog->FullScreen());
+    EXPECT_TRUE(dialog->View()->isWindow());
+    EXPECT_TRUE(dialog->View()->isFullScreen());
+    const std::unique_ptr<QMenu> menu = dialog->BuildPictureMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->data().toInt(), ID_PLAYER_FULL_SCREEN);
+    Key(dialog->View(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog->FullScreen());
+    EXPECT_FALSE(dialog->View()->isWindow());
+    EXPECT_EQ(dialog->View()->parentWidget(), dialog.get());
+    EXPECT_EQ(dialog->View()->geometry(), kPlayerPictureRect);
+    EXPECT_FALSE(dialog->View()->Picture().isNull());
+    // Escape in the window itself never closes it.
+    Key(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
+    auto dialog = Open();
+    Search(*dialog);
+    const std::vector<std::string> before = Titles(*dialog);
+    const std::string first =
+        (tree.path() / "rec" / "2026120905" / "CH1" / RecordingName("2026120905", 20, 'S'))
+            .string();
+    const std::string third =
+        (tree.path() / "rec" / "2026120904" / "CH1" / RecordingName("2026120904", 5, 'M')).string();
+    const auto choose = [&](std::initializer_list<int> rows) {
+        dialog->List()->clearSelection();
+        for (int row : rows) {
+            dialog->List()->topLevelItem(row)->setSelected(true);
+        }
+    };
+
+    // The password refused, then No: nothing goes.
+    choose({0, 2});
+    host.passwordGiven = false;
+    Key(dialog->List(), Qt::Key_Delete);
+    EXPECT_EQ(host.passwordAsked, 1);
+    EXPECT_TRUE(boxes.empty());
+    host.passwordGiven = true;
+    answer = platform::IDNO;
+    Key(dialog->List(), Qt::Key_Delete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Do you want to delete the selected file?");
+    EXPECT_EQ(boxes[0].caption, "Deletion files");
+    EXPECT_TRUE(fs::exists(first) && fs::exists(third));
+    EXPECT_EQ(Titles(*dialog), before);
+    EXPECT_TRUE(host.events.empty());
+
+    answer = platform::IDYES;
+    choose({0, 2});
+    Key(dialog->List(), Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(third));
+    EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{before[1], before[3]}));
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 2 .");
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0],
+              std::make_pair(int(kEventVideoDeletion), std::string(" Recording video deletion")));
+    // The row now first is opened.
+    EXPECT_EQ(dialog->CurrentRow(), 0);
+    EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+
+    // A row whose file went meanwhile leaves the list, but nothing was deleted: no log line.
+    fs::remove(tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'));
+    choose({1});
+    Key(dialog->List(), Qt::Key_Delete);
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(host.events.size(), 1u);
+}
+
+TEST_F(PlayerDialog, StillCaptureWritesThePausedPictureAsJpeg) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+    Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+    stillPath = tree.file("still.jpg");
+    Button(*dialog, IDC_PLAYER_STILL)->click();
+    EXPECT_TRUE(boxes.empty());
+    QImage still(QString::fromStdString(stillPath), "JPG");
+    ASSERT_FALSE(still.isNull());
+    ASSERT_EQ(still.size(), QSize(320, 240));
+    // The JPEG shows frame 2, the right way up: back to a bottom-up frame and read.
+    const QImage rows = still.convertToFormat(QImage::Format_BGR888).mirrored();
+    std::vector<uint8_t> bits(size_t(320 * 3 * 240));
+    for (int y = 0; y < 240; ++y) {
+        std::memcpy(&bits[size_t(y) * 960], rows.constScanLine(y), 960);
+    }
+    EXPECT_EQ(ReadFrameNumber(bits, 320, 240), 2);
+    // Cancelling the file dialog writes nothing.
+    stillPath.clear();
+    dialog->OnMenuCommand(ID_PLAYER_STILL_CAPTURE);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PlayerDialog, StillCaptureIsRefusedWhilePlaying) {
+    auto dialog = Open();
+    dialog->OnSaveJpeg();  // nothing loaded: nothing happens
+    EXPECT_TRUE(boxes.empty());
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    Button(*dialog, IDC_PLAYER_PLAY)->click();
+    stillPath = tree.file("still.jpg");
+    Button(*dialog, IDC_PLAYER_STILL)->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Frist please stop the video replaying.");
+    EXPECT_EQ(boxes[0].caption, "Pause");
+    EXPECT_EQ(boxes[0].icon, platform::MB_ICONINFORMATION);
+    EXPECT_FALSE(fs::exists(stillPath));
+}
+
+TEST_F(PlayerDialog, TheProgressDialogShowsForLongSearchesAndItsStopKeepsTheRows) {
+    // Enough hours that the walk is still going when the second is up.
+    for (int day = 1; day <= 28; ++day) {
+        for (int hour = 0; hour < 24; ++hour) {
+            char name[16];
+            std::snprintf(name, sizeof name, "202611%02d%02d", day, hour);
+            for (const char* ch : {"CH1", "CH2", "CH3", "CH4"}) {
+                fs::create_directories(tree.path() / "rec" / name / ch);
+                testing_support::WriteFileBytes(
+                    (tree.path() / "rec" / name / ch / RecordingName(name, 1, 'S')).string(), "");
+            }
+        }
+    }
+    auto dialog = Open();
+    pickedDate = "2026-11-01";
+    Button(*dialog, IDC_PLAYER_FROM_CALENDAR)->click();
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->setCurrentIndex(0);
+    Button(*dialog, IDC_PLAYER_SEARCH)->click();
+    EXPECT_TRUE(dialog->Timers().IsSet(IDT_BUSY_SHOW));
+    dialog->OnTimer(IDT_BUSY_SHOW);  // the second is up while the walk runs
+    QPointer<CBusyDlg> busy = dialog->BusyDialog();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->Mode(), kBusyFileSearch);
+    EXPECT_EQ(busy->windowTitle(), "Search");
+    EXPECT_EQ(busy->Text(), "Recording video is uploading.\nPlease wait a bit.");
+    busy->OnStop();
+    EXPECT_EQ(busy->Mode(), kBusyNone);
+    ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 1 && !busy; }));
+    const int kept = dialog->List()->topLevelItemCount();
+    EXPECT_LT(kept, 28 * 24 * 4 + 4);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), QString("Total : %1 .").arg(kept));
+    dialog->OnTimer(IDT_BUSY_CLOSE);  // the late close leaves the closed dialog alone
+
+    // A search that ends within the second never shows it.
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->setCurrentIndex(3);
+    pickedDate = "";
+    Button(*dialog, IDC_PLAYER_FROM_CALENDAR)->click();
+    Search(*dialog);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Timers().IsSet(IDT_BUSY_SHOW); }, 2000));
+    EXPECT_EQ(dialog->BusyDialog(), nullptr);
+}
+
+TEST_F(PlayerDialog, ClosingDuringASearchEndsTheWalkFirst) {
+    for (int hour = 0; hour < 24; ++hour) {
+        char name[16];
+        std::snprintf(name, sizeof name, "20261209%02d", hour);
+        for (int ch = 1; ch <= 40; ++ch) {
+            fs::create_directories(tree.path() / "rec" / name / ("C" + std::to_string(ch)));
+        }
+    }
+    auto dialog = Open();
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_FROM_HOUR))->setCurrentIndex(0);
+    static_cast<QComboBox*>(dialog->Control(IDC_PLAYER_TO_HOUR))->setCurrentIndex(23);
+    Button(*dialog, IDC_PLAYER_SEARCH)->click();
+    dialog->close();
+    EXPECT_FALSE(dialog->SearchRunning());
+    // What the walk posted before it ended never reaches the closed window's list.
+    const int rows = dialog->List()->topLevelItemCount();
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialog->List()->topLevelItemCount(), rows);
+    EXPECT_EQ(dialog->SearchesFinished(), 0);
+}
+
+TEST(BusyDialog, StopSendsTheMessageOfItsModeOnceAndCloses) {
+    struct Owner : BusyOwner {
+        std::vector<int> messages;
+        void OnBusyStop(int message) override { messages.push_back(message); }
+    };
+    const std::pair<int, int> modes[] = {{kBusyLogSearch, WM_STOP_LOG_SEARCH},
+                                         {kBusyFileSearch, WM_STOP_FILE_SEARCH},
+                                         {kBusyDelete, WM_STOP_FILE_DELETE}};
+    for (const auto& [mode, message] : modes) {
+        Owner owner;
+        QPointer<CBusyDlg> busy = new CBusyDlg(&owner);
+        busy->SetMode(mode);
+        busy->SetText("text");
+        busy->Create();
+        EXPECT_TRUE(busy->isVisible());
+        if (mode == kBusyFileSearch) {
+            busy->SetProgress(3, 10);
+            ASSERT_TRUE(busy->grab().save(ScreenshotPath("busy_dialog.png")));
+        }
+        EXPECT_EQ(busy->size(), QSize(340, 180));
+        busy->OnStop();
+        busy->OnStop();
+        EXPECT_EQ(owner.messages, std::vector<int>{message});
+        ASSERT_TRUE(WaitFor([&] { return busy.isNull(); }));
+    }
+}
+
+}  // namespace
+}  // namespace dvr
