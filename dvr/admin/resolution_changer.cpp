@@ -86,7 +86,7 @@ ResolutionOutcome ResolutionChanger::Change(int ch, int resolution, bool automat
     avi_.SetFrameRate(ch, channel.recordRate);
     host_.CaptureRestarted(ch);
     const std::string size =
-        platform::Strings::Get(large ? IDS_HIGH_RESOLUTION : IDS_NORMAL_RESOLUTION);
+        platform::Strings::Get(large ? IDS_RESOLUTION_HIGH : IDS_RESOLUTION_NORMAL);
     host_.LogSpeedEvent(
         ch, platform::Strings::Get(automatic ? IDS_AUTO_RESOLUTION_CHANGE : IDS_RESOLUTION_CHANGE) +
                 ":" + size);

@@ -490,7 +490,6 @@ constexpr platform::StringEntry kEnglish[] = {
     {9502, "Directory/password"},
     {9503, "Channel/ Predefined"},
     {9504, "Record"},
-    {9505, "Cancel"},
     {9510, "Accept added-service."},
     {9511, "Not accept added-service."},
     {9512, "The Web Service maximum accesser"},

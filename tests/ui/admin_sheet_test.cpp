@@ -174,7 +174,7 @@ TEST_F(AdminSheetTest, TheTimePageRefusesWhileChannelsRecordOrRotate) {
     EXPECT_EQ(Shown(rotation), "10sec");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "status");
-    EXPECT_EQ(boxes[0].text.substr(0, 22), "First, stop channel th");
+    EXPECT_EQ(boxes[0].text.substr(0, 30), "A recording function is in use");
     EXPECT_EQ(boxes[1].text,
               "Channel rotation is on. \nFirst, stop currently-working channel "
               "rotation.");

@@ -148,11 +148,11 @@ void CMyPropertyPage2::OnExitMinute(int m) {
 void CMyPropertyPage2::OnFileLength(int index) {
     if (AnyChannelBusy(m_main)) {
         ShowFileLength();
-        // The English table has no text of its own for this refusal; the busy-channel text
-        // says the same.
+        // The English table has no text of its own for this refusal; the player's has the same
+        // meaning.
         const int text = platform::Strings::Get(IDS_STORAGE_IN_USE).empty()
-                             ? IDS_STOP_CHANNEL_FUNCTIONS
-                             : IDS_STORAGE_IN_USE;
+                             ? static_cast<int>(IDS_STORAGE_IN_USE_TEXT)
+                             : static_cast<int>(IDS_STORAGE_IN_USE);
         Inform(this, text, IDS_STATUS);
         return;
     }
