@@ -1,5 +1,7 @@
 #include "dvr/admin/password_change.h"
 
+#include <QString>
+
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/password_check.h"
 #include "dvr/core/string_ids.h"
@@ -40,6 +42,10 @@ PasswordChangeResult ChangePassword(const platform::RegistryStore& registry,
     }
     if (wanted == current) {
         return Say(IDS_SAME_PASSWORD);
+    }
+    // The sign-in takes no more than this: a longer password could never be typed again.
+    if (QString::fromStdString(wanted).size() > kPasswordMaxChars) {
+        return Say(IDS_PASSWORD_TOO_LONG);
     }
     const bool existed = registry.OpenKey(kPasswordKey).has_value();
     const auto key = registry.OpenOrCreateKey(kPasswordKey);

@@ -48,6 +48,8 @@ TEST_F(PasswordChangeTest, EachWrongEntryIsNamedAndChangesNothing) {
          platform::MB_ICONINFORMATION},
         {"Plumo", "new1", "new1", "Previous password doesn't match.", platform::MB_ICONERROR},
         {"3197", "new1", "new1", "Previous password doesn't match.", platform::MB_ICONERROR},
+        {"plumo", "new45678901", "new45678901", "A password holds at most 10 characters.",
+         platform::MB_ICONINFORMATION},
     };
     for (const auto& c : cases) {
         const dvr::PasswordChangeResult result =

@@ -1,5 +1,6 @@
 // The channel page and the service page against a running main window.
 #include <QAbstractButton>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,7 +38,18 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
     name->selectAll();
     name->insert("a b");
     EXPECT_EQ(name->text(), "ch1");
+    // The same for what an input method composes.
+    const auto compose = [](QLineEdit* edit, const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(edit, &event);
+    };
+    compose(name, QString::fromUtf8("가 나"));
+    EXPECT_EQ(name->text(), "ch1");
     QLineEdit* first = page.NameEdit(1);
+    compose(first, QString::fromUtf8("가나"));
+    EXPECT_EQ(first->text(), QString::fromUtf8("CH1가나"));
+    EXPECT_EQ(dialog->m_adminEdits.name[1], "CH1가나");
     first->selectAll();
     Type(first, "ABCDEFGHI");
     EXPECT_EQ(first->text(), "ABCDEFGH");
