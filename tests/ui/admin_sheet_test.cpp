@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <filesystem>
 
 #include "dvr/core/control_ids.h"
 #include "tests/ui/admin_sheet_fixture.h"
@@ -181,6 +182,34 @@ TEST_F(AdminSheetTest, TheTimePageRefusesWhileChannelsRecordOrRotate) {
     EXPECT_EQ(boxes[1].caption, "Changing channel rotation intervals");
     EXPECT_EQ(dialog->m_adminEdits.fileHours, 1);
     EXPECT_EQ(dialog->m_adminEdits.rotationSeconds, 10);
+}
+
+TEST_F(AdminSheetTest, UnwritableStoresAreReportedWhileRecordingGoesOn) {
+    StartWindow("", 1);
+    dialog->OnChannel(1);
+    dialog->OnRecord();
+    ASSERT_EQ(dialog->m_channels.recording[1], 1);
+    // Neither the registry nor the settings file can be written from here on.
+    for (const std::string& file : {registryFile, program.file("DERUDUZI.dll")}) {
+        std::filesystem::remove(file);
+        std::filesystem::create_directory(file);
+    }
+    boxes.clear();
+    dvr::CMyPropertySheet& s = OpenSheet();
+    // The service switch cannot be read: said, and left alone.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Registry error is occurred.");
+    EXPECT_FALSE(s.ServicePage().Control(dvr::IDC_SVC_ACCEPT)->isEnabled());
+    Choose(s.TimePage().Control(dvr::IDC_TIME_ROTATION), 2);
+    s.OkButton()->click();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.substr(0, 37), "The settings file cannot be written; ");
+    EXPECT_EQ(boxes[1].caption, "error appearance");
+    // In force until the program ends, which it does not do on its own.
+    EXPECT_EQ(dialog->m_options.rotationSeconds, 15);
+    EXPECT_TRUE(Logged(LogLine(12, "SYS", "Changing channel rotation intervals:15")));
+    EXPECT_FALSE(dialog->EndRequested());
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
 }
 
 }  // namespace
