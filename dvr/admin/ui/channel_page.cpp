@@ -74,11 +74,13 @@ void CMyPropertyPage4::BuildControls() {
     auto* reservations = new QGroupBox(Text(IDS_DLG_CHN_TABLE_GROUP));
     auto* tableBox = new QVBoxLayout(reservations);
     m_table = NewWeekTable(IDC_CHN_TABLE);
+    // The day column keeps its width; the four channels share the rest alike.
     m_table->setColumnWidth(0, kDayColumnWidth);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_table->setColumnWidth(ch, kChannelColumnWidth);
+        m_table->horizontalHeader()->setSectionResizeMode(ch, QHeaderView::Stretch);
     }
-    m_table->horizontalHeader()->setStretchLastSection(true);
     // The whole week at once, without scrolling.
     m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
