@@ -46,7 +46,8 @@ bool IsReserved(const ReservationEntry& entry) {
 }
 
 std::string ReservationCellText(const ReservationEntry& entry) {
-    if (!IsReserved(entry)) {
+    // A function the schedule does not know runs nothing, so the cell shows nothing.
+    if (!IsReservedFunction(entry.function)) {
         return {};
     }
     int word = IDS_RESERVED_MR;

@@ -292,20 +292,48 @@ void WebServer::TimeOver(const std::string& header, const std::string& text) {
     signedIn_ = false;
     const bool noneLeft = ViewerLeft();
     // Closed at once rather than after a pause: the TimeOver record still leaves first.
-    const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
-    clients_.erase(found);
-    connection->onReadable = nullptr;
-    connection->onClosed = nullptr;
-    connection->Close();
-    ForgetServed();
-    host_.StopRemoteStatusTimer();
-    viewerAddress_.clear();
-    signInTime_.clear();
+    CloseServed();
     host_.AddEventLine(header, text);
     host_.WriteLog(kEventSystem, 0, text);
     for (int ch = 1; ch <= kChannels; ++ch) {
         host_.UpdateChannelCaptions(ch, kCaptionWebMarker, false);
     }
+    host_.WebViewerEnded(noneLeft);
+}
+
+void WebServer::CloseServed() {
+    auto found = clients_.find(served_);
+    if (found != clients_.end()) {
+        const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
+        clients_.erase(found);
+        connection->onReadable = nullptr;
+        connection->onClosed = nullptr;
+        connection->Close();
+    }
+    ForgetServed();
+    host_.StopRemoteStatusTimer();
+    viewerAddress_.clear();
+    signInTime_.clear();
+}
+
+std::vector<WebViewerRow> WebServer::SignedInViewers() const {
+    if (!signedIn_) {
+        return {};
+    }
+    return {{1, viewerAddress_}};
+}
+
+void WebServer::ForceWebExit(int slot) {
+    if (slot != 1 || !signedIn_ || served_ == nullptr) {
+        return;
+    }
+    SendShared(kWebForcedExit);
+    signedIn_ = false;
+    const bool noneLeft = ViewerLeft();
+    const std::string address = viewerAddress_;
+    // As the time limit does: closed at once, the ForcedExit record still leaving first.
+    CloseServed();
+    LogWeb(" WEB1", IDS_WEB_FORCED_EXIT, kEventSystem, address);
     host_.WebViewerEnded(noneLeft);
 }
 

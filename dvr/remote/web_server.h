@@ -14,7 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "dvr/admin/web_viewer_directory.h"
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/remote_host.h"
@@ -32,7 +34,7 @@ struct WebServerState {
     ChannelSync& sync;
 };
 
-class WebServer {
+class WebServer : public WebViewerDirectory {
 public:
     static constexpr int kMaxClients = 16;  // the served viewer and those refused meanwhile
     // A viewer with this much still unsent is not given another frame.
@@ -40,7 +42,7 @@ public:
 
     WebServer(WebServerState state, RemoteHost& host, const CompressorCatalog& compressors,
               platform::TcpLimits limits = {});
-    ~WebServer();
+    ~WebServer() override;
 
     bool Start(uint16_t port, const std::string& address = {});
     uint16_t Port() const { return listener_.Port(); }
@@ -64,6 +66,10 @@ public:
     void StopStream() { stream_.Stop(); }
     bool StreamRunning() const { return stream_.Running(); }
 
+    // The service page's list (the one served viewer, slot 1) and its disconnect.
+    std::vector<WebViewerRow> SignedInViewers() const override;
+    void ForceWebExit(int slot) override;
+
     bool SignedIn() const { return signedIn_; }
     bool ClientExists() const { return served_ != nullptr; }
     const std::string& ViewerAddress() const { return viewerAddress_; }
@@ -82,6 +88,8 @@ private:
     bool SendShared(uint8_t type);
     bool SendFrame(int ch, const std::string& picture);  // stream thread
     void ForgetServed();
+    // The served viewer's connection ends at once (after what was queued for it).
+    void CloseServed();
     bool ViewerLeft();
     // The list gets the header and the text; the log file the text, after the address if any.
     void LogWeb(const std::string& suffix, int stringId, int kind, const std::string& address);

@@ -9,7 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "dvr/admin/admin_values.h"
+#include "dvr/admin/resolution_changer.h"
 #include "dvr/admin/schedule_decision.h"
+#include "dvr/admin/web_viewer_directory.h"
 #include "dvr/core/char_mapper.h"
 #include "dvr/core/clock_work.h"
 #include "dvr/core/command_checks.h"
@@ -304,6 +307,20 @@ public:
     AlertDispatcher& Alerts() { return *m_alerts; }
     AlertWorker& AlertRequests() { return m_alertWorker; }
     const ServiceSignIn& SignIn() const { return m_signIn; }
+
+    // --- administration (dvr/admin/ui/main_dialog_admin.cpp) ---
+    // The Admin button: the administration sheet, modally.
+    void OnAdmin();
+    // Restarts a channel's capture at 320x240 (1) or 640x480 (2); automatic for the camera
+    // watch's restart of a silent camera.
+    ResolutionOutcome ChangeResolution(int ch, int resolution, bool automatic);
+    // The signed-in web viewer's minutes count from 0 again.
+    void ResetWebViewerMinutes();
+    AdminEdits m_adminEdits;  // the sheet's copies of the values it edits
+    // The web viewers the service page lists and disconnects: the web viewer server while it
+    // runs, else none.
+    WebViewerDirectory* WebViewers() const { return m_webViewerDirectory; }
+    WebViewerDirectory* m_webViewerDirectory = nullptr;
 
     // --- commands (main_dialog_commands.cpp) ---
     void OnChannel(int ch);

@@ -75,7 +75,7 @@ void CDvrMainDlg::ConnectButtons() {
     on(IDC_LOCK, [this] { OnLock(); });
     on(IDC_UNLOCK, [this] { OnUnlock(); });
     on(IDC_HELP, [this] { OnHelp(); });
-    on(IDC_ADMIN, [this] { RefuseUnavailable(Command::Admin); });
+    on(IDC_ADMIN, [this] { OnAdmin(); });
     on(IDC_ALARM_SETUP, [this] { OnAlarmSetup(); });
     on(IDC_EVENT_LOG, [this] { OnEventLog(); });
     on(IDC_PLAYER, [this] { OnPlayer(); });

@@ -53,11 +53,12 @@ void CAviRecorder::InitBitmapHeaders() {
     large_ = InputHeader(640, 480);
 }
 
-void CAviRecorder::InitCompressOptions(int /*width*/, int /*height*/, int /*channel*/) {
-    std::lock_guard lock(g_csAvi);
-    for (CompressOptions& options : options_) {
-        options = DefaultOptions();
+void CAviRecorder::InitCompressOptions(int /*width*/, int /*height*/, int channel) {
+    if (!ValidChannel(channel)) {
+        return;
     }
+    std::lock_guard lock(g_csAvi);
+    options_[channel] = DefaultOptions();
 }
 
 void CAviRecorder::SetFrameRate(int /*channel*/, int /*fps*/) {}

@@ -45,9 +45,9 @@ public:
 
     // Fills the 320x240 and 640x480 input headers.
     void InitBitmapHeaders();
-    // Resets the compression options of every slot. Files that are open keep the options they
-    // were opened with and stay open; the new options take effect with the next file. The
-    // width, height and channel are accepted as the callers pass them and change nothing.
+    // Resets the compression options of the channel's slot. Files that are open keep the
+    // options they were opened with and stay open; the new options take effect with the next
+    // file. The width and height are accepted as the callers pass them and change nothing.
     void InitCompressOptions(int width, int height, int channel);
     // The record rate reaches a file only when it is opened; nothing to do here.
     void SetFrameRate(int channel, int fps);

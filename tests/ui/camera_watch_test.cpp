@@ -74,6 +74,9 @@ TEST_F(AlarmWindowTest, ALargeCameraIsRestartedOnceThenMarkedFailed) {
     EXPECT_EQ(dialog->m_channels.cameraOn[1], 1);
     EXPECT_EQ(dialog->m_channels.motionOn[1], 1);  // running again
     EXPECT_EQ(Count(Log(), "Motion detection start."), 2);
+    // Restarted at its own size through the capture size change.
+    EXPECT_EQ(Count(Log(), ":CH1-Changing auto-screen quality:High Resolution\r\n"), 1);
+    EXPECT_EQ(dialog->m_channels.captureWidth[1], 640);
 
     dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
     EXPECT_EQ(Count(Log(), "Camera trouble is occurred."), 2);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dvr/remote/mobile_server.h"
+#include "dvr/remote/web_packet.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
@@ -16,6 +19,59 @@
 #include "tests/support/test_support.h"
 
 namespace remote_testing {
+
+using dvr::WebPacket;
+using testing_support::LoopbackClient;
+
+// A web viewer as the server sees one: it sends records and reads records and pictures.
+class Viewer {
+public:
+    bool Connect(uint16_t port) { return client_.Connect(port); }
+    void Send(const WebPacket& packet) { client_.Send(std::string(packet.View())); }
+    void Login(const std::string& password) {
+        WebPacket login;
+        login.SetType(dvr::kWebLogin);
+        login.SetText(password);
+        Send(login);
+    }
+    void AskFrame(uint32_t lastChannel, std::initializer_list<int> wanted) {
+        WebPacket request;
+        request.SetType(dvr::kWebFrame);
+        request.SetChannel(lastChannel);
+        for (int ch : wanted) {
+            request.SetWanted(ch, 1);
+        }
+        Send(request);
+    }
+    std::optional<WebPacket> Next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        auto bytes = client_.Receive(dvr::kWebPacketSize, timeout);
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return WebPacket(reinterpret_cast<const uint8_t*>(bytes->data()));
+    }
+    // The next frame record and its picture, skipping nothing else.
+    std::optional<std::pair<WebPacket, std::string>> NextFrame(
+        std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        auto record = Next(timeout);
+        if (!record || record->Type() != dvr::kWebFrame) {
+            return std::nullopt;
+        }
+        auto picture = client_.Receive(record->Length(), timeout);
+        if (!picture) {
+            return std::nullopt;
+        }
+        return std::make_pair(*record, *picture);
+    }
+    std::string Silence(std::chrono::milliseconds time = std::chrono::milliseconds(300)) {
+        return client_.ReceiveFor(time);
+    }
+    bool WaitClosed() { return client_.WaitClosed(); }
+    void Close() { client_.Close(); }
+
+private:
+    LoopbackClient client_;
+};
 
 class RemoteDialogTest : public ::testing::Test {
 protected:

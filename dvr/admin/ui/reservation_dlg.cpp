@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "dvr/admin/ui/page_support.h"
+#include "dvr/admin/ui/week_table.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
@@ -24,21 +26,6 @@ namespace {
 constexpr int kChannelIds[kChannels + 1] = {0, IDC_RES_CHANNEL1, IDC_RES_CHANNEL2, IDC_RES_CHANNEL3,
                                             IDC_RES_CHANNEL4};
 constexpr int kFunctions = 3;
-
-QString Text(int id) {
-    return QString::fromStdString(platform::Strings::Get(id));
-}
-
-template <typename Widget>
-Widget* Named(Widget* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-// The list's row of a weekday: Sunday first.
-QString WeekdayName(int weekday) {
-    return weekday == 1 ? Text(IDS_WEEKDAY_SUN) : Text(IDS_WEEKDAY_MON + weekday - 2);
-}
 
 }  // namespace
 
@@ -117,39 +104,22 @@ void CReservationDlg::BuildControls() {
     layout->addLayout(buttons);
 
     layout->addWidget(new QLabel(Text(IDS_DLG_RES_VIEW)));
-    m_list = Named(new QTableWidget(kWeekdays, kChannels + 1), IDC_RES_LIST);
-    QStringList headers{Text(IDS_WEEKDAY_COLUMN)};
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        headers << Text(IDS_LIST_CH1 + ch - 1);
-    }
-    m_list->setHorizontalHeaderLabels(headers);
-    m_list->verticalHeader()->hide();
-    m_list->setShowGrid(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list = NewWeekTable(IDC_RES_LIST);
     m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    for (int d = 1; d <= kWeekdays; ++d) {
-        m_list->setItem(d - 1, 0, new QTableWidgetItem(WeekdayName(d)));
-    }
     layout->addWidget(m_list);
 }
 
 QWidget* CReservationDlg::Control(int id) const {
-    return findChild<QWidget*>(QString::number(id));
+    return FindControl(this, id);
 }
 
 QString CReservationDlg::CellText(int weekday, int channel) const {
-    const QTableWidgetItem* item = m_list->item(weekday - 1, channel);
-    return item != nullptr ? item->text() : QString();
+    return WeekTableCell(m_list, weekday, channel);
 }
 
 void CReservationDlg::RefreshList() {
-    for (int d = 1; d <= kWeekdays; ++d) {
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            const std::string text = ReservationCellText(m_store.Entry(ch, d));
-            m_list->setItem(d - 1, ch, new QTableWidgetItem(QString::fromStdString(text)));
-        }
-    }
+    FillWeekTable(
+        m_list, [this](int ch, int d) -> const ReservationEntry& { return m_store.Entry(ch, d); });
 }
 
 void CReservationDlg::EnableDays(bool on) {

@@ -52,9 +52,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
         if (m_fullScreenChannel == c) {
             LeaveFullScreen();
         }
-        m_captureGraph.StopChannelGraph(c, false);
-        if (StartCapture(false, c)) {
-            m_captureGraph.StillGraphPlay(c);
+        if (ChangeResolution(c, 2, true) == ResolutionOutcome::Changed) {
             m_channels.frameSeen[c] = 0;  // the next look wants a frame of the new capture
             m_cameraRestarted[c] = true;
             if (motion) {
