@@ -1,10 +1,12 @@
 // Recording four channels of 640x480 at 15 fps through CAviRecorder, against the ffmpeg program
-// encoding the same frames with the same codec, quantiser and key-frame interval in the same run.
-// Both are measured in CPU time per frame (the recorder's own process time, ffmpeg's as a child),
-// so the numbers do not depend on how busy the machine is:
+// encoding the same frames with the same codec, quantiser and key-frame interval on one thread,
+// in the same run. Both in CPU time per frame, ffmpeg's start-up and finish left out:
 //   ours_ms, ffmpeg_ms  CPU milliseconds per frame
-//   ratio               ours / ffmpeg (goal: at most 1.1)
-//   cores_at_15fps_x4   CPU seconds per frame x 60 frames a second (goal: under 0.25)
+//   ratio               ours / ffmpeg, batch against batch
+//   cores_at_15fps_x4   our CPU seconds per frame x 60 frames a second
+// Two pictures: the synthetic camera's (what the program records in the whole-program
+// benchmark) and a moving scene with texture everywhere, where the encoder works hardest.
+// The live comparison (both fed at the camera's rate) is in whole_program_bench.cpp.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dvr/video/avi_recorder.h"
 #include "platform/video_encoder.h"
 
@@ -29,7 +32,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kRate = 15;
 constexpr int kChannels = 4;
-constexpr int kPeriod = 30;  // the picture's motion repeats every so many frames
+constexpr int kPeriod = 30;  // the moving scene repeats every so many frames
 constexpr int kFramesPerChannel = 300;
 
 using Frame = std::vector<uint8_t>;
@@ -66,61 +69,38 @@ std::vector<Frame> MovingFrames() {
     return frames;
 }
 
-// The frame channel ch shows at step i: the channels see the same motion at different phases.
-const Frame& FrameOf(const std::vector<Frame>& frames, int ch, int i) {
-    return frames[size_t(i + 7 * ch) % frames.size()];
+// The loop of frames each channel shows: the camera's own, or the moving scene with the
+// channels at different phases.
+std::vector<std::vector<Frame>> ChannelLoops(bool camera) {
+    std::vector<std::vector<Frame>> loops;
+    const std::vector<Frame> moving = camera ? std::vector<Frame>{} : MovingFrames();
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (camera) {
+            loops.push_back(bench::CameraFrames(ch, kWidth, kHeight, kRate));
+            continue;
+        }
+        std::vector<Frame> loop;
+        for (size_t i = 0; i < moving.size(); ++i) {
+            loop.push_back(moving[(i + 7 * size_t(ch)) % moving.size()]);
+        }
+        loops.push_back(std::move(loop));
+    }
+    return loops;
 }
 
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-double ChildrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) {
-        return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+void AviRecorderFourChannels(benchmark::State& state, bool camera) {
+    const std::vector<std::vector<Frame>> loops = ChannelLoops(camera);
+    auto frameOf = [&](int ch, int i) -> const Frame& {
+        const std::vector<Frame>& loop = loops[size_t(ch - 1)];
+        return loop[size_t(i) % loop.size()];
     };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-// Encodes one channel's frames with the ffmpeg program; false when it cannot run.
-bool EncodeWithFfmpeg(const std::vector<Frame>& frames, int ch, int count, int quantiser,
-                      const std::string& out) {
-    std::string command = "ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt bgr24 -s ";
-    command += std::to_string(kWidth);
-    command += "x";
-    command += std::to_string(kHeight);
-    command += " -r ";
-    command += std::to_string(kRate);
-    command += " -i - -vf vflip -c:v msmpeg4v3 -q:v ";
-    command += std::to_string(quantiser);
-    command += " -g 20 -f avi '";
-    command += out;
-    command += "'";
-    FILE* pipe = ::popen(command.c_str(), "w");
-    if (pipe == nullptr) {
-        return false;
-    }
-    bool fed = true;
-    for (int i = 0; i < count && fed; ++i) {
-        const Frame& frame = FrameOf(frames, ch, i);
-        fed = std::fwrite(frame.data(), 1, frame.size(), pipe) == frame.size();
-    }
-    return ::pclose(pipe) == 0 && fed;
-}
-
-void BM_AviRecorderFourChannels640x480(benchmark::State& state) {
-    const std::vector<Frame> frames = MovingFrames();
     char pattern[] = "/tmp/norvi_avi_bench_XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
         state.SkipWithError("no temporary folder");
         return;
     }
     const std::string folder = std::string(pattern) + "/";
-    const long frameSize = long(frames.front().size());
+    const long frameSize = long(frameOf(1, 0).size());
 
     dvr::CAviRecorder avi;
     avi.InitBitmapHeaders();
@@ -131,48 +111,47 @@ void BM_AviRecorderFourChannels640x480(benchmark::State& state) {
     }
     int steps = 0;
     bool ok = true;
-    const double ourStart = ProcessCpuSeconds();
+    const double ourStart = bench::ProcessCpuSeconds();
     for (auto _ : state) {
         for (int ch = 1; ch <= kChannels; ++ch) {
-            ok = avi.WriteFrame(FrameOf(frames, ch, steps).data(), ch, frameSize) && ok;
+            ok = avi.WriteFrame(frameOf(ch, steps).data(), ch, frameSize) && ok;
         }
         ++steps;
     }
+    const double ours = (bench::ProcessCpuSeconds() - ourStart) / (double(steps) * kChannels);
     for (int ch = 1; ch <= kChannels; ++ch) {
         avi.CloseFile(ch);
     }
-    const double ours = (ProcessCpuSeconds() - ourStart) / (double(steps) * kChannels);
     if (!ok) {
         state.SkipWithError("a frame was not written");
     }
     state.counters["ours_ms"] = ours * 1000;
     state.counters["cores_at_15fps_x4"] = ours * kRate * kChannels;
 
-    // The reference: the same frames per channel, one ffmpeg run per channel file.
-    std::signal(SIGPIPE, SIG_IGN);
-    const int quantiser = platform::QualityToQuantiser(avi.Options(1).quality);
-    if (std::system("command -v ffmpeg >/dev/null 2>&1") == 0) {
-        const double childStart = ChildrenCpuSeconds();
-        bool ran = true;
-        std::string reference = folder + "ref";
-        for (int ch = 1; ch <= kChannels && ran; ++ch) {
-            ran = EncodeWithFfmpeg(frames, ch, steps, quantiser,
-                                   reference + std::to_string(ch) + ".avi");
+    // The reference: the same frames per channel, one ffmpeg run per channel.
+    if (!bench::FfmpegReference::Available()) {
+        state.SetLabel("ffmpeg not installed: no reference");
+    } else {
+        bench::FfmpegReference ffmpeg(kWidth, kHeight, kRate,
+                                      platform::QualityToQuantiser(avi.Options(1).quality), folder);
+        double theirs = 0;
+        for (const std::vector<Frame>& loop : loops) {
+            theirs += ffmpeg.BatchSecondsPerFrame(loop, steps) / kChannels;
         }
-        const double theirs = (ChildrenCpuSeconds() - childStart) / (double(steps) * kChannels);
-        if (ran && theirs > 0) {
+        if (!ffmpeg.Failed() && theirs > 0) {
             state.counters["ffmpeg_ms"] = theirs * 1000;
             state.counters["ratio"] = ours / theirs;
         } else {
             state.SetLabel("ffmpeg failed: no reference");
         }
-    } else {
-        state.SetLabel("ffmpeg not installed: no reference");
     }
     std::error_code error;
     std::filesystem::remove_all(pattern, error);
 }
-BENCHMARK(BM_AviRecorderFourChannels640x480)
+BENCHMARK_CAPTURE(AviRecorderFourChannels, camera, true)
+    ->Iterations(kFramesPerChannel)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AviRecorderFourChannels, moving, false)
     ->Iterations(kFramesPerChannel)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
-// One motion detection on a 320x240 frame against reading the detection's two frames once (a
-// copy of 2 x 230,400 bytes), measured in the same run. The goal is at most four such copies.
+// The bare detection on a 320x240 frame against reading the detection's two frames once (a
+// copy of 2 x 230,400 bytes), measured in the same run. The goal (at most four such copies) is
+// for the whole evaluation, halving and reference included: motion_evaluation_bench.cpp.
 //   memcpy_ns     nanoseconds per copy of the two frames
 //   detect_ns     nanoseconds per detection
-//   frame_copies  one detection in copies of the two frames (goal: at most 4)
+//   frame_copies  one detection in copies of the two frames
 //   warm_memcpy_ns, warm_frame_copies  the same against copies run back to back, the frames
 //                 always in the cache: the stricter reference
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/motion_detector.h"
 #include "platform/capture_synthetic.h"
@@ -35,11 +37,6 @@ Frame NoisyPicture(uint32_t seed) {
     return frame;
 }
 
-double NanosSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
 // Each iteration times one copy and one detection, so a busy machine slows both alike.
 void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
     const Frame reference = NoisyPicture(1);
@@ -59,7 +56,7 @@ void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    const double warmCopyNs = NanosSince(warmStart) / kWarmRounds;
+    const double warmCopyNs = bench::NanosSince(warmStart) / kWarmRounds;
 
     double copyNs = 0;
     double detectNs = 0;
@@ -70,13 +67,13 @@ void Detection(benchmark::State& state, dvr::motion::KernelPath path) {
         std::memcpy(copy.data() + reference.size(), current.data(), current.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-        copyNs += NanosSince(start);
+        copyNs += bench::NanosSince(start);
 
         start = std::chrono::steady_clock::now();
         const dvr::DetectionResult result =
             detector.DetectCh1(current.data(), 1, dvr::kSmallWidth, dvr::kSmallHeight, 1);
         benchmark::DoNotOptimize(result);
-        detectNs += NanosSince(start);
+        detectNs += bench::NanosSince(start);
         ++rounds;
     }
     state.counters["memcpy_ns"] = copyNs / double(rounds);

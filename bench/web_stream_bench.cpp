@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dvr/remote/web_server.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/frame_road.h"
@@ -22,15 +23,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct QuietConsumers : dvr::FrameConsumers {
-    void StartRecordThread(int) override {}
-    void RotateRecordFile(int) override {}
-    void TintMotionArea(uint8_t*, int) override {}
-    void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER&) override {}
-    void ResendMobileSnapshot(int) override {}
-    void ShowLiveFrame(int, const uint8_t*, int, int) override {}
-};
 
 struct BenchHost : dvr::RemoteHost {
     std::tm LocalNow() const override { return platform::SystemClock().LocalNow(); }
@@ -87,7 +79,7 @@ void BM_WebStreamToOneViewer(benchmark::State& state) {
     const int displayRate = options.channel[1].displayRate;
     dvr::CMotionDetector tables;
     tables.Init();
-    QuietConsumers consumers;
+    bench::NoFrameConsumers consumers;
     dvr::FrameRoad road({channels, settings, remote, sync}, tables, platform::SystemClock(),
                         "/nonexistent/", consumers);
     BenchHost host;

@@ -10,11 +10,20 @@
 #include <random>
 #include <string>
 
+#include "platform/capture_v4l2.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <linux/videodev2.h>
+
 namespace platform {
 
 namespace {
 
 constexpr char kNoiseVariable[] = "NORVI_SYNTHETIC_NOISE";
+constexpr char kFramesVariable[] = "NORVI_SYNTHETIC_FRAMES";
 constexpr double kCirclePeriodSeconds = 4.0;
 constexpr size_t kNoiseTableSize = 4096;  // a power of two, indexed by masked random bits
 
@@ -40,6 +49,36 @@ uint32_t XorShift(uint32_t& state) {
 
 }  // namespace
 
+// Gaussian sensor noise from a seeded table, so the same seed gives the same frames.
+class SensorNoise {
+public:
+    SensorNoise(double sigma, uint32_t seed) {
+        if (sigma <= 0) {
+            return;
+        }
+        std::mt19937 generator(seed);
+        std::normal_distribution<double> normal(0.0, sigma);
+        table_.resize(kNoiseTableSize);
+        for (auto& value : table_) {
+            value = static_cast<int16_t>(std::clamp(std::lround(normal(generator)), -255L, 255L));
+        }
+        state_ = static_cast<uint32_t>(generator()) | 1u;  // xorshift must not start at 0
+    }
+    void Apply(std::vector<uint8_t>& frame) {
+        if (table_.empty()) {
+            return;
+        }
+        for (auto& byte : frame) {
+            const int16_t noise = table_[XorShift(state_) & (kNoiseTableSize - 1)];
+            byte = Clamp(byte + noise);
+        }
+    }
+
+private:
+    std::vector<int16_t> table_;  // Gaussian samples, picked per byte by a cheap generator
+    uint32_t state_ = 1;
+};
+
 SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel) {
     SyntheticCameraConfig config;
     config.channel = channel;
@@ -55,7 +94,54 @@ SyntheticCameraConfig SyntheticConfigFromEnvironment(int channel) {
             config.noiseSigma = sigma;
         }
     }
+    if (const char* text = std::getenv(kFramesVariable); text && *text) {
+        const std::string kind(text);
+        if (kind == "prepared") {
+            config.frames = SyntheticFrames::kPrepared;
+        } else if (kind == "yuyv") {
+            config.frames = SyntheticFrames::kYuyv;
+        } else if (kind != "drawn") {
+            std::cerr << kFramesVariable << "=\"" << text
+                      << "\" is not drawn, prepared or yuyv; frames are drawn\n";
+        }
+    }
     return config;
+}
+
+std::vector<std::vector<uint8_t>> DrawSyntheticFrames(const SyntheticCameraConfig& config,
+                                                      int width, int height, double fps,
+                                                      int count) {
+    std::vector<uint8_t> background(static_cast<size_t>(width) * height * 3);
+    PaintSyntheticBackground(width, height, background.data());
+    SensorNoise noise(config.noiseSigma, config.seed);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int k = 0; k < count; ++k) {
+        std::vector<uint8_t> frame = background;
+        PaintSyntheticObject(width, height, config.script.MovingSeconds(config.channel, k / fps),
+                             frame.data());
+        noise.Apply(frame);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+std::vector<uint8_t> BgrToYuyv(const uint8_t* bgr, int width, int height) {
+    std::vector<uint8_t> yuyv(static_cast<size_t>(width) * height * 2);
+    SwsContext* scaler =
+        sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUYV422,
+                       SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (scaler == nullptr) {
+        return {};
+    }
+    // The last stored row is the top of the picture: read upwards.
+    const int stride = width * 3;
+    const uint8_t* const source[] = {bgr + static_cast<size_t>(height - 1) * stride};
+    const int sourceStride[] = {-stride};
+    uint8_t* const target[] = {yuyv.data()};
+    const int targetStride[] = {width * 2};
+    sws_scale(scaler, source, sourceStride, 0, height, target, targetStride);
+    sws_freeContext(scaler);
+    return yuyv;
 }
 
 uint8_t AdjustLevel(int level, int brightness, int contrast) {
@@ -129,19 +215,22 @@ CaptureStart SyntheticCaptureSource::Start(int width, int height, double fps,
     height_ = height;
     fps_ = fps;
     callback_ = std::move(callback);
-    background_.assign(static_cast<size_t>(width) * height * 3, 0);
-    frame_.assign(background_.size(), 0);
-    PaintSyntheticBackground(width, height, background_.data());
-
-    noiseTable_.clear();
-    if (config_.noiseSigma > 0) {
-        std::mt19937 generator(config_.seed);
-        std::normal_distribution<double> normal(0.0, config_.noiseSigma);
-        noiseTable_.resize(kNoiseTableSize);
-        for (auto& value : noiseTable_) {
-            value = static_cast<int16_t>(std::clamp(std::lround(normal(generator)), -255L, 255L));
+    frame_.assign(static_cast<size_t>(width) * height * 3, 0);
+    background_.clear();
+    prepared_.clear();
+    converter_.reset();
+    noise_ = std::make_unique<SensorNoise>(config_.noiseSigma, config_.seed);
+    if (config_.frames == SyntheticFrames::kDrawn) {
+        background_.assign(frame_.size(), 0);
+        PaintSyntheticBackground(width, height, background_.data());
+    } else {
+        prepared_ = DrawSyntheticFrames(config_, width, height, fps, kPreparedFrames);
+        if (config_.frames == SyntheticFrames::kYuyv) {
+            for (auto& frame : prepared_) {
+                frame = BgrToYuyv(frame.data(), width, height);
+            }
+            converter_ = std::make_unique<FrameConverter>(V4L2_PIX_FMT_YUYV, width, height);
         }
-        noiseState_ = static_cast<uint32_t>(generator()) | 1u;  // xorshift must not start at 0
     }
     tableBrightness_ = 0;
     tableContrast_ = kSyntheticContrastDefault;
@@ -189,6 +278,7 @@ void SyntheticCaptureSource::Stop() {
 }
 
 void SyntheticCaptureSource::Stream(Worker& worker) {
+    NameThisThread("capture " + std::to_string(config_.channel));
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double>(1.0 / fps_);
     const auto start = Clock::now();
@@ -211,15 +301,34 @@ void SyntheticCaptureSource::Stream(Worker& worker) {
             continue;
         }
 
-        std::memcpy(frame_.data(), background_.data(), frame_.size());
-        PaintSyntheticObject(width_, height_,
-                             config_.script.MovingSeconds(config_.channel, sampleTime),
-                             frame_.data());
-        AddNoise();
-        AdjustPicture();
-        callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
+        if (MakeFrame(frame, sampleTime)) {
+            AdjustPicture();
+            callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
+        }
         ++frame;
     }
+}
+
+bool SyntheticCaptureSource::MakeFrame(long long index, double sampleTime) {
+    switch (config_.frames) {
+        case SyntheticFrames::kDrawn:
+            std::memcpy(frame_.data(), background_.data(), frame_.size());
+            PaintSyntheticObject(width_, height_,
+                                 config_.script.MovingSeconds(config_.channel, sampleTime),
+                                 frame_.data());
+            noise_->Apply(frame_);
+            return true;
+        case SyntheticFrames::kPrepared: {
+            const auto& prepared = prepared_[static_cast<size_t>(index) % prepared_.size()];
+            std::memcpy(frame_.data(), prepared.data(), frame_.size());
+            return true;
+        }
+        case SyntheticFrames::kYuyv: {
+            const auto& yuyv = prepared_[static_cast<size_t>(index) % prepared_.size()];
+            return converter_->Convert(yuyv.data(), yuyv.size(), frame_.data());
+        }
+    }
+    return false;
 }
 
 void SyntheticCaptureSource::AdjustPicture() {
@@ -237,16 +346,6 @@ void SyntheticCaptureSource::AdjustPicture() {
     }
     for (auto& byte : frame_) {
         byte = levels_[byte];
-    }
-}
-
-void SyntheticCaptureSource::AddNoise() {
-    if (noiseTable_.empty()) {
-        return;
-    }
-    for (auto& byte : frame_) {
-        const int16_t noise = noiseTable_[XorShift(noiseState_) & (kNoiseTableSize - 1)];
-        byte = Clamp(byte + noise);
     }
 }
 

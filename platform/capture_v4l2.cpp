@@ -23,6 +23,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/yuyv_to_bgr.h"
+
 namespace platform {
 
 namespace {
@@ -299,12 +301,10 @@ bool FrameConverter::Convert(const uint8_t* data, size_t length, uint8_t* out) {
 
 bool FrameConverter::ConvertYuyv(const uint8_t* data, size_t length, uint8_t* out) {
     const size_t needed = static_cast<size_t>(bytesPerLine_) * (height_ - 1) + width_ * 2;
-    if (length < needed || !codec_->PrepareScaler(AV_PIX_FMT_YUYV422, width_, height_)) {
+    if (length < needed) {
         return false;
     }
-    const uint8_t* const planes[] = {data};
-    const int strides[] = {bytesPerLine_};
-    codec_->ScaleBottomUp(planes, strides, width_, height_, out);
+    YuyvToBgr(data, width_, height_, bytesPerLine_, out);
     return true;
 }
 
@@ -461,6 +461,7 @@ CaptureStart V4l2CaptureSource::Open(int width, int height, double fps) {
 }
 
 void V4l2CaptureSource::Stream(Worker& worker) {
+    NameThisThread("capture");
     while (worker.Running()) {
         pollfd ready{fd_, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kPollTimeoutMs);

@@ -1,6 +1,6 @@
 // A video input device through Video4Linux2, standing in for a DirectShow capture filter with a
 // sample grabber behind it: memory-mapped buffers, a streaming thread that polls with a timeout,
-// YUYV (libswscale) or MJPEG (libavcodec, then libswscale) turned into 24-bit bottom-up BGR, and
+// YUYV (YuyvToBgr) or MJPEG (libavcodec, then libswscale) turned into 24-bit bottom-up BGR, and
 // frames dropped by sample time down to the asked rate, which a camera may not offer itself.
 #pragma once
 

@@ -9,8 +9,9 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
+
+#include "platform/bgr_to_yuv420.h"
 
 namespace platform {
 namespace {
@@ -27,9 +28,6 @@ struct FrameDeleter {
 };
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerDeleter {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
 const AVCodec* FindEncoder(const VideoEncoderSettings& settings) {
@@ -57,7 +55,6 @@ struct VideoEncoder::State {
     std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
     std::unique_ptr<AVFrame, FrameDeleter> frame;
     std::unique_ptr<AVPacket, PacketDeleter> packet;
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
     int quantiser = 2;
 };
 
@@ -133,13 +130,6 @@ bool VideoEncoder::Open(const VideoEncoderSettings& settings) {
         error_ = "out of memory";
         return false;
     }
-    state->scaler.reset(sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGR24,
-                                       settings.width, settings.height, AV_PIX_FMT_YUV420P,
-                                       SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!state->scaler) {
-        error_ = "no colour converter";
-        return false;
-    }
     settings_ = settings;
     state_ = std::move(state);
     nextFrame_ = 0;
@@ -170,13 +160,14 @@ bool VideoEncoder::Encode(const uint8_t* bits, std::vector<EncodedPacket>& out,
         error_ = "out of memory";
         return false;
     }
-    // Start at the last row in memory, the top of the picture, and walk upwards.
-    const int width = settings_.width;
-    const int height = settings_.height;
-    const int stride = int(DibStride(width));
-    const uint8_t* source[1] = {bits + size_t(stride) * size_t(height - 1)};
-    const int sourceStride[1] = {-stride};
-    sws_scale(state_->scaler.get(), source, sourceStride, 0, height, frame->data, frame->linesize);
+    Yuv420Planes planes;
+    planes.y = frame->data[0];
+    planes.u = frame->data[1];
+    planes.v = frame->data[2];
+    planes.yStride = frame->linesize[0];
+    planes.uStride = frame->linesize[1];
+    planes.vStride = frame->linesize[2];
+    BgrToYuv420(bits, settings_.width, settings_.height, DibStride(settings_.width), planes);
 
     const bool key = forceKeyFrame || nextFrame_ % settings_.keyFrameInterval == 0;
     frame->pts = nextFrame_++;

@@ -1,6 +1,12 @@
 #include "platform/worker.h"
 
+#include <pthread.h>
+
 namespace platform {
+
+void NameThisThread(const std::string& name) {
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
 
 bool Worker::Start(std::function<void(Worker&)> body) {
     if (thread_.joinable()) {

@@ -6,11 +6,16 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/sync.h"
 
 namespace platform {
+
+// Names the calling thread as the system's tools show it (top -H, /proc); the first 15
+// characters are kept.
+void NameThisThread(const std::string& name);
 
 class Worker {
 public:

@@ -32,4 +32,4 @@ done
   -DNORVI_BUILD_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 (cd "$here/build-tsan" &&
-  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|BackupTree|AdminWebViewers|HighResolution')
+  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|BackupTree|AdminWebViewers|HighResolution|ChannelPane')

@@ -1,14 +1,16 @@
-// A channel's live picture. Frames arrive on the channel's streaming thread; the pane keeps
-// one copy (its buffer is allocated once) and paints it flipped on the UI thread, so the
-// bottom-up frame needs no mirrored copy. Clicks and keys on it are the main window's: it
-// watches the pane (CDvrMainDlg::PreTranslateMessage).
+// A channel's live picture. Frames arrive on the channel's streaming thread, which scales each
+// one to the pane's size into a picture the UI thread paints as it is (PanePicture); two
+// pictures take turns, so the streaming thread never waits for a paint to end its scaling.
+// Clicks and keys on it are the main window's: it watches the pane
+// (CDvrMainDlg::PreTranslateMessage).
 #pragma once
 
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <vector>
+
+#include "dvr/shell/pane_picture.h"
 
 namespace dvr {
 
@@ -26,13 +28,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // UI thread: the repaint a frame asked for. Asked for by name, so the streaming thread hands
+    // Qt no storage of its own: the call's data is made and freed by Qt under its own locks.
+    Q_INVOKABLE void RepaintLatestFrame();
+
     int channel_;
-    std::mutex mutex_;
-    std::vector<uint8_t> frame_;
-    int width_ = 0;
-    int height_ = 0;
+    // The pane's size as the streaming thread reads it; the UI thread keeps it.
+    std::atomic<int> paneWidth_{0};
+    std::atomic<int> paneHeight_{0};
+    std::mutex scaling_;  // the picture being made
+    PanePicture next_;
+    std::mutex shown_;  // the picture being painted
+    PanePicture current_;
     std::atomic<bool> updateQueued_{false};
     std::atomic<int> framesShown_{0};
 };

@@ -23,8 +23,9 @@ bool ZoomFrame(int sourceHeight, int sourceWidth, float factor, std::span<const 
 
 // A 640x480 frame to 320x240: output pixel (x, y) is source pixel (2x, 2y), rows staying in
 // buffer order. The same result as ZoomFrame with factor 0.5, without the arithmetic. False,
-// with `out` untouched, for a source that is not 921,600 bytes or tables not built yet.
+// with `out` untouched, for a source that is not 921,600 bytes or tables not built yet. Where
+// the processor has byte shuffles (SSSE3) a vector implementation gives the same bytes.
 bool HalveFrame(std::span<const uint8_t> source, const CMotionDetector& tables,
-                std::vector<uint8_t>& out);
+                std::vector<uint8_t>& out, motion::KernelPath path = motion::KernelPath::Best);
 
 }  // namespace dvr

@@ -165,6 +165,7 @@ DetectionResult CMotionDetector::Detect(const uint8_t* frame, int channel, int w
     }
     const uint32_t sum =
         motion::SmoothFrame(frame, target->scratch, target->current.data(), kernelPath_);
+    target->currentExamined = true;
     const int mean = int(sum / uint32_t(kPixels));  // of the grey values before smoothing
     const MotionParameters& p = target->parameters;
     WorkingThresholds& working = target->working;
@@ -206,6 +207,23 @@ bool CMotionDetector::ResetReference(const uint8_t* frame, int channel) {
         return false;
     }
     motion::SmoothFrame(frame, target->scratch, target->reference.data(), kernelPath_);
+    target->currentExamined = false;
+    return true;
+}
+
+bool CMotionDetector::TakeDetectedAsReference(int channel) {
+    Channel* target = ChannelAt(channel);
+    if (!target) {
+        return false;
+    }
+    std::lock_guard lock(target->lock);
+    if (!target->currentExamined || target->reference.empty()) {
+        return false;
+    }
+    // Both planes come from the same smoothing, margins included; the old reference is
+    // overwritten by the next detection.
+    target->reference.swap(target->current);
+    target->currentExamined = false;
     return true;
 }
 
@@ -215,6 +233,7 @@ void CMotionDetector::FreeBuffers() {
         std::lock_guard lock(channel.lock);
         std::vector<uint8_t>().swap(channel.reference);
         std::vector<uint8_t>().swap(channel.current);
+        channel.currentExamined = false;
         channel.scratch.Free();
     }
 }

@@ -105,6 +105,10 @@ public:
 
     // Makes the frame (320x240) the channel's reference; false when it could not.
     bool ResetReference(const uint8_t* frame, int channel);
+    // Makes the picture the channel's last detection examined its reference: the same as
+    // ResetReference with that frame, without smoothing it again. False (nothing changed) when
+    // no detection has examined a picture since the last reference was taken.
+    bool TakeDetectedAsReference(int channel);
 
     WorkingThresholds Thresholds(int channel) const;
 
@@ -121,6 +125,7 @@ private:
         WorkingThresholds working;
         std::vector<uint8_t> reference;  // smoothed grey plane
         std::vector<uint8_t> current;    // smoothed grey plane of the frame being examined
+        bool currentExamined = false;    // current holds the last detection's picture
         motion::SmoothingScratch scratch;
     };
 

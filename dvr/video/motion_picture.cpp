@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/processor_features.h"
+
 #if defined(__x86_64__)
 #define DVR_MOTION_VECTOR 1
 #include <immintrin.h>
@@ -342,21 +344,10 @@ DVR_VECTOR_TARGET ChangeCount CountVector(const uint8_t* current, const uint8_t*
     return count;
 }
 
-bool ProcessorHasVectorKernels() {
-    return __builtin_cpu_supports("avx2");
-}
-
-#else
-
-bool ProcessorHasVectorKernels() {
-    return false;
-}
-
 #endif
 
 bool UseVector(KernelPath path) {
-    static const bool available = ProcessorHasVectorKernels();
-    return path == KernelPath::Best && available;
+    return path == KernelPath::Best && platform::ProcessorHasAvx2();
 }
 
 }  // namespace

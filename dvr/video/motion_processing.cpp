@@ -9,6 +9,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/video/frame_format.h"
 #include "platform/strings.h"
+#include "platform/worker.h"
 
 namespace dvr {
 
@@ -147,6 +148,7 @@ void MotionProcessing::SetPollThreadEndingHook(std::function<void()> hook) {
 }
 
 void MotionProcessing::PollThread() {
+    platform::NameThisThread("motion poll");
     const auto pause = std::chrono::milliseconds(kPollPauseMs);
     struct Ending {
         MotionProcessing& self;
@@ -226,7 +228,7 @@ void MotionProcessing::ProcessFrame(int ch, const uint8_t* frame) {
             ++channels_.wholeChangeCount[ch];
         } else {
             channels_.wholeChangeCount[ch] = 0;
-            detector_.ResetReference(frame, ch);
+            TakeAsReference(ch, frame);
         }
         channels_.motionFramePending[ch] = 0;
         return;
@@ -241,9 +243,16 @@ void MotionProcessing::ProcessFrame(int ch, const uint8_t* frame) {
         }
         OnNoMotion(ch, now);
     }
-    detector_.ResetReference(frame, ch);
+    TakeAsReference(ch, frame);
     channels_.wholeChangeCount[ch] = 0;
     channels_.motionFramePending[ch] = 0;
+}
+
+void MotionProcessing::TakeAsReference(int ch, const uint8_t* frame) {
+    // The detection has just smoothed this frame: its picture becomes the reference as it is.
+    if (!detector_.TakeDetectedAsReference(ch)) {
+        detector_.ResetReference(frame, ch);
+    }
 }
 
 void MotionProcessing::OnMotion(int ch, const std::tm& now) {

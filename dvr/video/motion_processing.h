@@ -57,6 +57,8 @@ public:
 
 private:
     void ProcessFrame(int ch, const uint8_t* frame);
+    // The evaluated frame becomes the channel's reference.
+    void TakeAsReference(int ch, const uint8_t* frame);
     void OnMotion(int ch, const std::tm& now);
     void OnNoMotion(int ch, const std::tm& now);
     void PollThread();

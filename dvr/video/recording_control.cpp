@@ -10,6 +10,7 @@
 #include "dvr/video/recording_names.h"
 #include "platform/avi_file_writer.h"
 #include "platform/strings.h"
+#include "platform/worker.h"
 
 namespace dvr {
 
@@ -369,6 +370,7 @@ void RecordingControl::RecordLoop(int ch) {
 }
 
 void RecordingControl::RecordThread(int ch) {
+    platform::NameThisThread("record " + std::to_string(ch));
     try {
         RecordLoop(ch);
     } catch (const std::exception& error) {

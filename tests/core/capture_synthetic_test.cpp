@@ -208,6 +208,26 @@ TEST(SyntheticConfigTest, NoiseComesFromTheEnvironmentWhenValid) {
     }
 }
 
+TEST(SyntheticConfigTest, FrameKindComesFromTheEnvironment) {
+    using platform::SyntheticFrames;
+    const struct {
+        const char* value;
+        SyntheticFrames frames;
+        bool complains;
+    } cases[] = {
+        {nullptr, SyntheticFrames::kDrawn, false},       {"drawn", SyntheticFrames::kDrawn, false},
+        {"prepared", SyntheticFrames::kPrepared, false}, {"yuyv", SyntheticFrames::kYuyv, false},
+        {"YUYV", SyntheticFrames::kDrawn, true},         {"mjpeg", SyntheticFrames::kDrawn, true}};
+    for (const auto& c : cases) {
+        ScopedEnv frames("NORVI_SYNTHETIC_FRAMES", c.value);
+        testing::internal::CaptureStderr();
+        const auto config = platform::SyntheticConfigFromEnvironment(1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(config.frames, c.frames) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(!said.empty(), c.complains) << said;
+    }
+}
+
 // --- the picture ---
 
 TEST(SyntheticPictureTest, IsBottomUpWithAnObjectMotionDetectionCanSee) {
@@ -379,6 +399,42 @@ TEST(SyntheticCaptureSourceTest, NoiseChangesPixelsReproducibly) {
     // The generator is seeded: the same seed gives the same frame.
     EXPECT_EQ(noisy[0].bgr, again[0].bgr);
     EXPECT_NE(noisy[0].bgr, otherSeed[0].bgr);
+}
+
+// A prepared camera hands out the frames a drawing camera would draw, in turn and round again;
+// a YUYV camera the same pictures after a round trip through YUYV, a few levels off at most.
+TEST(SyntheticCaptureSourceTest, PreparedAndYuyvFramesComeInTurn) {
+    constexpr double kFps = 50;
+    SyntheticCameraConfig config = Config(1, "", 4, 3);
+    const auto drawn =
+        platform::DrawSyntheticFrames(config, 320, 240, kFps, platform::kPreparedFrames);
+    ASSERT_EQ(drawn.size(), size_t(platform::kPreparedFrames));
+    EXPECT_NE(drawn[0], drawn[1]);
+    for (const auto kind :
+         {platform::SyntheticFrames::kPrepared, platform::SyntheticFrames::kYuyv}) {
+        config.frames = kind;
+        FrameLog log;
+        SyntheticCaptureSource source(config);
+        ASSERT_EQ(source.Start(320, 240, kFps, log.Callback()), CaptureStart::kStarted);
+        ASSERT_TRUE(log.WaitFor(platform::kPreparedFrames + 3));
+        source.Stop();
+        for (const Frame& frame : log.Frames()) {
+            const auto index = std::lround(frame.sampleTime * kFps) % platform::kPreparedFrames;
+            const std::vector<uint8_t>& expected = drawn[size_t(index)];
+            ASSERT_EQ(frame.bgr.size(), expected.size());
+            if (kind == platform::SyntheticFrames::kPrepared) {
+                EXPECT_EQ(frame.bgr, expected) << frame.sampleTime;
+                continue;
+            }
+            double total = 0;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                total += std::abs(int(frame.bgr[i]) - int(expected[i]));
+            }
+            // Chroma is shared by two pixels, so the chequered square's edges differ most.
+            EXPECT_LT(total / double(expected.size()), 4.0) << frame.sampleTime;
+            EXPECT_LT(RowMean(frame.bgr, 320, 0), RowMean(frame.bgr, 320, 239));
+        }
+    }
 }
 
 TEST(SyntheticCaptureSourceTest, StopJoinsAndRestartBeginsAgain) {

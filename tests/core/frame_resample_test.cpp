@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -146,6 +147,22 @@ TEST_F(HalveFrameTest, TakesEveryOtherPixelKeepingRowOrder) {
     const uint8_t* first = out.data();
     ASSERT_TRUE(HalveFrame(source, tables, out));
     EXPECT_EQ(out.data(), first);
+}
+
+// The vector halving gives the plain one's bytes, over the whole frame and every byte value.
+TEST_F(HalveFrameTest, VectorAndPortableGiveTheSameFrame) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<uint8_t> source(921'600);
+        for (uint8_t& byte : source) {
+            byte = uint8_t(random());
+        }
+        std::vector<uint8_t> best;
+        std::vector<uint8_t> portable;
+        ASSERT_TRUE(HalveFrame(source, tables, best, dvr::motion::KernelPath::Best));
+        ASSERT_TRUE(HalveFrame(source, tables, portable, dvr::motion::KernelPath::Portable));
+        EXPECT_EQ(best, portable);
+    }
 }
 
 TEST_F(HalveFrameTest, RefusesOtherSizesAndUnbuiltTables) {

@@ -354,6 +354,42 @@ TEST_F(MotionDetectorTest, BadCallsFindNothing) {
     EXPECT_FALSE(notBuilt.ResetReference(frame.data(), 1));
 }
 
+// Taking the detection's own picture as the reference decides every later frame exactly as
+// smoothing the same frame again does, in both implementations; without a picture examined since
+// the last reference there is nothing to take.
+TEST_F(MotionDetectorTest, DetectedPictureAsReferenceEqualsAReset) {
+    platform::SyntheticCameraConfig camera;
+    camera.noiseSigma = 3;
+    const auto frames = platform::DrawSyntheticFrames(camera, kW, kH, 15, 12);
+    for (const auto path : {motion::KernelPath::Best, motion::KernelPath::Portable}) {
+        CMotionDetector smoothed;
+        CMotionDetector taken;
+        for (CMotionDetector* d : {&smoothed, &taken}) {
+            d->Init();
+            d->SetKernelPath(path);
+            ASSERT_TRUE(d->ResetReference(frames[0].data(), 3));
+        }
+        EXPECT_FALSE(taken.TakeDetectedAsReference(3));
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const DetectionResult a = smoothed.DetectCh3(frames[i].data(), 3, kW, kH, 1);
+            const DetectionResult b = taken.DetectCh3(frames[i].data(), 3, kW, kH, 1);
+            EXPECT_TRUE(SameResult(a, b)) << i << ": " << Describe(a) << " / " << Describe(b);
+            ASSERT_TRUE(smoothed.ResetReference(frames[i].data(), 3));
+            ASSERT_TRUE(taken.TakeDetectedAsReference(3));
+            EXPECT_FALSE(taken.TakeDetectedAsReference(3));  // taken once only
+        }
+    }
+    // A refused detection examined nothing; a reset since the detection leaves nothing to take.
+    const Frame frame = Textured(100);
+    ASSERT_TRUE(detector.ResetReference(frame.data(), 1));
+    detector.DetectCh1(frame.data(), 1, 640, 480, 1);
+    EXPECT_FALSE(detector.TakeDetectedAsReference(1));
+    detector.DetectCh1(frame.data(), 1, kW, kH, 1);
+    ASSERT_TRUE(detector.ResetReference(frame.data(), 1));
+    EXPECT_FALSE(detector.TakeDetectedAsReference(1));
+    EXPECT_FALSE(detector.TakeDetectedAsReference(0));
+}
+
 // Every channel has its own reference, so two poll threads may examine two channels at once.
 TEST_F(MotionDetectorTest, ChannelsAreIndependentAcrossThreads) {
     const Frame still = Textured(90);

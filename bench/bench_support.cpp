@@ -1,0 +1,221 @@
+#include "bench/bench_support.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/capture_synthetic.h"
+
+namespace bench {
+
+namespace {
+
+double Seconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
+double Seconds(const timespec& t) {
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double UsageSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+}  // namespace
+
+double ProcessCpuSeconds() {
+    return UsageSeconds(RUSAGE_SELF);
+}
+
+double ChildrenCpuSeconds() {
+    return UsageSeconds(RUSAGE_CHILDREN);
+}
+
+double ThreadCpuSeconds(pthread_t thread) {
+    clockid_t clock{};
+    timespec now{};
+    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &now) != 0) {
+        return -1;
+    }
+    return Seconds(now);
+}
+
+double CallingThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return Seconds(now);
+}
+
+double WallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return Seconds(now);
+}
+
+double NanosSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double TimedCopy(void* to, const void* from, size_t bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to, from, bytes);
+    benchmark::DoNotOptimize(to);
+    benchmark::ClobberMemory();
+    return NanosSince(start);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void ReportSpread(benchmark::State& state, const std::string& name, std::vector<double> values) {
+    if (values.empty()) {
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_median"] = Median(values);
+    state.counters[name + "_max"] = values.back();
+}
+
+int EnvironmentInt(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') {
+        return fallback;
+    }
+    const int value = std::atoi(text);
+    return value > 0 ? value : fallback;
+}
+
+std::vector<Frame> CameraFrames(int channel, int width, int height, int fps) {
+    platform::SyntheticCameraConfig config;
+    config.channel = channel;
+    config.seed = uint32_t(channel);
+    return platform::DrawSyntheticFrames(config, width, height, fps, platform::kPreparedFrames);
+}
+
+TempFolder::TempFolder() {
+    char pattern[] = "/tmp/norvi_bench_XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) {
+        path_ = std::string(pattern) + "/";
+    }
+}
+
+TempFolder::~TempFolder() {
+    if (!path_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+}
+
+FfmpegReference::FfmpegReference(int width, int height, int fps, int quantiser, std::string folder)
+    : width_(width), height_(height), fps_(fps), quantiser_(quantiser), folder_(std::move(folder)) {
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool FfmpegReference::Available() {
+    return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
+}
+
+FILE* FfmpegReference::Start(const std::string& output) {
+    // One thread everywhere: the recorder encodes each channel on one thread too. The scene-change
+    // threshold is the recorder's, so both make the same key frames.
+    std::string command = "exec ffmpeg -nostdin -loglevel error -y -threads 1 -filter_threads 1";
+    command += " -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width_) + "x" +
+               std::to_string(height_) + " -r " + std::to_string(fps_);
+    command += " -i - -vf vflip -threads 1 -c:v msmpeg4v3 -q:v " + std::to_string(quantiser_);
+    command += " -g 20 -bf 0 -sc_threshold 1000000000 -f avi '" + output + "'";
+    return ::popen(command.c_str(), "w");
+}
+
+bool FfmpegReference::Finish(FILE* pipe) {
+    const bool ok = pipe != nullptr && ::pclose(pipe) == 0;
+    failed_ = failed_ || !ok;
+    return ok;
+}
+
+double FfmpegReference::OneFrameRunSeconds(const Frame& frame) {
+    const double start = ChildrenCpuSeconds();
+    FILE* pipe = Start(folder_ + "one.avi");
+    if (pipe != nullptr) {
+        std::fwrite(frame.data(), 1, frame.size(), pipe);
+    }
+    Finish(pipe);
+    return ChildrenCpuSeconds() - start;
+}
+
+double FfmpegReference::BatchSecondsPerFrame(const std::vector<Frame>& frames, int count) {
+    if (frames.empty() || count < 2) {
+        return 0;
+    }
+    const double startUp = OneFrameRunSeconds(frames.front());
+    const double start = ChildrenCpuSeconds();
+    FILE* pipe = Start(folder_ + "batch" + std::to_string(++runs_) + ".avi");
+    bool fed = pipe != nullptr;
+    for (int i = 0; i < count && fed; ++i) {
+        const Frame& frame = frames[size_t(i) % frames.size()];
+        fed = std::fwrite(frame.data(), 1, frame.size(), pipe) == frame.size();
+    }
+    failed_ = failed_ || !fed;
+    Finish(pipe);
+    return (ChildrenCpuSeconds() - start - startUp) / double(count - 1);
+}
+
+double FfmpegReference::LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels,
+                                            double seconds) {
+    if (channels.empty()) {
+        return 0;
+    }
+    const double startUp = OneFrameRunSeconds(channels.front().front());
+    const int count = std::max(2, int(seconds * fps_));
+    const double start = ChildrenCpuSeconds();
+    std::vector<FILE*> pipes;
+    for (size_t ch = 0; ch < channels.size(); ++ch) {
+        pipes.push_back(Start(folder_ + "live" + std::to_string(++runs_) + ".avi"));
+    }
+    // One feeder per process, each frame written when it is due, as a camera delivers it.
+    std::vector<std::thread> feeders;
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t ch = 0; ch < channels.size(); ++ch) {
+        feeders.emplace_back([&, ch] {
+            const std::vector<Frame>& frames = channels[ch];
+            for (int i = 0; i < count && pipes[ch] != nullptr; ++i) {
+                std::this_thread::sleep_until(
+                    begin + std::chrono::microseconds(int64_t(i * 1'000'000.0 / fps_)));
+                const Frame& frame = frames[size_t(i) % frames.size()];
+                if (std::fwrite(frame.data(), 1, frame.size(), pipes[ch]) != frame.size()) {
+                    break;
+                }
+                std::fflush(pipes[ch]);
+            }
+        });
+    }
+    for (std::thread& feeder : feeders) {
+        feeder.join();
+    }
+    for (FILE* pipe : pipes) {
+        Finish(pipe);
+    }
+    const double used = ChildrenCpuSeconds() - start - startUp * double(channels.size());
+    return used / (double(count - 1) * double(channels.size()));
+}
+
+}  // namespace bench

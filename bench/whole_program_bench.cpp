@@ -1,0 +1,382 @@
+// The whole recorder at work: the real main window (offscreen) with its frame road, recording
+// threads and live panes, on synthetic cameras of 640x480 at 15 frames a second recording at
+// 15, their frames drawn ahead of time so that the camera's own drawing is not counted. Two kinds
+// of camera: "prepared" hands out BGR frames (a copy each), "yuyv" keeps them as YUYV and
+// converts every frame as a V4L2 webcam's are. CPU from getrusage over a measuring window after
+// a warm-up, against ffmpeg encoding the same frames on one thread per channel, fed at the same
+// live rate through a pipe, in the same run. Each run pairs one window of the program with one
+// of ffmpeg; the counters are min, median and max over the runs:
+//   core_share       the program's CPU seconds per second: the share of one core (goal: under
+//                    0.25 with four channels recording)
+//   ratio_ffmpeg     core_share against ffmpeg's share for the same channels
+//   record_ms        recording threads' CPU per frame recorded (ffmpeg_ms: ffmpeg's per frame)
+//   record_ratio     record_ms / ffmpeg_ms (goal: at most 1.1)
+//   encoded_share    of the frame times recorded, those that hold an encoded frame (the others
+//                    are repeats of a frame that came while the last one was being written)
+//   gui_share, capture_share, record_share, other_share: the program's threads by role
+//   share_per_camera core_share / cameras (the same for 1 to 4 cameras: cost grows linearly)
+//   rss_mib          resident memory at the end of the window, the cameras' loops of frames
+//                    (16 frames, 14 MiB a camera) included
+// NORVI_BENCH_SECONDS (default 10) sets the window, NORVI_BENCH_RUNS (default 3) the runs.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "dvr/shell/main_dialog.h"
+#include "dvr/video/frame_format.h"
+#include "platform/child_process.h"
+#include "platform/message_box.h"
+#include "platform/video_encoder.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+constexpr int kRate = 15;
+constexpr double kWarmUpSeconds = 3;
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void Pump(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU seconds of this process's threads by role: the UI thread, the capture threads, the
+// recording threads, and the rest (motion poll, Qt's helpers, workers).
+struct ThreadShares {
+    double gui = 0;
+    double capture = 0;
+    double record = 0;
+    double other = 0;
+};
+
+ThreadShares ReadThreadShares() {
+    ThreadShares shares;
+    const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
+    const std::string pid = std::to_string(getpid());
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return shares;
+    }
+    while (const dirent* entry = readdir(tasks)) {
+        const std::string tid = entry->d_name;
+        if (tid == "." || tid == "..") {
+            continue;
+        }
+        std::ifstream file("/proc/self/task/" + tid + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t open = stat.find('(');
+        const size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        const std::string name = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        double utime = 0;
+        double stime = 0;
+        for (int index = 3; rest >> field; ++index) {  // fields counted from 1: state is 3
+            if (index == 14) {
+                utime = std::stod(field);
+            } else if (index == 15) {
+                stime = std::stod(field);
+                break;
+            }
+        }
+        const double seconds = (utime + stime) * tick;
+        if (tid == pid) {
+            shares.gui += seconds;
+        } else if (name.rfind("capture", 0) == 0) {
+            shares.capture += seconds;
+        } else if (name.rfind("record", 0) == 0) {
+            shares.record += seconds;
+        } else {
+            shares.other += seconds;
+            if (std::getenv("NORVI_BENCH_THREADS") != nullptr) {
+                std::fprintf(stderr, "%s %s %.3f\n", tid.c_str(), name.c_str(), seconds);
+            }
+        }
+    }
+    closedir(tasks);
+    return shares;
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The frame times of the recorded files under root, and how many of them hold an encoded frame
+// (the others are repeats).
+struct RecordedFrames {
+    int64_t frameTimes = 0;
+    int64_t encoded = 0;
+};
+
+RecordedFrames CountRecordedFrames(const std::string& root) {
+    RecordedFrames count;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file() || it->path().extension() != ".VEXO") {
+            continue;
+        }
+        AVFormatContext* input = nullptr;
+        if (avformat_open_input(&input, it->path().c_str(), nullptr, nullptr) < 0) {
+            continue;
+        }
+        if (input->nb_streams > 0) {
+            count.frameTimes += input->streams[0]->nb_frames;
+        }
+        AVPacket* packet = av_packet_alloc();
+        while (packet != nullptr && av_read_frame(input, packet) >= 0) {
+            count.encoded += packet->size > 0 ? 1 : 0;
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        avformat_close_input(&input);
+    }
+    return count;
+}
+
+struct ProgramWindow {
+    double coreShare = 0;
+    double recordSecondsPerFrame = 0;
+    ThreadShares shares;  // per second
+    double residentMiB = 0;
+    double encodedShare = 0;  // of the recorded frame times, those encoded (the rest repeats)
+    std::string error;
+};
+
+std::string SettingsText(int cameras) {
+    std::string text;
+    for (int ch = 1; ch <= cameras; ++ch) {
+        text += "[CH" + std::to_string(ch) +
+                "]\r\nRESOLUTION=2\r\nFRAME_RATE=" + std::to_string(kRate) +
+                "\r\nPREVIEW_RATE=" + std::to_string(kRate) + "\r\nTIMESHOW=1\r\n";
+    }
+    return text;
+}
+
+// One window of the program with `cameras` cameras on, each recording when asked.
+ProgramWindow RunProgram(int cameras, const char* frames, bool record, double seconds) {
+    ProgramWindow result;
+    bench::TempFolder program;
+    if (!program.Ok()) {
+        result.error = "no temporary folder";
+        return result;
+    }
+    const ScopedVariable home("HOME", program.Path());
+    const ScopedVariable camerasVariable("NORVI_SYNTHETIC_CAMERAS", std::to_string(cameras));
+    const ScopedVariable framesVariable("NORVI_SYNTHETIC_FRAMES", frames);
+    std::ofstream(program.Path() + "DERUDUZI.dll") << SettingsText(cameras);
+    const platform::ScopedMessageBoxAnswerer quiet(
+        [](const platform::MessageBoxCall&) { return platform::IDOK; });
+    const platform::ScopedProgramLauncher noPrograms([](const std::string&) { return 0L; });
+
+    dvr::DvrEnvironment env(program.Path(),
+                            platform::RegistryStore(program.Path() + "registry.ini"));
+    env.askPassword = [] { return std::optional<std::string>("plumo"); };
+    env.claimCaption = false;
+    auto dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
+    if (!dialog->OnInitDialog()) {
+        result.error = "the program did not start";
+        return result;
+    }
+    dialog->show();
+    for (int ch = 1; ch <= cameras; ++ch) {
+        dialog->OnChannel(ch);
+        dialog->OnCameraOn();
+        if (record) {
+            dialog->OnRecord();
+        }
+    }
+    Pump(kWarmUpSeconds);
+
+    auto recordCpu = [&] {
+        double total = 0;
+        for (int ch = 1; ch <= cameras; ++ch) {
+            std::thread& thread = dialog->m_sync.recordThread[ch];
+            total += thread.joinable()
+                         ? std::max(0.0, bench::ThreadCpuSeconds(thread.native_handle()))
+                         : 0.0;
+        }
+        return total;
+    };
+    auto framesRecorded = [&] {
+        int total = 0;
+        for (int ch = 1; ch <= cameras; ++ch) {
+            total += dialog->m_avi.MainFrameCount(ch);
+        }
+        return total;
+    };
+    const double wallStart = bench::WallSeconds();
+    const double cpuStart = bench::ProcessCpuSeconds();
+    const ThreadShares sharesStart = ReadThreadShares();
+    const double recordStart = recordCpu();
+    const int framesStart = framesRecorded();
+    Pump(seconds);
+    const double wall = bench::WallSeconds() - wallStart;
+    result.coreShare = (bench::ProcessCpuSeconds() - cpuStart) / wall;
+    const ThreadShares sharesEnd = ReadThreadShares();
+    result.shares.gui = (sharesEnd.gui - sharesStart.gui) / wall;
+    result.shares.capture = (sharesEnd.capture - sharesStart.capture) / wall;
+    result.shares.record = (sharesEnd.record - sharesStart.record) / wall;
+    result.shares.other = (sharesEnd.other - sharesStart.other) / wall;
+    const int frameTimes = framesRecorded() - framesStart;
+    const double recordSeconds = recordCpu() - recordStart;
+    result.residentMiB = ResidentMiB();
+    dialog->close();
+    dialog.reset();
+    if (record) {
+        // A slot whose frame came while the last copy was still being written is a repeat, which
+        // costs next to nothing: the cost is per frame encoded.
+        const RecordedFrames files = CountRecordedFrames(program.Path() + "Media_Data");
+        const double encoded = files.frameTimes > 0 ? double(frameTimes) * double(files.encoded) /
+                                                          double(files.frameTimes)
+                                                    : 0;
+        if (encoded <= 0) {
+            result.error = "nothing was recorded";
+        } else {
+            result.recordSecondsPerFrame = recordSeconds / encoded;
+            result.encodedShare = double(files.encoded) / double(files.frameTimes);
+        }
+    }
+    return result;
+}
+
+void WholeProgram(benchmark::State& state, const char* frames, bool record) {
+    const int cameras = int(state.range(0));
+    const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
+    const int runs = bench::EnvironmentInt("NORVI_BENCH_RUNS", 3);
+    bench::TempFolder folder;
+    const bool haveFfmpeg = bench::FfmpegReference::Available();
+    bench::FfmpegReference ffmpeg(dvr::kLargeWidth, dvr::kLargeHeight, kRate,
+                                  platform::QualityToQuantiser(10000), folder.Path());
+    std::vector<double> share, ratio, recordMs, ffmpegMs, recordRatio, gui, capture, recordShare,
+        other, perCamera, rss, encodedShare;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const ProgramWindow ours = RunProgram(cameras, frames, record, seconds);
+            if (!ours.error.empty()) {
+                state.SkipWithError(ours.error.c_str());
+                return;
+            }
+            share.push_back(ours.coreShare);
+            perCamera.push_back(ours.coreShare / cameras);
+            gui.push_back(ours.shares.gui);
+            capture.push_back(ours.shares.capture);
+            recordShare.push_back(ours.shares.record);
+            other.push_back(ours.shares.other);
+            rss.push_back(ours.residentMiB);
+            if (record) {
+                recordMs.push_back(ours.recordSecondsPerFrame * 1000);
+                encodedShare.push_back(ours.encodedShare);
+            }
+            if (!haveFfmpeg || !record) {
+                continue;
+            }
+            // The frames the cameras showed, drawn only now so that the program's window did not
+            // hold them.
+            std::vector<std::vector<bench::Frame>> cameraFrames;
+            for (int ch = 1; ch <= cameras; ++ch) {
+                cameraFrames.push_back(
+                    bench::CameraFrames(ch, dvr::kLargeWidth, dvr::kLargeHeight, kRate));
+            }
+            const double theirs = ffmpeg.LiveSecondsPerFrame(cameraFrames, seconds);
+            if (ffmpeg.Failed() || theirs <= 0) {
+                continue;
+            }
+            const double theirShare = theirs * kRate * cameras;
+            ffmpegMs.push_back(theirs * 1000);
+            ratio.push_back(ours.coreShare / theirShare);
+            if (record) {
+                recordRatio.push_back(ours.recordSecondsPerFrame / theirs);
+            }
+        }
+    }
+    bench::ReportSpread(state, "core_share", share);
+    bench::ReportSpread(state, "share_per_camera", perCamera);
+    bench::ReportSpread(state, "gui_share", gui);
+    bench::ReportSpread(state, "capture_share", capture);
+    bench::ReportSpread(state, "record_share", recordShare);
+    bench::ReportSpread(state, "other_share", other);
+    bench::ReportSpread(state, "rss_mib", rss);
+    bench::ReportSpread(state, "record_ms", recordMs);
+    bench::ReportSpread(state, "encoded_share", encodedShare);
+    bench::ReportSpread(state, "ffmpeg_ms", ffmpegMs);
+    bench::ReportSpread(state, "ratio_ffmpeg", ratio);
+    bench::ReportSpread(state, "record_ratio", recordRatio);
+    if (!record) {
+        return;
+    }
+    if (!haveFfmpeg) {
+        state.SetLabel("ffmpeg not installed: no reference");
+    } else if (ffmpegMs.empty()) {
+        state.SetLabel("ffmpeg failed: no reference");
+    }
+}
+
+void BM_WholeProgramRecording(benchmark::State& state) {
+    WholeProgram(state, "prepared", true);
+}
+BENCHMARK(BM_WholeProgramRecording)
+    ->Arg(4)
+    ->Arg(2)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_WholeProgramRecordingYuyv(benchmark::State& state) {
+    WholeProgram(state, "yuyv", true);
+}
+BENCHMARK(BM_WholeProgramRecordingYuyv)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The cameras shown only: capture and display.
+void BM_WholeProgramLive(benchmark::State& state) {
+    WholeProgram(state, "prepared", false);
+}
+BENCHMARK(BM_WholeProgramLive)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
