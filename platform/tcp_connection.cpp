@@ -186,8 +186,7 @@ void TcpConnection::EndLinger() {
     }
     // Let go outside the socket's own signal: the last reference may delete us.
     QMetaObject::invokeMethod(
-        socket_, [self = std::move(lingering_)]() mutable { self.reset(); },
-        Qt::QueuedConnection);
+        socket_, [self = std::move(lingering_)]() mutable { self.reset(); }, Qt::QueuedConnection);
 }
 
 void TcpConnection::PeerGone() {

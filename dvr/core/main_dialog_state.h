@@ -125,7 +125,7 @@ struct RemoteState {
     Flag webStreamReady{0};          // the web stream thread waits for a frame
     std::atomic<int> webFrameChannel{0};
     PerChannel<std::atomic<int>> mobileRequest{};  // 0 none, 1 snapshot, 2 resend
-    std::atomic<int> mobileSnapshotWidth{0};  // 0 until a phone picks 120, 160 or 240
+    std::atomic<int> mobileSnapshotWidth{0};       // 0 until a phone picks 120, 160 or 240
     PerChannel<Flag> mobileSnapshotIdle{};
     PerChannel<Flag> mobileResendIdle{};
 };

@@ -24,12 +24,12 @@
 #include "dvr/core/program_names.h"
 #include "dvr/core/recorder_settings.h"
 #include "dvr/core/shutdown_order.h"
+#include "dvr/playback/playback_host.h"
 #include "dvr/remote/alarm_control.h"
 #include "dvr/remote/alert_dispatcher.h"
 #include "dvr/remote/alert_worker.h"
 #include "dvr/remote/service_sign_in.h"
 #include "dvr/remote/sms_alert_sender.h"
-#include "dvr/playback/playback_host.h"
 #include "dvr/shell/skin_dialog.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/capture_graph.h"
@@ -345,8 +345,6 @@ public:
     void OnPanel();
     void OnLock();
     void OnUnlock();
-    // Buttons of subsystems still to come: their own checks, then a notice.
-    void RefuseUnavailable(Command command);
     // Runs the command's checks; true (after its message) when the command may not go on.
     bool Refused(Command command);
 

@@ -29,13 +29,6 @@ constexpr int kStatusLabels[kSlots] = {0, IDC_STATUS_LABEL1, IDC_STATUS_LABEL2, 
                                        IDC_STATUS_LABEL4};
 constexpr int kRemoteLabels[kSlots] = {0, IDC_REMOTE_LABEL1, IDC_REMOTE_LABEL2, IDC_REMOTE_LABEL3,
                                        IDC_REMOTE_LABEL4};
-// Buttons whose subsystem is still to come say so.
-void NotYetAvailable(QWidget* owner) {
-    platform::ShowMessageBox(owner, "This function is not available in this version yet.",
-                             platform::Strings::Get(IDS_APP_NAME), platform::MB_OK,
-                             platform::MB_ICONINFORMATION);
-}
-
 constexpr int kCaptionOff = 1;
 constexpr int kCaptionOn = 2;
 constexpr int kStateLive = 1;
@@ -90,12 +83,6 @@ bool CDvrMainDlg::Refused(Command command) {
         ShowRefusal(this, *refusal, m_paths.recordRoot);
     }
     return refusal.has_value();
-}
-
-void CDvrMainDlg::RefuseUnavailable(Command command) {
-    if (!Refused(command)) {
-        NotYetAvailable(this);
-    }
 }
 
 void CDvrMainDlg::OnExit() {

@@ -14,7 +14,6 @@ void CDvrMainDlg::ClearAlarmSuspensions() {
     m_alarm.stopped = 0;
 }
 
-
 void CDvrMainDlg::LogChannelEnd(int ch, int kind, const std::string& text) {
     WriteLog(kind, ch, text);
 }
