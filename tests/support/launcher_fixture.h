@@ -20,6 +20,7 @@
 #include "platform/strings.h"
 #include "resources/strings/lumvik_strings.h"
 #include "resources/strings/norvi_strings.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_database.h"
 #include "tests/support/test_support.h"
 
@@ -57,7 +58,7 @@ inline void AddMember(const testing_support::TestDatabase& database, const std::
     ASSERT_TRUE(rows && rows->size() == 1u) << error;
 }
 
-class LauncherTest : public ::testing::Test {
+class LauncherTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     ScopedLumvikTexts texts;
 
@@ -102,11 +103,6 @@ protected:
     // Where the programs find it with XDG_CONFIG_HOME pointed at config.
     std::string registryFile = config.file("KeldoReriZov/registry.ini");
     int formsShown = 0;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     std::vector<std::string> started;
     long startedPid = 4242;  // 0: the start fails
     platform::ScopedProgramLauncher launcher{[this](const std::string& program) {

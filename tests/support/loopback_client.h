@@ -9,13 +9,9 @@
 #include <optional>
 #include <string>
 
-namespace testing_support {
+#include "tests/support/event_pump.h"
 
-// Turns the event loop until condition holds or the time is up; the condition's last value.
-bool PumpUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
-// Turns the event loop for this long.
-void PumpFor(std::chrono::milliseconds time);
+namespace testing_support {
 
 class LoopbackClient {
 public:

@@ -5,22 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "dvr/shell/main_dialog.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_sound_player.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace alarm_testing {
 
-class AlarmWindowTest : public ::testing::Test {
+class AlarmWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     // settings: the settings file's text; the window starts with it.
     std::unique_ptr<dvr::CDvrMainDlg> Start(const std::string& settings) {
@@ -40,13 +40,8 @@ protected:
     }
 
     static bool PumpUntil(const std::function<bool()>& condition, double seconds) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (!condition() && std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
+        return testing_support::PumpUntil(
+            condition, std::chrono::milliseconds(static_cast<int>(seconds * 1000)));
     }
 
     std::string Log() const {
@@ -68,11 +63,6 @@ protected:
         std::make_shared<testing_support::FakeSoundPlayer>();
     std::shared_ptr<platform::FixedConnectivity> network =
         std::make_shared<platform::FixedConnectivity>(true);
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     std::vector<std::string> started;
     platform::ScopedProgramLauncher launcher{[this](const std::string& path) {
         started.push_back(path);

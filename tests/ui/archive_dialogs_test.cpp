@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -26,9 +25,11 @@
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
 #include "platform/timer_host.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/playback_test_helpers.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace dvr {
@@ -40,12 +41,7 @@ using testing_support::ReadFileBytes;
 using testing_support::WriteFileBytes;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
+    return testing_support::PumpUntil(done, std::chrono::milliseconds(ms));
 }
 
 QAbstractButton* ButtonOf(QWidget* control) {
@@ -61,8 +57,9 @@ std::string LogLine(int kind, int channel, const char* time, const std::string& 
     return EventLogWriter::FormatLine(kind, channel, text, local) + "\r\n";
 }
 
-class ArchiveDialogs : public ::testing::Test {
+class ArchiveDialogs : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
+    ArchiveDialogs() : RecordedMessageBoxes(platform::IDYES) {}
     void SetUp() override {
         host.programFolder = program.str() + "/";
         host.recordRoot = program.str() + "/Media_Data";
@@ -139,12 +136,6 @@ protected:
     std::vector<std::string> printed;
     std::function<void(CBackupDlg&)> driveBackup;
     std::optional<std::pair<bool, bool>> roots;
-    int answer = platform::IDYES;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return answer;
-    }};
 };
 
 TEST_F(ArchiveDialogs, ViewerSearchesTheDayLogsByTabAndKind) {

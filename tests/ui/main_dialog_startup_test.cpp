@@ -15,6 +15,7 @@
 #include "platform/strings.h"
 #include "platform/timer_host.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 using dvr::CDvrMainDlg;
@@ -23,7 +24,7 @@ using testing_support::TempDir;
 
 namespace {
 
-class StartUpTest : public ::testing::Test {
+class StartUpTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     testing_support::ScopedEnglishTexts texts;
 
@@ -54,11 +55,6 @@ protected:
     const dvr::CompressorCatalog* catalog = &dvr::DefaultCompressorCatalog();
     std::optional<std::string> password = "plumo";
     int passwordAsked = 0;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     std::vector<std::string> started;
     platform::ScopedProgramLauncher launcher{[this](const std::string& program) {
         started.push_back(program);

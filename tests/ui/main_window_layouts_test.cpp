@@ -18,11 +18,12 @@
 #include "platform/message_box.h"
 #include "platform/power.h"
 #include "tests/support/avi_test_helpers.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     MainWindowTest() {
         env.clock = &clock;
@@ -48,11 +49,6 @@ protected:
 
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     testing_support::TempDir program;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 6, 14, 10, 30, 0)};
     dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};

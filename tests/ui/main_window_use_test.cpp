@@ -34,6 +34,7 @@
 #include "platform/ui/keep_awake.h"
 #include "platform/ui/tray_icon.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -63,7 +64,7 @@ private:
 constexpr int kStatusLabels[] = {0, dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2,
                                  dvr::IDC_STATUS_LABEL3, dvr::IDC_STATUS_LABEL4};
 
-class MainWindowUseTest : public ::testing::Test {
+class MainWindowUseTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     MainWindowUseTest() {
         env.clock = &clock;
@@ -164,12 +165,6 @@ protected:
 
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
-    std::vector<platform::MessageBoxCall> boxes;
-    int answer = platform::IDOK;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return answer;
-    }};
     std::vector<std::string> opened;
     platform::ScopedHelpOpener help{[this](const std::string& path) {
         opened.push_back(path);

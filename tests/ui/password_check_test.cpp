@@ -9,6 +9,7 @@
 #include "dvr/shell/user_confirm_dlg.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 using dvr::PasswordCheck;
@@ -16,7 +17,7 @@ using dvr::PasswordOutcome;
 
 namespace {
 
-class PasswordCheckTest : public ::testing::Test {
+class PasswordCheckTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     testing_support::ScopedEnglishTexts texts;
     // Answers the prompt from the script; an empty optional is Cancel.
@@ -41,11 +42,6 @@ protected:
     platform::RegistryStore registry{dir.file("registry.ini")};
     std::deque<std::optional<std::string>> script;
     int asked = 0;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
 };
 
 TEST_F(PasswordCheckTest, FreshInstallAcceptsTheDefaultAndStoresItEncoded) {

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,8 +31,10 @@
 #include "dvr/playback/ui/player_dlg.h"
 #include "platform/message_box.h"
 #include "platform/timer_host.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/playback_test_helpers.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace dvr {
@@ -54,16 +55,12 @@ QString ScreenshotPath(const QString& name) {
 }
 
 bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
+    return testing_support::PumpUntil(done, std::chrono::milliseconds(ms));
 }
 
-class PlayerDialog : public ::testing::Test {
+class PlayerDialog : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
+    PlayerDialog() : RecordedMessageBoxes(platform::IDYES) {}
     void SetUp() override {
         host.recordRoot = (tree.path() / "rec").string();
         host.backupRoot = (tree.path() / "bak").string();
@@ -144,12 +141,6 @@ protected:
     std::string stillPath;
     std::string openPath;
     std::string pickedDate;
-    int answer = platform::IDYES;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return answer;
-    }};
 };
 
 TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {

@@ -11,12 +11,13 @@
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace dvr {
 namespace {
 
-class MainWindowPlayer : public ::testing::Test {
+class MainWindowPlayer : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     DvrEnvironment Environment() {
         DvrEnvironment env(program.str() + "/", platform::RegistryStore(config.file("reg.ini")));
@@ -32,11 +33,6 @@ protected:
     testing_support::TempDir config;
     testing_support::FakeStorage storage;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 12, 9, 5, 30, 0)};
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     platform::ScopedProgramLauncher launcher{[](const std::string&) { return 0L; }};
 };
 

@@ -25,6 +25,7 @@
 #include "dvr/playback/ui/report_printer.h"
 #include "platform/message_box.h"
 #include "tests/support/fake_playback_host.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace dvr {
@@ -55,7 +56,7 @@ int Count(const std::string& text, const std::string& what) {
     return count;
 }
 
-class ReportPrinting : public ::testing::Test {
+class ReportPrinting : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     void SetUp() override {
         if (QStandardPathsFind("pdftotext").empty()) {
@@ -112,11 +113,6 @@ protected:
     testing_support::TempDir folder;
     testing_support::FakePlaybackHost host;
     QWidget window;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
 };
 
 TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {

@@ -14,6 +14,7 @@
 #include "dvr/core/control_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 using dvr::CReservationDlg;
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kMon = 2, kTue = 3;
 
-class ReservationDlgTest : public ::testing::Test {
+class ReservationDlgTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     QCheckBox* Check(int id) { return qobject_cast<QCheckBox*>(dialog.Control(id)); }
     QComboBox* Combo(int id) { return qobject_cast<QComboBox*>(dialog.Control(id)); }
@@ -55,11 +56,6 @@ protected:
     dvr::ReservationStore store{file, options, [this](int ch, const std::string& text) {
                                     logged.push_back(std::to_string(ch) + text);
                                 }};
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     CReservationDlg dialog{store};
 };
 

@@ -2,7 +2,6 @@
 // synthetic camera and a clock the test sets.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -11,7 +10,9 @@
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "tests/support/avi_test_helpers.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_storage.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +23,7 @@ namespace {
 // 2024-03-05 is a Tuesday (weekday 3).
 constexpr int kTuesday = 3;
 
-class ScheduleWindowTest : public ::testing::Test {
+class ScheduleWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     ScheduleWindowTest() {
         env.clock = &clock;
@@ -53,12 +54,7 @@ protected:
     }
     template <typename Condition>
     bool PumpUntil(Condition condition, int milliseconds) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (!condition() && std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return condition();
+        return testing_support::PumpUntil(condition, std::chrono::milliseconds(milliseconds));
     }
     std::vector<fs::path> FilesUnder(const std::string& folder) {
         std::vector<fs::path> files;
@@ -75,11 +71,6 @@ protected:
 
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "1"};
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     testing_support::TempDir program;
     testing_support::FakeStorage storage;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2024, 3, 5, 7, 59, 0)};

@@ -14,6 +14,7 @@
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/window_directory.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool Alive(long pid) {
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
 }
 
-class SettingsProgramStart : public ::testing::Test {
+class SettingsProgramStart : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     void InstallProgram() {
         std::filesystem::copy_file(BuiltSettingsProgram(), program.file(dvr::kSettingsProgramFile));
@@ -42,11 +43,6 @@ protected:
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv offscreen{"QT_QPA_PLATFORM", "offscreen"};
     TempDir program;
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     dvr::DvrEnvironment Environment() {
         dvr::DvrEnvironment env(program.str() + "/",
                                 platform::RegistryStore(program.file("r.ini")));

@@ -15,6 +15,7 @@
 #include "platform/window_directory.h"
 #include "settings_app/reload_request.h"
 #include "settings_app/settings_editor.h"
+#include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ T Pump(std::future<T>& future) {
     return future.get();
 }
 
-class SettingsReloadWindow : public ::testing::Test {
+class SettingsReloadWindow : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     SettingsReloadWindow() {
         env.clock = &clock;
@@ -45,11 +46,6 @@ protected:
 
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "2"};
-    std::vector<platform::MessageBoxCall> boxes;
-    platform::ScopedMessageBoxAnswerer answerer{[this](const platform::MessageBoxCall& call) {
-        boxes.push_back(call);
-        return platform::IDOK;
-    }};
     testing_support::TempDir program;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 6, 14, 10, 30, 5)};
     dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};
