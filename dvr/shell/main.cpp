@@ -2,7 +2,9 @@
 #include <QApplication>
 
 #include "dvr/shell/app.h"
+#include "platform/strings.h"
 #include "platform/ui/message_box_dialog.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/window_forward.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +12,7 @@ int main(int argc, char** argv) {
     platform::ui::UseOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     application.setApplicationName("NORVI");
+    const platform::ui::QtTranslations qtTexts(platform::Strings::LanguageFromLocale());
     platform::ui::InstallWidgetMessageBoxes();
     dvr::CDvrApp app;
     const int code = app.InitInstance();

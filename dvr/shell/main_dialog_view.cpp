@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <QTextLayout>
+#include <QtMath>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/rotation_step.h"
@@ -37,11 +39,26 @@ constexpr int kCaptionWeb = 6;
 constexpr int kCaptionMobile = 7;
 constexpr int kCaptionClearRemote = 11;
 
+// The template's captions are 8 units high, a Latin line; a Korean or Japanese line, drawn in
+// a CJK font, is taller. The caption grows downwards (into the gap before the next one) until
+// its whole line shows.
+void FitLineHeight(QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const int needed = qCeil(line.height()) + label.height() - label.contentsRect().height();
+    if (needed > label.height()) {
+        label.resize(label.width(), needed);
+    }
+}
+
 void SetLabelText(QWidget* widget, const std::string& text) {
     // Hide, set, show: the skin behind a transparent label is painted again.
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->hide();
         label->setText(QString::fromStdString(text));
+        FitLineHeight(*label);
         label->show();
     }
 }

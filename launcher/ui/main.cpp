@@ -6,6 +6,7 @@
 #include "launcher/ui/sign_in_form.h"
 #include "platform/strings.h"
 #include "platform/ui/message_box_dialog.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/window_forward.h"
 #include "resources/strings/lumvik_strings.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     platform::ui::UseOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     application.setApplicationName("Lumvik");
+    const platform::ui::QtTranslations qtTexts(platform::Strings::LanguageFromLocale());
     platform::Strings::Install(resources::LumvikStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
     platform::ui::InstallWidgetMessageBoxes();

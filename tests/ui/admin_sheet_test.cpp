@@ -9,6 +9,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "tests/ui/admin_sheet_fixture.h"
+#include "tests/ui/screenshots.h"
 
 namespace {
 
@@ -44,6 +45,22 @@ TEST_F(AdminSheetTest, TheAdminButtonOpensTheSheetWithItsPagesInOrder) {
     dialog->OnLock();
     dialog->Button(dvr::IDC_ADMIN)->click();
     EXPECT_EQ(BoxTexts().back(), "The VEXO DVR server is locked, so you cannot change functions. ");
+}
+
+TEST_F(AdminSheetTest, EveryPageIsPhotographedAsItShows) {
+    StartWindow("", 2);
+    dvr::CMyPropertySheet& s = OpenSheet();
+    s.show();
+    const char* pictures[] = {"admin_record", "admin_paths", "admin_channel", "admin_time",
+                              "admin_service"};
+    ASSERT_EQ(s.Tabs()->count(), int(std::size(pictures)));
+    for (int page = 0; page < s.Tabs()->count(); ++page) {
+        s.Tabs()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(s.Tabs()->currentWidget()->isVisible()) << pictures[page];
+        EXPECT_TRUE(testing_support::SaveGuidePicture(s, pictures[page]));
+    }
+    s.CancelButton()->click();
 }
 
 TEST_F(AdminSheetTest, OkWritesLogsAndShowsWhatThePagesChanged) {

@@ -11,19 +11,35 @@
 #include "platform/profile_file.h"
 #include "platform/timer_host.h"
 #include "tests/ui/alarm_window_fixture.h"
+#include "tests/ui/screenshots.h"
 
 namespace {
 
 using alarm_testing::AlarmWindowTest;
 
-std::vector<QString> NoticeTexts() {
-    std::vector<QString> texts;
+std::vector<dvr::CPopupNotifyWnd*> Notices() {
+    std::vector<dvr::CPopupNotifyWnd*> notices;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* notice = qobject_cast<dvr::CPopupNotifyWnd*>(widget)) {
-            texts.push_back(notice->Text());
+            notices.push_back(notice);
         }
     }
+    return notices;
+}
+
+std::vector<QString> NoticeTexts() {
+    std::vector<QString> texts;
+    for (dvr::CPopupNotifyWnd* notice : Notices()) {
+        texts.push_back(notice->Text());
+    }
     return texts;
+}
+
+// The lower part of the window: the channels' lower edge and the bottom bar with the alarm
+// picture, the stop button and the restart control.
+QRect BottomBar(dvr::CDvrMainDlg& dialog) {
+    const int top = dialog.Control(dvr::IDC_ALARM_PICTURE)->geometry().top() - 60;
+    return QRect(0, top, dialog.width(), dialog.height() - top);
 }
 
 TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestart) {
@@ -44,6 +60,11 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     const QString notice = " [03/05 14:07:09] Ch1\nMotion is detected";
     EXPECT_TRUE(PumpUntil([&] { return !NoticeTexts().empty(); }, 5));
     EXPECT_EQ(NoticeTexts(), std::vector<QString>{notice});
+    dialog->show();
+    EXPECT_TRUE(testing_support::SaveGuidePicture(*dialog, "alarm_lit", BottomBar(*dialog)));
+    // The notice rises into view; its picture is taken once it stands whole (100 pixels).
+    EXPECT_TRUE(PumpUntil([&] { return Notices().front()->height() >= 100; }, 5));
+    EXPECT_TRUE(testing_support::SaveGuidePicture(*Notices().front(), "alarm_notice"));
 
     // The stop button, after the password: silent, the options suspended, the restart shown.
     dialog->Button(dvr::IDC_ALARM_STOP)->click();
@@ -52,6 +73,7 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_PICTURE)->isHidden());
     EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_STOP)->isHidden());
     EXPECT_FALSE(dialog->Control(dvr::IDC_ALARM_RESTART)->isHidden());
+    EXPECT_TRUE(testing_support::SaveGuidePicture(*dialog, "alarm_restart", BottomBar(*dialog)));
     EXPECT_EQ(platform::ProfileFile(program.file("DERUDUZI.dll")).Find("CH1MOTION", "SOUND"), "0");
     EXPECT_TRUE(Logged(":SYS- Alert stops.\r\n"));
     EXPECT_TRUE(boxes.empty());
@@ -66,6 +88,10 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     EXPECT_FALSE(dialog->Control(dvr::IDC_ALARM_STOP)->isHidden());
     EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_RESTART)->isHidden());
     dialog->OnMotion();  // off
+    // The notice would stand for seconds more: it goes with the test.
+    for (dvr::CPopupNotifyWnd* shown : Notices()) {
+        delete shown;
+    }
 }
 
 TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarmUnlessLocked) {

@@ -10,6 +10,7 @@
 #include "launcher/string_ids.h"
 #include "tests/support/launcher_fixture.h"
 #include "tests/support/launcher_form_driver.h"
+#include "tests/ui/screenshots.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ TEST_F(SignInFormTest, ControlsInEachLanguage) {
         EXPECT_EQ(form.Edit2()->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(form.OkBtn()->font().bold());
         EXPECT_FALSE(form.windowFlags() & Qt::WindowCloseButtonHint);
+        if (c.language == Language::English) {
+            EXPECT_TRUE(testing_support::SaveGuidePicture(form, "sign_in_form"));
+        }
         // Tab order: ID, password, OK, Cancel.
         EXPECT_EQ(form.Edit1()->nextInFocusChain(), form.Edit2());
         EXPECT_EQ(form.Edit2()->nextInFocusChain(), form.OkBtn());

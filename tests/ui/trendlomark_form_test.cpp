@@ -11,6 +11,7 @@
 #include "platform/timer_host.h"
 #include "settings_app/control_ids.h"
 #include "settings_app/timer_ids.h"
+#include "tests/ui/screenshots.h"
 #include "tests/ui/trendlomark_form_fixture.h"
 
 namespace {
@@ -58,6 +59,30 @@ TEST_F(TrendlomarkForm, OnlyChannelsWithALiveCameraOpen) {
     EXPECT_EQ(boxes[0].text, "Bmp error!");
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_TRUE(View().Snapshot().isNull());
+}
+
+TEST_F(TrendlomarkForm, EveryTabIsPhotographedAsItShows) {
+    for (int ch = 1; ch <= 4; ++ch) {
+        WriteSnapshot(ch);
+    }
+    Start(
+        "[CAMAREA]\r\nCAM1=1\r\nCAM2=1\r\nCAM3=1\r\nCAM4=1\r\n"
+        "[CH2MOTION]\r\nTOPX=220\r\nTOPY=170\r\nBOTTOMX=90\r\nBOTTOMY=60\r\nSOUND=1\r\n");
+    Frame().show();
+    const char* pictures[] = {"trendlomark_common", "trendlomark_ch1", "trendlomark_channel",
+                              "trendlomark_ch3", "trendlomark_ch4"};
+    ASSERT_EQ(Tabs()->count(), int(std::size(pictures)));
+    for (int tab = 0; tab < Tabs()->count(); ++tab) {
+        OpenTab(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(View().CurrentTab(), tab);
+        const QString name = pictures[tab];
+        // Channel 2's page, with its drawn area, and the common page go into the user guide.
+        EXPECT_TRUE(name == "trendlomark_common" || name == "trendlomark_channel"
+                        ? testing_support::SaveGuidePicture(Frame(), name)
+                        : testing_support::SaveScreenshot(Frame(), name));
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(TrendlomarkForm, ChannelPageShowsTheStoredValuesAndThePictureWithTheArea) {

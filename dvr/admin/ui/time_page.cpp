@@ -63,8 +63,10 @@ void CMyPropertyPage2::BuildControls() {
         m_minute->addItem(Padded(i * kMinuteStep) + min);
     }
     m_fileLength = DropList(IDC_TIME_FILE_LENGTH);
+    // A length in hours, not an hour of the day: "12시간", not "12시".
+    const QString hours = Text(IDS_DLG_TIME_HOURS);
     for (int h = 1; h <= kMaxFileHours; ++h) {
-        m_fileLength->addItem(QString::number(h) + hr);
+        m_fileLength->addItem(QString::number(h) + hours);
     }
     m_rotation = DropList(IDC_TIME_ROTATION);
     const QString sec = Text(IDS_DLG_TIME_SEC);

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "dvr/core/string_ids.h"
+#include "dvr/playback/ui/cjk_print_font.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 
@@ -60,10 +61,27 @@ bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     return CPrintJobBase::PrepareJob(info, skipDialog);
 }
 
+QString CReportPrinter::PrintedText() const {
+    QString text = QString::fromStdString(m_options.headerText + m_options.footerText);
+    for (const QString& title : m_titles) {
+        text += title;
+    }
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        for (int column = 0; column < m_list->columnCount(); ++column) {
+            text += m_list->topLevelItem(row)->text(column);
+        }
+    }
+    return text;
+}
+
 bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     m_headerFont = QFont(QString::fromStdString(m_options.headerFace), m_options.headerSize);
     m_bodyFont = QFont(QString::fromStdString(m_options.bodyFace), m_options.bodySize);
     m_footerFont = QFont(QString::fromStdString(m_options.footerFace), m_options.footerSize);
+    const QString printed = PrintedText();
+    m_headerFont = CjkPrintFont(m_headerFont, printed);
+    m_bodyFont = CjkPrintFont(m_bodyFont, printed);
+    m_footerFont = CjkPrintFont(m_footerFont, printed);
     m_headerLine = QFontMetrics(m_headerFont, &printer).height() + kLineRoom;
     m_bodyLine = QFontMetrics(m_bodyFont, &printer).height() + kLineRoom;
     m_footerLine = QFontMetrics(m_footerFont, &printer).height();

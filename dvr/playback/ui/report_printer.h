@@ -42,6 +42,9 @@ protected:
     void PrintPage(QPainter& painter, PrintInfo& info) override;
 
 private:
+    // Every text the report prints, for the choice of a font that covers it.
+    QString PrintedText() const;
+
     QTreeWidget* m_list = nullptr;
     PrintOptions m_options;
     std::vector<int> m_widths;

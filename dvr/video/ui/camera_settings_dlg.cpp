@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dvr/core/string_ids.h"
+#include "dvr/video/camera_control_names.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -46,7 +47,7 @@ CCameraSettingsDlg::CCameraSettingsDlg(const QString& title,
         if (control.kind == CaptureControlKind::kButton) {
             form->addRow(QString(), editor);
         } else {
-            form->addRow(QString::fromStdString(control.name), editor);
+            form->addRow(QString::fromStdString(CameraControlName(control)), editor);
         }
     }
     if (m_controls.empty()) {
@@ -85,7 +86,7 @@ QWidget* CCameraSettingsDlg::MakeEditor(const CaptureControl& control) {
             return list;
         }
         case CaptureControlKind::kButton: {
-            auto* button = new QPushButton(QString::fromStdString(control.name));
+            auto* button = new QPushButton(QString::fromStdString(CameraControlName(control)));
             connect(button, &QPushButton::clicked, this, [this, id] { Change(id, 1); });
             return button;
         }

@@ -1,0 +1,21 @@
+# Every picture the user guide shows lies beside it in the program folder once the window tests
+# have run (they take the pictures from the real windows).
+# Usage: cmake -DGUIDE=<program folder>/NORVI.html -P CheckGuidePictures.cmake
+file(READ "${GUIDE}" guide)
+get_filename_component(folder "${GUIDE}" DIRECTORY)
+string(REGEX MATCHALL "src=\"images/[a-z0-9_]+\\.png\"" pictures "${guide}")
+list(LENGTH pictures count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the user guide ${GUIDE} shows no picture")
+endif()
+set(missing "")
+foreach(picture IN LISTS pictures)
+  string(REGEX REPLACE "src=\"(images/[a-z0-9_]+\\.png)\"" "\\1" path "${picture}")
+  if(NOT EXISTS "${folder}/${path}")
+    list(APPEND missing "${path}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "pictures of the user guide that no test wrote: ${missing}")
+endif()
+message(STATUS "all ${count} pictures of the user guide are there")

@@ -1,0 +1,73 @@
+#include "tests/ui/screenshots.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+
+namespace testing_support {
+
+namespace {
+
+constexpr const char* kGuidePictures[] = {
+    "main_window",        "admin_record",        "admin_paths",  "admin_channel",   "admin_time",
+    "admin_service",      "reservation",         "player",       "file_delete",     "backup",
+    "event_log",          "print_options",       "alarm_lit",    "alarm_notice",    "alarm_restart",
+    "trendlomark_common", "trendlomark_channel", "sign_in_form", "camera_settings",
+};
+
+}  // namespace
+
+std::span<const char* const> GuidePictures() {
+    return kGuidePictures;
+}
+
+QString ScreenshotPath(const QString& file) {
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(file);
+}
+
+QString BuiltProgramFolder() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../program");
+}
+
+bool SaveScreenshot(QWidget& widget, const QString& name, const QRect& area) {
+    const QImage picture = widget.grab(area.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : area)
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y) {
+        for (int x = 0; x < picture.width() && !drawn; ++x) {
+            drawn = picture.pixel(x, y) != picture.pixel(0, 0);
+        }
+    }
+    if (!drawn) {
+        ADD_FAILURE() << "the picture " << name.toStdString() << " shows nothing";
+        return false;
+    }
+    return picture.save(ScreenshotPath(name + ".png"));
+}
+
+bool SaveGuidePicture(QWidget& widget, const QString& name, const QRect& area) {
+    const auto& names = kGuidePictures;
+    if (std::find(std::begin(names), std::end(names), name.toStdString()) == std::end(names)) {
+        ADD_FAILURE() << "not a picture of the user guide: " << name.toStdString();
+        return false;
+    }
+    if (!SaveScreenshot(widget, name, area)) {
+        return false;
+    }
+    const QString images = QDir(BuiltProgramFolder()).filePath("images");
+    QDir().mkpath(images);
+    const QString target = QDir(images).filePath(name + ".png");
+    QFile::remove(target);
+    return QFile::copy(ScreenshotPath(name + ".png"), target);
+}
+
+}  // namespace testing_support
