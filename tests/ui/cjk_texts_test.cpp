@@ -181,35 +181,37 @@ int LineHeight(const QLabel& label) {
     return qCeil(line.height());
 }
 
-TEST_F(CjkWindow, StatusCaptionsHoldAWholeLine) {
-    for (const LanguageCase& c : kCjk) {
-        SCOPED_TRACE(c.code);
-        platform::Strings::SetLanguage(c.language);
-        StartWindow("", 4);
-        dialog->show();
-        dialog->OnChannel(2);
-        dialog->OnRecord();
-        dialog->OnChannel(3);
-        dialog->OnMotion();
-        QCoreApplication::processEvents();
-        for (int id : {dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2, dvr::IDC_STATUS_LABEL3,
-                       dvr::IDC_STATUS_LABEL4}) {
-            auto* label = qobject_cast<QLabel*>(dialog->Control(id));
-            ASSERT_NE(label, nullptr);
-            ASSERT_FALSE(label->text().isEmpty()) << id;
-            EXPECT_GE(label->contentsRect().height(), LineHeight(*label))
-                << label->text().toStdString();
-        }
-        EXPECT_TRUE(testing_support::SaveScreenshot(
-            *dialog, QString("main_window_captions_") + c.code,
-            dialog->Control(dvr::IDC_STATUS_LABEL1)->geometry().adjusted(-30, -30, 90, 80)));
-        dialog->OnChannel(2);
-        dialog->OnRecord();
-        dialog->OnChannel(3);
-        dialog->OnMotion();
-        dialog.reset();
+class CjkCaptions : public admin_testing::AdminSheetTest,
+                    public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLine) {
+    platform::Strings::SetLanguage(GetParam().language);
+    StartWindow("", 4);
+    dialog->show();
+    dialog->OnChannel(2);
+    dialog->OnRecord();
+    dialog->OnChannel(3);
+    dialog->OnMotion();
+    QCoreApplication::processEvents();
+    for (int id : {dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2, dvr::IDC_STATUS_LABEL3,
+                   dvr::IDC_STATUS_LABEL4}) {
+        auto* label = qobject_cast<QLabel*>(dialog->Control(id));
+        ASSERT_NE(label, nullptr);
+        ASSERT_FALSE(label->text().isEmpty()) << id;
+        EXPECT_GE(label->contentsRect().height(), LineHeight(*label))
+            << label->text().toStdString();
     }
+    EXPECT_TRUE(testing_support::SaveScreenshot(
+        *dialog, QString("main_window_captions_") + GetParam().code,
+        dialog->Control(dvr::IDC_STATUS_LABEL1)->geometry().adjusted(-30, -30, 90, 80)));
+    dialog->OnChannel(2);
+    dialog->OnRecord();
+    dialog->OnChannel(3);
+    dialog->OnMotion();
 }
+
+INSTANTIATE_TEST_SUITE_P(KoreanAndJapanese, CjkCaptions, ::testing::ValuesIn(kCjk),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 // The event-log viewer in Japanese prints its list to PDF; pdftotext reads back what it shows.
 TEST(CjkPrinting, JapaneseReportCopiesAsWritten) {
