@@ -47,6 +47,18 @@ protected:
         return graph.CopyPicture(picture) ? ReadFrameNumber(picture, kWidth, kHeight) : -2;
     }
 
+    // Plays at 16 times normal until the graph says it has reached the end (or 100 ticks).
+    static TickResult PlayFastToTheEnd(CPlaybackGraph& graph, platform::ManualClock& clock) {
+        graph.SetRate(16);
+        graph.Run();
+        TickResult result = TickResult::Same;
+        for (int i = 0; i < 100 && result != TickResult::End; ++i) {
+            clock.AdvanceMonotonic(0.033);
+            result = graph.Tick();
+        }
+        return result;
+    }
+
     static inline testing_support::TempDir* folder_ = nullptr;
     static inline std::string path_;
 };
@@ -226,14 +238,7 @@ TEST_F(PlaybackFile, AFileWithoutIndexIsCountedAndSeekedByItsFrames) {
     CPlaybackGraph graph(clock);
     ASSERT_TRUE(graph.BuildPlaybackGraph(cut)) << graph.Error();
     EXPECT_EQ(graph.TotalFrames(), kFrames);
-    graph.SetRate(16);
-    graph.Run();
-    TickResult result = TickResult::Same;
-    for (int i = 0; i < 100 && result != TickResult::End; ++i) {
-        clock.AdvanceMonotonic(0.033);
-        result = graph.Tick();
-    }
-    EXPECT_EQ(result, TickResult::End);
+    EXPECT_EQ(PlayFastToTheEnd(graph, clock), TickResult::End);
     EXPECT_EQ(Shown(graph), kFrames - 1);
 }
 
@@ -246,14 +251,7 @@ TEST_F(PlaybackFile, AStreamThatEndsBeforeItsCountEndsPlaybackThere) {
     platform::ManualClock clock;
     CPlaybackGraph graph(clock);
     ASSERT_TRUE(graph.BuildPlaybackGraph(cut)) << graph.Error();
-    graph.SetRate(16);
-    graph.Run();
-    TickResult result = TickResult::Same;
-    for (int i = 0; i < 100 && result != TickResult::End; ++i) {
-        clock.AdvanceMonotonic(0.033);
-        result = graph.Tick();
-    }
-    EXPECT_EQ(result, TickResult::End);
+    EXPECT_EQ(PlayFastToTheEnd(graph, clock), TickResult::End);
     EXPECT_EQ(graph.State(), PlaybackState::Paused);
     EXPECT_LT(graph.CurrentFrame(), kFrames - 1);
     EXPECT_EQ(Shown(graph), graph.CurrentFrame());
