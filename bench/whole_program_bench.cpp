@@ -86,7 +86,7 @@ void Pump(double seconds) {
 }
 
 // CPU seconds of this process's threads by role: the UI thread, the capture threads, the
-// recording threads, and the rest (motion poll, Qt's helpers, workers).
+// recording threads, the file flush thread and the rest (motion poll, Qt's helpers, workers).
 struct ThreadShares {
     double gui = 0;
     double capture = 0;
@@ -128,7 +128,14 @@ ThreadShares ReadThreadShares() {
                 break;
             }
         }
-        const double seconds = (utime + stime) * tick;
+        double seconds = (utime + stime) * tick;
+        // Nanoseconds on the processor where the kernel keeps them: a thread that runs for
+        // less than a tick in a window still counts.
+        std::ifstream schedstat("/proc/self/task/" + tid + "/schedstat");
+        double onCpuNanoseconds = 0;
+        if (schedstat >> onCpuNanoseconds) {
+            seconds = onCpuNanoseconds * 1e-9;
+        }
         if (tid == pid) {
             shares.gui += seconds;
         } else if (name.rfind("capture", 0) == 0) {
