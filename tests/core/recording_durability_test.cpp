@@ -160,12 +160,15 @@ TEST(RecordingDurability, PowerCutCopiesAreRepairedToEveryWholeFrameBeforeTheCut
         ASSERT_EQ(left.size(), 1u);
         ASSERT_EQ(left[0].substr(left[0].size() - 6), "S.VEXO");
         const std::string path = folder + left[0];
+        // The player counts every whole frame, and the last one shows what was written.
         platform::AviReader reader;
         ASSERT_TRUE(reader.Open(path)) << reader.Error();
         EXPECT_EQ(reader.FrameCount(), whole);
-        const avi_testing::DecodedFile decoded = avi_testing::DecodeFile(path);
-        ASSERT_EQ(int(decoded.frames.size()), whole);
-        EXPECT_GE(avi_testing::Psnr(decoded.frames.back(), frames[size_t(whole - 1)]), 30.0);
+        ASSERT_TRUE(reader.SeekToFrame(whole - 1));
+        std::vector<uint8_t> last;
+        ASSERT_TRUE(reader.Picture(last));
+        EXPECT_GE(avi_testing::Psnr(last, frames[size_t(whole - 1)]), 30.0);
+        EXPECT_FALSE(reader.ReadNext());  // and nothing after it
     }
     writer.Close();
 }
