@@ -153,9 +153,10 @@ void RecordingControl::CloseAndName(int ch, char kind) {
 }
 
 namespace {
-// A file that keeps its open name (the rename failed) keeps its marker for the next start.
+// A file that keeps its open name (the rename failed) keeps its marker for the next start;
+// a named one never has one left beside it, whatever it was.
 void NameClosedFile(std::string& fileStem, const std::tm& end, char kind) {
-    if (GiveFinalName(fileStem, end, kind) && kind == kMotionKind) {
+    if (GiveFinalName(fileStem, end, kind)) {
         RemoveMotionMarker(fileStem);
     }
     fileStem.clear();
