@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace platform {
 
 bool SyncFolder(const std::string& folder) {
@@ -81,11 +83,16 @@ size_t FileFlusher::Files() const {
 
 void FileFlusher::Run(Worker& worker) {
     NameThisThread("file flush");
+    // Passes start a period apart, however long the disk takes with one.
+    auto next = std::chrono::steady_clock::now() + period_;
     while (worker.Running()) {
-        worker.WaitForWake(period_);
-        if (worker.Running()) {
-            FlushAll();
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next) {
+            worker.WaitForWake(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+            continue;  // asks again whether it is time, or whether to end
         }
+        next = std::max(next + period_, now);
+        FlushAll();
     }
 }
 
