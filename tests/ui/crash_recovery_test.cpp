@@ -132,29 +132,39 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     child.kill();  // SIGKILL: no close, no index
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+    // And one that an earlier kill left before its first frame: no footage in it.
+    fs::create_directories(root + "/2026010100/CH1");
+    testing_support::WriteFileBytes(root + "/2026010100/CH1/2026-01-01 00h00m00s.avi", "RIFF");
 
-    // The next start finishes them.
+    // The next start finishes them; the one after finds nothing left open.
     testing_support::ScopedEnglishTexts texts;
     platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
-    {
+    for (int start = 0; start < 2; ++start) {
         dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
         ASSERT_TRUE(restarted.OnInitDialog());
     }  // the window waits for the repairs before it goes
     ExpectFourFinishedFiles(root);
-    // One line for the abnormal end, one for each file repaired.
+    // One line for the abnormal end, one for each file repaired, one for the empty file removed.
     std::string log;
     for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
         log += testing_support::ReadFileBytes(file.string());
     }
-    EXPECT_NE(log.find("SYS- The program did not end normally last time. Files left open: 4\r\n"),
-              std::string::npos)
+    const auto count = [&log](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos;
+             at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("SYS- The program did not end normally last time. Files left open: 5\r\n"), 1u)
         << log;
-    std::size_t repaired = 0;
-    for (std::size_t at = log.find("SYS- Recording repaired "); at != std::string::npos;
-         at = log.find("SYS- Recording repaired ", at + 1)) {
-        ++repaired;
-    }
-    EXPECT_EQ(repaired, 4u) << log;
+    EXPECT_EQ(count("did not end normally"), 1u) << log;
+    EXPECT_EQ(count("SYS- Recording repaired "), 4u) << log;
+    EXPECT_EQ(count("SYS- Recording without a whole frame removed " + root +
+                    "/2026010100/CH1/2026-01-01 00h00m00s.avi\r\n"),
+              1u)
+        << log;
 }
 
 // Motion clips stay clips: killed while four clips are open, the next start names them "M";
