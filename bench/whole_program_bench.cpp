@@ -17,6 +17,12 @@
 //   share_per_camera core_share / cameras (the same for 1 to 4 cameras: cost grows linearly)
 //   rss_mib          resident memory at the end of the window, the cameras' loops of frames
 //                    (16 frames, 14 MiB a camera) included
+//   flush_share      the file flush thread's share of a core (it pushes each open file to the
+//                    disk once a second; goal: under 0.01 for four channels)
+// BM_WholeProgramFlushCost runs each window twice, with the flushes and without, alternating:
+//   core_share_flush, core_share_no_flush  the program's share of a core either way
+//   flush_ratio      core_share_flush / core_share_no_flush (per pair of windows)
+//   flush_cost       core_share_flush - core_share_no_flush (per pair: noise included)
 // NORVI_BENCH_SECONDS (default 10) sets the window, NORVI_BENCH_RUNS (default 3) the runs.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -80,11 +86,12 @@ void Pump(double seconds) {
 }
 
 // CPU seconds of this process's threads by role: the UI thread, the capture threads, the
-// recording threads, and the rest (motion poll, Qt's helpers, workers).
+// recording threads, the file flush thread and the rest (motion poll, Qt's helpers, workers).
 struct ThreadShares {
     double gui = 0;
     double capture = 0;
     double record = 0;
+    double flush = 0;
     double other = 0;
 };
 
@@ -121,13 +128,22 @@ ThreadShares ReadThreadShares() {
                 break;
             }
         }
-        const double seconds = (utime + stime) * tick;
+        double seconds = (utime + stime) * tick;
+        // Nanoseconds on the processor where the kernel keeps them: a thread that runs for
+        // less than a tick in a window still counts.
+        std::ifstream schedstat("/proc/self/task/" + tid + "/schedstat");
+        double onCpuNanoseconds = 0;
+        if (schedstat >> onCpuNanoseconds) {
+            seconds = onCpuNanoseconds * 1e-9;
+        }
         if (tid == pid) {
             shares.gui += seconds;
         } else if (name.rfind("capture", 0) == 0) {
             shares.capture += seconds;
         } else if (name.rfind("record", 0) == 0) {
             shares.record += seconds;
+        } else if (name == "file flush") {
+            shares.flush += seconds;
         } else {
             shares.other += seconds;
             if (std::getenv("NORVI_BENCH_THREADS") != nullptr) {
@@ -200,7 +216,8 @@ std::string SettingsText(int cameras) {
 }
 
 // One window of the program with `cameras` cameras on, each recording when asked.
-ProgramWindow RunProgram(int cameras, const char* frames, bool record, double seconds) {
+ProgramWindow RunProgram(int cameras, const char* frames, bool record, double seconds,
+                         bool flush = true) {
     ProgramWindow result;
     bench::TempFolder program;
     if (!program.Ok()) {
@@ -225,6 +242,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
         return result;
     }
     dialog->show();
+    dialog->m_avi.Flusher().SetEnabled(flush);
     for (int ch = 1; ch <= cameras; ++ch) {
         dialog->OnChannel(ch);
         dialog->OnCameraOn();
@@ -263,6 +281,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     result.shares.gui = (sharesEnd.gui - sharesStart.gui) / wall;
     result.shares.capture = (sharesEnd.capture - sharesStart.capture) / wall;
     result.shares.record = (sharesEnd.record - sharesStart.record) / wall;
+    result.shares.flush = (sharesEnd.flush - sharesStart.flush) / wall;
     result.shares.other = (sharesEnd.other - sharesStart.other) / wall;
     const int frameTimes = framesRecorded() - framesStart;
     const double recordSeconds = recordCpu() - recordStart;
@@ -295,7 +314,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
     bench::FfmpegReference ffmpeg(dvr::kLargeWidth, dvr::kLargeHeight, kRate,
                                   platform::QualityToQuantiser(10000), folder.Path());
     std::vector<double> share, ratio, recordMs, ffmpegMs, recordRatio, gui, capture, recordShare,
-        other, perCamera, rss, encodedShare;
+        flush, other, perCamera, rss, encodedShare;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             const ProgramWindow ours = RunProgram(cameras, frames, record, seconds);
@@ -308,6 +327,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
             gui.push_back(ours.shares.gui);
             capture.push_back(ours.shares.capture);
             recordShare.push_back(ours.shares.record);
+            flush.push_back(ours.shares.flush);
             other.push_back(ours.shares.other);
             rss.push_back(ours.residentMiB);
             if (record) {
@@ -341,6 +361,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
     bench::ReportSpread(state, "gui_share", gui);
     bench::ReportSpread(state, "capture_share", capture);
     bench::ReportSpread(state, "record_share", recordShare);
+    bench::ReportSpread(state, "flush_share", flush);
     bench::ReportSpread(state, "other_share", other);
     bench::ReportSpread(state, "rss_mib", rss);
     bench::ReportSpread(state, "record_ms", recordMs);
@@ -372,6 +393,36 @@ void BM_WholeProgramRecordingYuyv(benchmark::State& state) {
     WholeProgram(state, "yuyv", true);
 }
 BENCHMARK(BM_WholeProgramRecordingYuyv)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+// What flushing the open files to the disk costs: windows with and without the flushes, in
+// pairs, four channels recording.
+void BM_WholeProgramFlushCost(benchmark::State& state) {
+    const int cameras = int(state.range(0));
+    const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
+    const int runs = bench::EnvironmentInt("NORVI_BENCH_RUNS", 3);
+    std::vector<double> with, without, ratio, cost, flush;
+    for (auto _ : state) {
+        for (int run = 0; run < runs; ++run) {
+            const ProgramWindow flushed = RunProgram(cameras, "prepared", true, seconds, true);
+            const ProgramWindow unflushed = RunProgram(cameras, "prepared", true, seconds, false);
+            if (!flushed.error.empty() || !unflushed.error.empty()) {
+                state.SkipWithError((flushed.error + unflushed.error).c_str());
+                return;
+            }
+            with.push_back(flushed.coreShare);
+            without.push_back(unflushed.coreShare);
+            ratio.push_back(flushed.coreShare / unflushed.coreShare);
+            cost.push_back(flushed.coreShare - unflushed.coreShare);
+            flush.push_back(flushed.shares.flush);
+        }
+    }
+    bench::ReportSpread(state, "core_share_flush", with);
+    bench::ReportSpread(state, "core_share_no_flush", without);
+    bench::ReportSpread(state, "flush_ratio", ratio);
+    bench::ReportSpread(state, "flush_cost", cost);
+    bench::ReportSpread(state, "flush_share", flush);
+}
+BENCHMARK(BM_WholeProgramFlushCost)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The cameras shown only: capture and display.
 void BM_WholeProgramLive(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "platform/avi_file_writer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/avi_chunk_walk.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,6 +20,14 @@ extern "C" {
 
 namespace platform {
 namespace {
+
+// Room kept on the disk beyond what is written, so that a file stopped by a full disk still gets
+// its index: each frame time takes 16 bytes of the first index (idx1) and 8 of an extension's
+// (ix00), the trailer a little more. Taken a step ahead, so the disk is asked seldom.
+constexpr int64_t kIndexBytesPerFrameTime = 24;
+constexpr int64_t kTrailerBytes = 64 * 1024;
+constexpr int64_t kReserveStep = 1024 * 1024;
+constexpr int64_t kChunkHeaderBytes = 8;
 
 bool IsNoSpace(int error) {
     // A full disk, a full quota, and a file the file system cannot make larger all mean that
@@ -69,6 +82,9 @@ bool AviFileWriter::Open(const std::string& path, const AviStreamSettings& setti
     frames_ = 0;
     repeatedSoFar_ = 0;
     broken_ = AviWriteResult::kWritten;
+    refused_ = false;
+    reservedEnd_ = 0;
+    reserving_ = true;
     if (settings.frameRate <= 0) {
         error_ = "the frame rate must be positive";
         return false;
@@ -114,7 +130,74 @@ bool AviFileWriter::Open(const std::string& path, const AviStreamSettings& setti
     muxer_ = std::move(muxer);
     settings_ = settings;
     path_ = path;
+    HoldFile();
     return true;
+}
+
+void AviFileWriter::HoldFile() {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        return;  // written all the same; only the lock and the flushes are missing
+    }
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    if (flusher_ != nullptr) {
+        const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+        std::vector<std::string> folders{folder.string()};
+        if (folder.has_parent_path() && folder.parent_path() != folder) {
+            folders.push_back(folder.parent_path().string());
+            const std::filesystem::path above = folder.parent_path().parent_path();
+            if (!above.empty() && above != folder.parent_path()) {
+                folders.push_back(above.string());
+            }
+        }
+        flushHandle_ = flusher_->Add(fd_, path_, std::move(folders));
+    }
+}
+
+bool AviFileWriter::Reserve(int64_t comingBytes, int64_t frameTimesAfter) {
+    if (fd_ < 0 || !reserving_) {
+        return true;
+    }
+    // Everything written so far has been handed on: the position is the file's end.
+    const int64_t end = avio_tell(muxer_->file.context->pb);
+    const int64_t needed =
+        end + comingBytes + kIndexBytesPerFrameTime * frameTimesAfter + kTrailerBytes;
+    if (needed <= reservedEnd_) {
+        return true;
+    }
+    for (const int64_t target : {needed + kReserveStep, needed}) {
+        if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, target - end) == 0) {
+            reservedEnd_ = target;
+            return true;
+        }
+        if (errno != ENOSPC && errno != EDQUOT) {
+            // The file system keeps no room ahead: the file goes on without, and a full disk may
+            // leave it without index (players walk its frames; a repair adds one).
+            reserving_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void AviFileWriter::ReleaseFile() {
+    if (flushHandle_ != 0 && flusher_ != nullptr) {
+        flusher_->Remove(flushHandle_);
+    }
+    flushHandle_ = 0;
+    if (fd_ >= 0 && reservedEnd_ > 0) {
+        // The room kept and not used goes back to the disk (a cut to the same size frees it).
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0) {
+            ::ftruncate(fd_, info.st_size);
+        }
+    }
+    if (fd_ >= 0) {
+        // What the close wrote reaches the disk before anyone renames the file.
+        ::fdatasync(fd_);
+        ::close(fd_);
+    }
+    fd_ = -1;
 }
 
 bool AviFileWriter::IsOpen() const {
@@ -168,6 +251,14 @@ AviWriteResult AviFileWriter::WriteFrame(const uint8_t* bits, size_t size) {
     if (!encoder_.Encode(bits, packets)) {
         return Fail(AVERROR(EINVAL), "the encoder failed");
     }
+    int64_t coming = 0;
+    for (const EncodedPacket& packet : packets) {
+        coming += kChunkHeaderBytes + int64_t(packet.bytes.size() + (packet.bytes.size() & 1));
+    }
+    if (!Reserve(coming, frames_ + int64_t(packets.size()))) {
+        refused_ = true;  // nothing of it written: the file stays whole and closes with its index
+        return Fail(AVERROR(ENOSPC), "no room left for the frame and the file's index");
+    }
     AVIOContext* pb = muxer_->file.context->pb;
     const bool written = WritePackets(packets);
     // Hand the frame to the operating system now: a killed process loses nothing written.
@@ -187,6 +278,10 @@ AviWriteResult AviFileWriter::RepeatFrame(int count) {
     }
     if (broken_ != AviWriteResult::kWritten) {
         return broken_;
+    }
+    if (!Reserve(kChunkHeaderBytes * count, frames_ + count)) {
+        refused_ = true;
+        return Fail(AVERROR(ENOSPC), "no room left for the frame and the file's index");
     }
     AVFormatContext* context = muxer_->file.context;
     AVStream* stream = muxer_->file.stream;
@@ -232,6 +327,8 @@ bool AviFileWriter::Close() {
         }
     }
     encoder_.Close();
+    // A file whose frame was refused for want of room is whole: the room kept takes its index.
+    finished = finished || refused_;
     // The trailer also releases the muxer's index memory, so it runs even after a failure; the
     // file's own error state keeps it from writing then.
     finished = av_write_trailer(file.context) >= 0 && finished;
@@ -247,6 +344,7 @@ bool AviFileWriter::Close() {
             error_ = "cannot finish the file";
         }
     }
+    ReleaseFile();
     muxer_.reset();
     return finished;
 }
@@ -258,17 +356,22 @@ struct InputFile {
     ~InputFile() { avformat_close_input(&context); }
 };
 
-// MPEG-4 V2 and V3 pictures start with their type in two bits: 0 for an intra picture.
 bool IsKeyPicture(AVCodecID codec, const AVPacket& packet, bool demuxerSaysKey) {
     if ((codec == AV_CODEC_ID_MSMPEG4V3 || codec == AV_CODEC_ID_MSMPEG4V2) && packet.size > 0) {
-        return (packet.data[0] >> 6) == 0;
+        return IsMsMpeg4KeyPicture(packet.data[0]);
     }
     return demuxerSaysKey;
 }
 
-}  // namespace
-
-namespace {
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
 
 AviRepair CopyIntoRepairedFile(const std::string& path) {
     InputFile input;
@@ -342,8 +445,15 @@ AviRepair CopyIntoRepairedFile(const std::string& path) {
     ok = ok && output.Error() >= 0;
     output.Release();
     if (ok && copied > 0) {
+        // On the disk before it replaces the original: a power cut must leave one of the two.
+        ok = SyncFile(temporary.string());
+    }
+    if (ok && copied > 0) {
         std::filesystem::rename(temporary, original, error);
         ok = !error;
+        if (ok) {
+            SyncFolder(original.parent_path().string());
+        }
     }
     if (!ok || copied == 0) {
         std::filesystem::remove(temporary, error);

@@ -6,7 +6,10 @@
 //
 // Every frame is pushed to the operating system as soon as it is written, so a process that dies
 // leaves a file that holds every frame written and lacks only the index and the final sizes;
-// RepairAviFile gives such a file both.
+// RepairAviFile gives such a file both. With a FileFlusher the data also reaches the disk at
+// least once a period, so a power cut leaves such a file as well; Close syncs the finished file
+// before it returns, so the caller may rename it at once. While open, the file is held under a
+// flock (FileHeldOpen tells).
 //
 // Not thread-safe: the caller serialises the calls on one writer.
 #pragma once
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "platform/bitmap_types.h"
+#include "platform/file_flusher.h"
 #include "platform/video_encoder.h"
 
 namespace platform {
@@ -47,8 +51,14 @@ public:
     // Creates (or truncates) the file and writes its headers; false with Error() saying why. The
     // folder must exist. An open file is closed first.
     bool Open(const std::string& path, const AviStreamSettings& settings);
+    // Files opened from now on are flushed by this flusher (which must outlive them), with the
+    // file's folder and the two above it (which a new recording may just have made).
+    void SetFlusher(FileFlusher* flusher) { flusher_ = flusher; }
 
-    // Appends one bottom-up BGR24 frame of exactly FrameSize() bytes. A frame of another size is
+    // Appends one bottom-up BGR24 frame of exactly FrameSize() bytes. The writer keeps room on
+    // the disk for the file's index ahead of its frames: when the disk cannot give room for a
+    // frame and the index after it, the frame is refused with kNoSpace before anything of it is
+    // written, and Close still finishes the file with its index. A frame of another size is
     // refused and the file stays usable; once a write to the file has failed, the file takes no
     // more frames (a later frame would refer to the lost one) and Close keeps what was written
     // before.
@@ -59,7 +69,8 @@ public:
     // frame has been written yet or the file cannot be written.
     AviWriteResult RepeatFrame(int count);
 
-    // Finishes the file: the last packets, the index and the sizes. When the file could not be
+    // Finishes the file: the last packets, the index and the sizes, synced to the disk. When the
+    // file could not be
     // written to the end, it is cut back to the last whole frame written, which leaves a file
     // without index that players read to its end (and RepairAviFile completes), and false is
     // returned. Closing a closed writer returns false.
@@ -77,6 +88,11 @@ private:
     struct Muxer;
     AviWriteResult Fail(int error, const char* what);
     bool WritePackets(std::vector<EncodedPacket>& packets);
+    void HoldFile();
+    void ReleaseFile();
+    // Keeps room on the disk for comingBytes and the index of frameTimesAfter frame times; false
+    // when the disk has none left.
+    bool Reserve(int64_t comingBytes, int64_t frameTimesAfter);
 
     std::unique_ptr<Muxer> muxer_;
     VideoEncoder encoder_;
@@ -87,6 +103,12 @@ private:
     int64_t wholeSize_ = 0;      // file bytes up to the end of the last frame that reached the disk
     AviWriteResult broken_ = AviWriteResult::kWritten;  // how the file failed, if it did
     std::string error_;
+    FileFlusher* flusher_ = nullptr;
+    int fd_ = -1;              // our own descriptor of the file: lock, flushes, final sync
+    int flushHandle_ = 0;      // the file's place with the flusher
+    int64_t reservedEnd_ = 0;  // the disk holds room for the file up to here
+    bool reserving_ = true;    // false where the file system cannot keep room ahead
+    bool refused_ = false;     // a frame was refused for want of room, before any byte of it
 };
 
 enum class AviRepair {
@@ -99,7 +121,8 @@ enum class AviRepair {
 // packets, unchanged, into a new file in the same folder that then replaces it. Key frames are
 // found from the pictures' own headers where the index that named them is missing; repeated
 // frames (empty chunks) keep their places. Unless it says kRepaired the file is left as it was
-// (a read-only folder, a full disk). Never throws.
+// (a read-only folder, a full disk). The repaired file is on the disk before it takes the
+// original's place, and the folder is synced after. Never throws.
 AviRepair RepairAviFile(const std::string& path);
 
 }  // namespace platform

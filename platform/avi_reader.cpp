@@ -6,6 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/avi_chunk_walk.h"
 #include "platform/video_encoder.h"
 
 namespace platform {
@@ -53,6 +54,12 @@ bool AviReader::Open(const std::string& path) {
     if (avformat_open_input(&s.input, path.c_str(), nullptr, nullptr) < 0) {
         return Fail("the file cannot be opened as a video file");
     }
+    // Whether the file brought an index: the header read loads it, while the reading below
+    // (and later) adds entries of its own for what it has read.
+    std::vector<bool> indexed;
+    for (unsigned i = 0; i < s.input->nb_streams; ++i) {
+        indexed.push_back(avformat_index_get_entries_count(s.input->streams[i]) > 0);
+    }
     if (avformat_find_stream_info(s.input, nullptr) < 0) {
         return Fail("the file's streams cannot be read");
     }
@@ -84,7 +91,8 @@ bool AviReader::Open(const std::string& path) {
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 
-    const int entries = avformat_index_get_entries_count(stream);
+    const bool brought = size_t(s.stream) < indexed.size() && indexed[size_t(s.stream)];
+    const int entries = brought ? avformat_index_get_entries_count(stream) : IndexByWalking(path);
     if (entries > 0) {
         frameCount_ = entries;
         s.firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
@@ -101,6 +109,26 @@ bool AviReader::Open(const std::string& path) {
         frameCount_ = 1;
     }
     return true;
+}
+
+int AviReader::IndexByWalking(const std::string& path) {
+    AVStream* stream = state_->Stream();
+    const AVCodecID codec = stream->codecpar->codec_id;
+    const bool typed = codec == AV_CODEC_ID_MSMPEG4V3 || codec == AV_CODEC_ID_MSMPEG4V2;
+    int64_t frameTime = 0;
+    bool first = true;
+    for (const AviChunk& chunk : WalkMoviChunks(path, state_->stream)) {
+        if (chunk.size > 0) {
+            // Without the picture's type, only the first is known to be a key picture: a seek
+            // then decodes from there, slowly but right.
+            const bool key = first || (typed && IsMsMpeg4KeyPicture(chunk.firstByte));
+            av_add_index_entry(stream, chunk.position, frameTime, int(chunk.size), 0,
+                               key ? AVINDEX_KEYFRAME : 0);
+            first = false;
+        }
+        ++frameTime;  // an empty chunk is the frame before, shown once more
+    }
+    return avformat_index_get_entries_count(stream);
 }
 
 void AviReader::Close() {

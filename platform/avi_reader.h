@@ -1,7 +1,8 @@
 // Stands in for the DirectShow playback graph (file source, AVI splitter, decoder, sample
 // grabber): one AVI file read with libavformat and decoded with libavcodec. Frames are numbered
 // from 0 in file order; the count comes from the file's index, and a seek lands exactly on the
-// asked frame by going back to the key frame at or before it and decoding forward.
+// asked frame by going back to the key frame at or before it and decoding forward. A file without
+// index (closed on a full disk, or cut) gets one in memory by walking its movi lists.
 //
 // The decoded picture is kept in the decoder's own format; Picture converts it to a bottom-up
 // BGR24 frame only when someone wants to see it, so reading ahead costs decoding alone.
@@ -33,8 +34,8 @@ public:
     int Height() const { return height_; }
     // Frames per second as the stream declares it (0 when it declares none).
     double FrameRate() const { return frameRate_; }
-    // Frames in the file: the entries of its index, or the stream header's count when the file
-    // has no index.
+    // Frames in the file: the entries of its index, or of the one a walk through its frames made
+    // when it has none.
     int FrameCount() const { return frameCount_; }
     // Bytes of one BGR24 picture: DibStride(width) * height.
     size_t PictureSize() const;
@@ -61,6 +62,8 @@ public:
 private:
     struct State;
     bool Fail(const std::string& what);
+    // Fills the stream's index from the file's chunks; the number of entries.
+    int IndexByWalking(const std::string& path);
     // Reads packets of the video stream until the decoder gives a picture; its frame number
     // is stored in current_.
     bool DecodeOne();

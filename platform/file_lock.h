@@ -26,4 +26,9 @@ private:
     int fd_ = -1;
 };
 
+// Whether some open description holds a flock on the file: a recording that this or another
+// program is writing now (its writer locks it while open). A file that cannot be opened counts
+// as not held.
+bool FileHeldOpen(const std::string& path);
+
 }  // namespace platform

@@ -322,6 +322,7 @@ enum StringId : int {
     IDS_FILE_NOT_REPAIRED = 9304,
     IDS_STOPPED_ON_ERROR = 9305,
     IDS_CONFIG_NOT_WRITABLE = 9306,
+    IDS_EMPTY_RECORDING_REMOVED = 9311,
 };
 
 // The main window's captions, commands, menu, notification-area icon and help.

@@ -122,6 +122,7 @@ void CAviRecorder::Open(FileSet& set, const std::string& folder, const std::stri
             ? options.keyFrameEvery
             : 1;
     auto file = std::make_unique<platform::AviFileWriter>();
+    file->SetFlusher(&flusher_);
     if (!file->Open(folder + fileName, settings)) {
         return;
     }

@@ -4,6 +4,8 @@
 //
 // Every open, write and close of the main set runs under g_csAvi, of the backup set under
 // g_csAviBackup; callers that hold a channel's record lock or the rotation lock take it first.
+// The recorder's own flush thread pushes every open file's data to the disk once a second, and
+// a close returns only once the finished file is on the disk.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "platform/avi_file_writer.h"
 #include "platform/bitmap_types.h"
+#include "platform/file_flusher.h"
 #include "platform/sync.h"
 
 namespace dvr {
@@ -92,6 +95,9 @@ public:
     bool MainDiskFull(int channel) const;
     bool BackupDiskFull(int channel) const;
 
+    // The thread that flushes the open files (tests count its flushes, measurements turn it off).
+    platform::FileFlusher& Flusher() { return flusher_; }
+
     const platform::BITMAPINFOHEADER& SmallHeader() const { return small_; }
     const platform::BITMAPINFOHEADER& LargeHeader() const { return large_; }
     CompressOptions Options(int channel) const;
@@ -119,6 +125,8 @@ private:
     template <typename Read>
     auto Query(const FileSet& set, int channel, Read read) const;
 
+    // Before the file sets: it outlives every file they hold.
+    platform::FileFlusher flusher_;
     FileSet main_{g_csAvi, {}};
     FileSet backup_{g_csAviBackup, {}};
     // Shared by both sets; read when a file is opened.

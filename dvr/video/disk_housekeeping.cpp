@@ -6,6 +6,7 @@
 
 #include "dvr/core/string_ids.h"
 #include "dvr/video/recording_names.h"
+#include "platform/file_lock.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -162,7 +163,10 @@ bool DiskHousekeeping::HoldsOpenRecording(const fs::path& folder) {
     for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
         std::error_code entryError;
-        if (it->path().extension() == kOpenExtension && !it->is_directory(entryError)) {
+        // A writer holds the file it writes under a lock; an ".avi" nobody holds is a
+        // leftover that old footage goes with.
+        if (it->path().extension() == kOpenExtension && !it->is_directory(entryError) &&
+            platform::FileHeldOpen(it->path().string())) {
             return true;
         }
     }

@@ -9,7 +9,8 @@
 //
 // What a pass never deletes: the current hour's folder (and any later one), a folder whose name
 // is not ten digits (LOG, the user's own folders), and a folder that holds a file still being
-// written (its open name ends in ".avi"; a closed recording has its final name).
+// written (an ".avi" that a recorder holds open under its lock; an ".avi" nobody holds is a
+// leftover and goes with its folder).
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,8 @@
 #include "dvr/video/leftover_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -8,6 +10,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/video/recording_names.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -30,6 +33,36 @@ void LogLine(RecordingEvents& events, int id, const std::string& detail) {
     events.RecordingEvent(kEventSystem, 0, Blank(platform::Strings::Get(id) + " " + detail), "",
                           "");
 }
+
+// Begins as an AVI file does, as far as it goes: what our writer leaves at any moment, even one
+// that died before its first whole frame (nothing, a part of the headers).
+bool StartsAsOurAvi(const std::string& path) {
+    char head[12] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const ssize_t got = ::read(fd, head, sizeof(head));
+    ::close(fd);
+    if (got < 0) {
+        return false;
+    }
+    const std::string expected("RIFF\0\0\0\0AVI ", sizeof(head));
+    for (ssize_t i = 0; i < got; ++i) {
+        if ((i < 4 || i >= 8) && head[i] != expected[size_t(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Left open by a run of this user that has ended: a recording file (not some other file with
+// our name), not another user's, not one a running recorder (this one or another) writes now.
+bool LeftOpenByUs(const fs::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+           StartsAsOurAvi(file.string()) && !platform::FileHeldOpen(file.string());
+}
 }  // namespace
 
 std::vector<std::string> FindLeftoverFiles(const std::string& root) {
@@ -48,7 +81,8 @@ std::vector<std::string> FindLeftoverFiles(const std::string& root) {
                     continue;
                 }
                 for (const auto& file : Entries(channel.path())) {
-                    if (file.is_regular_file(ec) && file.path().extension() == kOpenExtension) {
+                    if (file.is_regular_file(ec) && file.path().extension() == kOpenExtension &&
+                        LeftOpenByUs(file.path())) {
                         found.push_back(file.path().string());
                     }
                 }
@@ -67,20 +101,31 @@ bool FinishLeftoverFile(const std::string& path, const AviRepairer& repair,
         if (::stat(path.c_str(), &info) != 0) {
             return false;  // gone meanwhile
         }
+        const fs::path file(path);
+        const std::string stem = (file.parent_path() / file.stem()).string();
         const platform::AviRepair repaired = repair(path);
+        if (repaired == platform::AviRepair::kNoFrame && StartsAsOurAvi(path)) {
+            // No whole frame: no footage. Left, it would be found at every start.
+            if (::unlink(path.c_str()) == 0) {
+                RemoveMotionMarker(stem);
+                LogLine(events, IDS_EMPTY_RECORDING_REMOVED, path);
+                return false;
+            }
+        }
         if (repaired != platform::AviRepair::kRepaired) {
-            // Without a frame it is no recording; unrepaired it would not play to its end.
+            // Unrepaired it would not play to its end.
             LogLine(events, IDS_FILE_NOT_REPAIRED, path);
             return false;
         }
-        const fs::path file(path);
-        const std::string stem = (file.parent_path() / file.stem()).string();
         const std::tm end = platform::Clock::LocalTime(info.st_mtime);
-        const std::optional<std::string> named = GiveFinalName(stem, end, kContinuousKind);
+        // A motion clip's marker keeps it a clip.
+        const char kind = LeftoverKind(stem);
+        const std::optional<std::string> named = GiveFinalName(stem, end, kind);
         if (!named) {
             LogLine(events, IDS_FILE_NOT_REPAIRED, path);
             return false;
         }
+        RemoveMotionMarker(stem);
         LogLine(events, IDS_FILE_REPAIRED, *named);
         return true;
     } catch (const std::exception&) {

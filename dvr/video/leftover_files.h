@@ -1,6 +1,8 @@
 // Files a crash left behind: recordings still under their ".avi" name in the hour and channel
-// folders of a root. The next start repairs each (index and sizes) and gives it its final name
-// as a continuous recording ending at the file's last change. Repairing a large file takes a
+// folders of a root, owned by this user and held open by no running recorder. The next start
+// repairs each (index and sizes) and gives it its final name ending at the file's last change:
+// a motion clip (its marker is beside it) as a clip, any other as a continuous recording. One
+// without a whole frame holds no footage and is removed. Repairing a large file takes a
 // while, so it runs on a worker; the list is taken before anything new is recorded, so a file
 // opened after the start is never touched.
 #pragma once
@@ -22,8 +24,9 @@ std::vector<std::string> FindLeftoverFiles(const std::string& root);
 using AviRepairer = std::function<platform::AviRepair(const std::string& path)>;
 
 // Repairs one leftover and names it, logging the outcome; true when it got its final name. A
-// file that cannot be repaired or renamed is left as it is, and so is one without a playable
-// frame: it never gets a recording's name.
+// file that cannot be repaired or renamed is left as it is. One without a whole frame is
+// removed (and logged) when it is what a dying writer leaves (an AVI header or less); anything
+// else is left alone: it never gets a recording's name.
 bool FinishLeftoverFile(const std::string& path, const AviRepairer& repair,
                         RecordingEvents& events);
 

@@ -112,9 +112,17 @@ bool RecordingControl::OpenFiles(int ch, const std::tm& now, const std::string& 
     const float interval =
         channels.frameInterval[ch] > 0 ? channels.frameInterval[ch].load() : 0.1f;
     const float captureRate = std::max(3.0f, float(int(1.0f / interval)));
+    // The marker goes first: whenever the clip's file exists, a crash leaves it named a clip.
+    const bool clip = channels.motionClipOpen[ch] != 0;
+    if (clip) {
+        MarkMotionClip(folder + stem);
+    }
     avi_.OpenFile(captureRate, folder, stem + kOpenExtension, ch, resolution, rate);
     const bool opened = !avi_.LastOpenFailed(ch);
     if (!opened) {
+        if (clip) {
+            RemoveMotionMarker(folder + stem);
+        }
         Log(kEventRecord, ch, Blank(Text(IDS_ERROR) + ": " + folder + stem + kOpenExtension), "");
         channels.recordFile[ch].clear();
         return false;
@@ -127,9 +135,14 @@ bool RecordingControl::OpenFiles(int ch, const std::tm& now, const std::string& 
         const std::string backupFolder =
             ChannelFolder(HourFolder(backupRoot, now), settings.channel[ch].name);
         CreateFolderLevels(backupFolder);
+        if (clip) {
+            MarkMotionClip(backupFolder + stem);
+        }
         avi_.OpenBackupFile(backupFolder, stem + kOpenExtension, ch, resolution, rate);
         if (!avi_.LastBackupOpenFailed(ch)) {
             channels.backupFile[ch] = backupFolder + stem;
+        } else if (clip) {
+            RemoveMotionMarker(backupFolder + stem);
         }
     }
     return true;
@@ -139,17 +152,30 @@ void RecordingControl::CloseAndName(int ch, char kind) {
     CloseAndName(ch, kind, platform::Clock::LocalTime(clock_.Now()));
 }
 
+namespace {
+// A file that keeps its open name (the rename failed) keeps its marker for the next start;
+// a named one never has one left beside it, whatever it was.
+void NameClosedFile(std::string& fileStem, const std::tm& end, char kind) {
+    if (GiveFinalName(fileStem, end, kind)) {
+        RemoveMotionMarker(fileStem);
+    }
+    fileStem.clear();
+}
+}  // namespace
+
+char RecordingControl::OpenKind(int ch) const {
+    return state_.channels.motionClipOpen[ch] ? kMotionKind : kContinuousKind;
+}
+
 void RecordingControl::CloseAndName(int ch, char kind, const std::tm& end) {
     ChannelState& channels = state_.channels;
     avi_.CloseFile(ch);
     if (!channels.recordFile[ch].empty()) {
-        GiveFinalName(channels.recordFile[ch], end, kind);
-        channels.recordFile[ch].clear();
+        NameClosedFile(channels.recordFile[ch], end, kind);
     }
     if (!channels.backupFile[ch].empty()) {
         avi_.CloseBackupFile(ch);
-        GiveFinalName(channels.backupFile[ch], end, kind);
-        channels.backupFile[ch].clear();
+        NameClosedFile(channels.backupFile[ch], end, kind);
     }
 }
 
@@ -301,8 +327,7 @@ void RecordingControl::Rotate(int ch) {
 
 void RecordingControl::StopForDiskFull(int ch) {
     // Under the record lock. What was written stays a valid, named file.
-    const char kind = state_.channels.motionClipOpen[ch] ? kMotionKind : kContinuousKind;
-    CloseAndName(ch, kind);
+    CloseAndName(ch, OpenKind(ch));
     state_.channels.diskFullStopped[ch] = 1;
     Log(kEventRecord, ch, Text(IDS_RECORD_SHORTAGE), Blank(Text(IDS_RECORD_SHORTAGE)));
 }
@@ -337,8 +362,7 @@ void RecordingControl::WritePending(int ch) {
     if (backupFull) {
         const std::tm end = platform::Clock::LocalTime(clock_.Now());
         avi_.CloseBackupFile(ch);
-        GiveFinalName(channels.backupFile[ch], end, kContinuousKind);
-        channels.backupFile[ch].clear();
+        NameClosedFile(channels.backupFile[ch], end, OpenKind(ch));
         Log(kEventRecord, ch, Text(IDS_BACKUP_SHORTAGE), Blank(Text(IDS_BACKUP_SHORTAGE)));
     }
 }
@@ -387,7 +411,7 @@ void RecordingControl::StopAfterFailure(int ch, const std::string& what) noexcep
     channels.recording[ch] = 0;
     try {
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
-        CloseAndName(ch, channels.motionClipOpen[ch] ? kMotionKind : kContinuousKind);
+        CloseAndName(ch, OpenKind(ch));
     } catch (...) {
         // The files stay under their ".avi" names for the next start to finish.
     }
@@ -444,7 +468,8 @@ void RecordingControl::ShutDownChannel(int ch) {
     if (channels.recording[ch]) {
         channels.recording[ch] = 0;
         std::lock_guard<platform::CriticalSection> lock(state_.sync.record[ch]);
-        CloseAndName(ch, kContinuousKind);
+        // A motion clip keeps its kind at exit as at any other close.
+        CloseAndName(ch, OpenKind(ch));
         channels.motionClipOpen[ch] = 0;
     }
 }

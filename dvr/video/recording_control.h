@@ -95,6 +95,8 @@ private:
                    const RecorderSettings& settings);
     bool OpenFilesNow(int ch);
     void CloseAndName(int ch, char kind);
+    // The kind of the channel's open file: a motion clip's or a recording's.
+    char OpenKind(int ch) const;
     void CloseAndName(int ch, char kind, const std::tm& end);
     void StopForDiskFull(int ch);
     void ArmRecordRate(int ch, const RecorderSettings& settings);

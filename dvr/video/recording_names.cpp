@@ -1,8 +1,12 @@
 #include "dvr/video/recording_names.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/file_flusher.h"
 #include "platform/storage.h"
 
 namespace dvr {
@@ -75,6 +79,28 @@ void CreateFolderLevels(const std::string& path) {
     std::filesystem::create_directories(WithoutTrailingSlash(path), ec);
 }
 
+std::string MotionMarker(const std::string& fileStem) {
+    const std::filesystem::path stem(fileStem);
+    return (stem.parent_path() / ("." + stem.filename().string() + ".motion")).string();
+}
+
+bool MarkMotionClip(const std::string& fileStem) {
+    const int fd = ::open(MotionMarker(fileStem).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+char LeftoverKind(const std::string& fileStem) {
+    return Exists(MotionMarker(fileStem)) ? kMotionKind : kContinuousKind;
+}
+
+void RemoveMotionMarker(const std::string& fileStem) {
+    ::unlink(MotionMarker(fileStem).c_str());
+}
+
 std::optional<std::string> GiveFinalName(const std::string& fileStem, const std::tm& end,
                                          char kind) {
     const std::string open = fileStem + kOpenExtension;
@@ -86,6 +112,8 @@ std::optional<std::string> GiveFinalName(const std::string& fileStem, const std:
     for (int tries = 0; tries < 100; ++tries) {
         const std::string name = FinalName(fileStem, EndStamp(end), kind);
         if (platform::RenameNoReplace(open, name)) {
+            // The writer synced the data before the close returned; now the new name.
+            platform::SyncFolder(std::filesystem::path(name).parent_path().string());
             return name;
         }
         if (!Exists(open)) {

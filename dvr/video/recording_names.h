@@ -35,6 +35,16 @@ std::string SafeFolderName(const std::string& name);
 // Creates every level of path that is missing (errors ignored, as a later open reports them).
 void CreateFolderLevels(const std::string& path);
 
+// While a motion clip is open, an empty hidden file beside it, ".<stem>.motion", says that it is
+// one: a clip that a crash left open is then still named as a clip. "<folder>/.<stem>.motion" for
+// the file stem "<folder>/<stem>".
+std::string MotionMarker(const std::string& fileStem);
+// Creates the marker; false when it cannot (the clip is then named as a recording after a crash).
+bool MarkMotionClip(const std::string& fileStem);
+// The kind a file left open under fileStem gets: M when its marker is there.
+char LeftoverKind(const std::string& fileStem);
+void RemoveMotionMarker(const std::string& fileStem);
+
 // Closes the books on a file that was written as "<stem>.avi": renames it to its final name and
 // gives that name back; nothing when there was nothing to rename or the rename failed.
 std::optional<std::string> GiveFinalName(const std::string& fileStem, const std::tm& end,

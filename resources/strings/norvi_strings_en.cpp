@@ -416,6 +416,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {9304, "Recording could not be repaired"},
     {9305, "Stopped after an error"},
     {9306, "The settings cannot be written, so the program exits."},
+    {9311, "Recording without a whole frame removed"},
     // The player, the calendar and the progress dialog.
     {9401, "Play file name : "},
     {9402, "Frames :"},

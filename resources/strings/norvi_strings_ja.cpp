@@ -416,6 +416,7 @@ constexpr platform::StringEntry kJapanese[] = {
     {9304, "録画ファイルを修復できません"},
     {9305, "エラーのため停止しました"},
     {9306, "設定を書き込めないため、プログラムを終了します。"},
+    {9311, "完全なフレームのない録画ファイルを削除しました"},
     // The player, the calendar and the progress dialog.
     {9401, "再生ファイル名 : "},
     {9402, "フレーム :"},

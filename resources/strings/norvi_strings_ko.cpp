@@ -415,6 +415,7 @@ constexpr platform::StringEntry kKorean[] = {
     {9304, "녹화 파일을 복구할 수 없습니다"},
     {9305, "오류로 인해 중지되었습니다"},
     {9306, "설정을 저장할 수 없으므로 프로그램을 종료합니다."},
+    {9311, "완전한 프레임이 없는 녹화 파일을 삭제했습니다"},
     // The player, the calendar and the progress dialog.
     {9401, "재생 파일 이름 : "},
     {9402, "프레임 :"},

@@ -1,7 +1,10 @@
 #include "platform/avi_file_writer.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +214,62 @@ TEST(AviFileWriter, NoRoomLeftIsToldApartAndTheFramesWrittenStayPlayable) {
     ExpectPlays(path, 320, 240, 15, kept, false);
     ASSERT_EQ(platform::RepairAviFile(path), platform::AviRepair::kRepaired);
     ExpectPlays(path, 320, 240, 15, kept);
+}
+
+// On a disk that fills up, the writer has kept room for the file's index: the frame that finds
+// no room is refused before any byte of it is written, the file closes with its index and every
+// frame, and the room kept beyond it goes back to the disk. (A child process mounts a small tmpfs
+// of its own.)
+TEST(AviFileWriter, AFullDiskStillLeavesRoomForTheIndex) {
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directories(disk);
+    const int status = InChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {
+            return 77;  // no mount namespace here
+        }
+        const std::string path = disk + "/full.avi";
+        std::mt19937 random(8);
+        std::vector<uint8_t> noise(platform::DibStride(320) * 240);
+        for (uint8_t& byte : noise) {
+            byte = uint8_t(random());
+        }
+        AviFileWriter writer;
+        if (!writer.Open(path, Stream(320, 240, 15))) {
+            return 1;
+        }
+        int count = 0;
+        AviWriteResult result = AviWriteResult::kWritten;
+        for (; count < 1000; ++count) {
+            std::rotate(noise.begin(), noise.begin() + 4321, noise.end());
+            result = writer.WriteFrame(noise.data(), noise.size());
+            if (result != AviWriteResult::kWritten) {
+                break;
+            }
+        }
+        if (result != AviWriteResult::kNoSpace || count < 5) {
+            return 2;
+        }
+        if (!writer.Close()) {
+            return 3;
+        }
+        const std::string bytes = testing_support::ReadFileBytes(path);
+        if (bytes.rfind("idx1") == std::string::npos ||
+            int(avi_testing::DecodeFile(path).frames.size()) != count) {
+            return 4;
+        }
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || info.st_blocks * 512 > info.st_size + 8192) {
+            return 5;
+        }
+        return 0;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "cannot mount a file system here";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // Writes past 1 GiB (about a minute; run by hand with --gtest_also_run_disabled_tests): the file

@@ -7,6 +7,7 @@
 #include <future>
 #include <set>
 
+#include "platform/file_lock.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,10 @@ protected:
         for (const char* hour : {"2024030508", "2024030509", "2024030510", "2024030511"}) {
             Touch(root.path() / hour / "CH1" / "2024-03-05 08h00m00s-03-05 08h59m59sS.VEXO");
         }
-        Touch(root.path() / "2024030507" / "CH2" / "2024-03-05 07h10m00s.avi");  // still open
+        // Still open: its writer holds it under a lock.
+        Touch(root.path() / "2024030507" / "CH2" / "2024-03-05 07h10m00s.avi");
+        writer = platform::FileLock::Acquire(
+            (root.path() / "2024030507" / "CH2" / "2024-03-05 07h10m00s.avi").string());
         Touch(root.path() / "2024030512" / "CH1" / "later.VEXO");  // a later hour: clock went back
         for (const char* other : {"LOG", "Log", "notes", "20240305", "20240305066"}) {
             fs::create_directories(root.path() / other);
@@ -86,6 +90,7 @@ protected:
 
     testing_support::ScopedEnglishTexts texts;
     TempDir root;
+    std::optional<platform::FileLock> writer;
     TreeStorage storage;
     dvr::CDiskSpace disk{storage};
     platform::ManualClock clock{platform::LocalTimeToEpoch(2024, 3, 5, 11, 30, 0)};
@@ -122,6 +127,18 @@ TEST_F(HousekeepingTest, AShortDriveKeepsTheCurrentHourOpenFilesAndOtherFolders)
     EXPECT_FALSE(fs::exists(root.path() / "2024030507"));
 }
 
+// An ".avi" that no writer holds is what a crash left (one without a frame, or one that could not
+// be repaired): old footage all the same, it does not keep its hour folder for ever.
+TEST_F(HousekeepingTest, AStaleOpenNameDoesNotKeepItsFolder) {
+    Touch(root.path() / "2024030508" / "CH3" / "2024-03-05 08h20m00s.avi");
+    writer.reset();  // the recorder closed the file in 2024030507 too, but could not rename it
+    FreeUnits(0);
+    DiskHousekeeping housekeeping = Make();
+    EXPECT_EQ(housekeeping.CleanRecordDisk(settings, never), 4);
+    EXPECT_FALSE(fs::exists(root.path() / "2024030507"));
+    EXPECT_FALSE(fs::exists(root.path() / "2024030508"));
+}
+
 TEST_F(HousekeepingTest, WhenEachPassRunsAndStops) {
     struct Case {
         const char* name;
@@ -142,6 +159,9 @@ TEST_F(HousekeepingTest, WhenEachPassRunsAndStops) {
     for (const Case& c : cases) {
         TempDir fresh;
         fs::copy(root.path(), fresh.path(), fs::copy_options::recursive);
+        // The copy's open file is held by its writer as the original is.
+        const auto held = platform::FileLock::Acquire(
+            (fresh.path() / "2024030507" / "CH2" / "2024-03-05 07h10m00s.avi").string());
         HousekeepingSettings s;
         s.recordLimitGb = s.backupLimitGb = c.limitGb;
         (c.backup ? s.backupRoot : s.recordRoot) = fresh.str();

@@ -47,6 +47,18 @@ protected:
         return graph.CopyPicture(picture) ? ReadFrameNumber(picture, kWidth, kHeight) : -2;
     }
 
+    // Plays at 16 times normal until the graph says it has reached the end (or 100 ticks).
+    static TickResult PlayFastToTheEnd(CPlaybackGraph& graph, platform::ManualClock& clock) {
+        graph.SetRate(16);
+        graph.Run();
+        TickResult result = TickResult::Same;
+        for (int i = 0; i < 100 && result != TickResult::End; ++i) {
+            clock.AdvanceMonotonic(0.033);
+            result = graph.Tick();
+        }
+        return result;
+    }
+
     static inline testing_support::TempDir* folder_ = nullptr;
     static inline std::string path_;
 };
@@ -200,6 +212,36 @@ TEST_F(PlaybackFile, ARateChangeWhilePlayingGoesOnFromWhereThePictureIs) {
     EXPECT_EQ(Shown(graph), 0);
 }
 
+// A file whose index never got written (closed on a full disk) or was cut off: its frames are
+// counted and found by walking them, so it plays and seeks as the whole file does.
+TEST_F(PlaybackFile, AFileWithoutIndexIsCountedAndSeekedByItsFrames) {
+    testing_support::TempDir dir;
+    const std::string bytes = testing_support::ReadFileBytes(path_);
+    const size_t index = bytes.rfind("idx1");
+    ASSERT_NE(index, std::string::npos);
+    const std::string cut = dir.file("no index.VEXO");
+    testing_support::WriteFileBytes(cut, bytes.substr(0, index));
+    platform::AviReader reader;
+    ASSERT_TRUE(reader.Open(cut)) << reader.Error();
+    EXPECT_EQ(reader.FrameCount(), kFrames);
+    EXPECT_EQ(reader.KeyFrameAtOrBefore(19), 0);
+    EXPECT_EQ(reader.KeyFrameAtOrBefore(20), 20);
+    EXPECT_EQ(reader.KeyFrameAtOrBefore(44), 40);
+    for (const int frame : {44, 0, 19, 21, 1, 39, 40, 44}) {
+        const int64_t before = reader.FramesDecoded();
+        ASSERT_TRUE(reader.SeekToFrame(frame)) << frame;
+        EXPECT_EQ(Shown(reader), frame);
+        EXPECT_LE(reader.FramesDecoded() - before, 20) << frame;
+    }
+    // The player's graph counts the same and plays to the last frame.
+    platform::ManualClock clock;
+    CPlaybackGraph graph(clock);
+    ASSERT_TRUE(graph.BuildPlaybackGraph(cut)) << graph.Error();
+    EXPECT_EQ(graph.TotalFrames(), kFrames);
+    EXPECT_EQ(PlayFastToTheEnd(graph, clock), TickResult::End);
+    EXPECT_EQ(Shown(graph), kFrames - 1);
+}
+
 TEST_F(PlaybackFile, AStreamThatEndsBeforeItsCountEndsPlaybackThere) {
     // A file cut short loses its index: the header still promises every frame.
     testing_support::TempDir dir;
@@ -209,14 +251,7 @@ TEST_F(PlaybackFile, AStreamThatEndsBeforeItsCountEndsPlaybackThere) {
     platform::ManualClock clock;
     CPlaybackGraph graph(clock);
     ASSERT_TRUE(graph.BuildPlaybackGraph(cut)) << graph.Error();
-    graph.SetRate(16);
-    graph.Run();
-    TickResult result = TickResult::Same;
-    for (int i = 0; i < 100 && result != TickResult::End; ++i) {
-        clock.AdvanceMonotonic(0.033);
-        result = graph.Tick();
-    }
-    EXPECT_EQ(result, TickResult::End);
+    EXPECT_EQ(PlayFastToTheEnd(graph, clock), TickResult::End);
     EXPECT_EQ(graph.State(), PlaybackState::Paused);
     EXPECT_LT(graph.CurrentFrame(), kFrames - 1);
     EXPECT_EQ(Shown(graph), graph.CurrentFrame());

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "dvr/playback/recording_search.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/frame_road.h"
+#include "dvr/video/leftover_files.h"
 #include "dvr/video/recording_names.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
@@ -260,6 +262,54 @@ TEST_F(RecordingTest, FilesLeftOpenByACrashAreFinishedAtStartUp) {
     EXPECT_EQ(files[0], "2026050110/CH1/2026-05-01 10h00m00s-" + ended + "S.VEXO");
     EXPECT_EQ(avi_testing::DecodeFile(paths.recordRoot + "/" + files[0]).frames.size(), 12u);
     EXPECT_EQ(recording.FinishLeftoverFiles(paths.recordRoot), 0);
+}
+
+// Motion clips stay clips: one open at the program's exit is closed as a clip, and one a kill
+// left open (its file and the marker beside it, as the disk holds them) is named a clip by the
+// next start. The player's motion filter lists both; nothing is left beside them.
+TEST_F(RecordingTest, MotionClipsStayClipsThroughExitAndCrash) {
+    SetTime(2026, 12, 13, 1, 10, 0);
+    ASSERT_TRUE(recording.OpenMotionClip(1));
+    ASSERT_TRUE(recording.OpenMotionClip(2));
+    for (int i = 0; i < 6; ++i) {
+        Frame(1);
+        Frame(2);
+    }
+    // Killed now: a copy of channel 2's folder is what a kill leaves.
+    const std::string crashed = root.str() + "/crashed";
+    fs::create_directories(crashed + "/2026121301");
+    fs::copy(paths.recordRoot + "/2026121301/CH2", crashed + "/2026121301/CH2",
+             fs::copy_options::recursive);
+    clock.Advance(20);
+    for (int ch = 1; ch <= 4; ++ch) {
+        recording.ShutDownChannel(ch);  // the program's exit
+    }
+    testing_support::RecordedEvents quiet;
+    dvr::LeftoverRepair repair(quiet);
+    EXPECT_EQ(repair.Start({crashed}), 1);
+    repair.Wait();
+    EXPECT_EQ(repair.Finished(), 1);
+
+    const auto motionClips = [](const std::string& at) {
+        std::vector<std::string> names;
+        dvr::SearchRequest request{at, {2026121300, 2026121323}, "", dvr::RecordingKind::Motion};
+        dvr::ListRecordings(
+            request, [] { return true; },
+            [&](dvr::RecordingRow&& row) { names.push_back(row.channel + "/" + row.fileName); });
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(motionClips(paths.recordRoot),
+              (std::vector<std::string>{"CH1/2026-12-13 01h10m00s-12-13 01h10m20sM.VEXO",
+                                        "CH2/2026-12-13 01h10m00s-12-13 01h10m20sM.VEXO"}));
+    const auto repaired = motionClips(crashed);
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_EQ(repaired[0].substr(0, 25), "CH2/2026-12-13 01h10m00s-");
+    EXPECT_EQ(repaired[0].substr(repaired[0].size() - 6), "M.VEXO");
+    EXPECT_EQ(avi_testing::DecodeFile(crashed + "/2026121301/" + repaired[0]).frames.size(), 6u);
+    // No marker stays behind anywhere.
+    EXPECT_EQ(Files(paths.recordRoot).size(), 2u);
+    EXPECT_EQ(Files(crashed).size(), 1u);
 }
 
 // The slots keep every file's declared rate true to the time its frames took, whatever the

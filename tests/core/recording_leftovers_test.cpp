@@ -110,16 +110,65 @@ TEST_F(RecordingLeftoversTest, RepairsRunOnAWorkerWithALineForEachFile) {
     EXPECT_EQ(repair.Start({root}), 0);
 }
 
-// A leftover without a single frame is no recording: it keeps its name, and the log says so.
-TEST_F(RecordingLeftoversTest, ALeftoverWithoutAFrameKeepsItsOpenName) {
-    const std::string folder = root + "/2026050110/CH3";
+// A leftover without a whole frame holds no footage: what a writer leaves that died before its
+// first frame is removed with one line in the log, and the next start finds nothing (no abnormal
+// end is logged). A file of another kind that only has the open name is no leftover: left alone,
+// never counted.
+TEST_F(RecordingLeftoversTest, ALeftoverWithoutAWholeFrameIsRemovedAndLoggedOnce) {
+    const std::string folder = root + "/2026050110/CH3/";
     fs::create_directories(folder);
-    testing_support::WriteFileBytes(folder + "/2026-05-01 10h00m00s.avi", "RIFF");
-    EXPECT_FALSE(dvr::FinishLeftoverFile(folder + "/2026-05-01 10h00m00s.avi",
-                                         platform::RepairAviFile, events));
-    EXPECT_EQ(Files(root), std::vector<std::string>{"2026050110/CH3/2026-05-01 10h00m00s.avi"});
-    EXPECT_EQ(events.Lines(), std::vector<std::string>{"12:0: Recording could not be repaired " +
-                                                       folder + "/2026-05-01 10h00m00s.avi"});
+    testing_support::WriteFileBytes(folder + "2026-05-01 10h00m00s.avi", "RIFF");
+    testing_support::WriteFileBytes(folder + "2026-05-01 10h01m00s.avi", "");
+    LeaveOpenFile(folder, "2026-05-01 10h02m00s.avi", 0);  // headers only
+    LeaveOpenFile(folder, "2026-05-01 10h03m00s.avi", 1);
+    const std::string oneFrame =
+        testing_support::ReadFileBytes(folder + "2026-05-01 10h03m00s.avi");
+    // The first frame cut short: a power cut inside it.
+    testing_support::WriteFileBytes(folder + "2026-05-01 10h03m00s.avi",
+                                    oneFrame.substr(0, oneFrame.size() - 100));
+    testing_support::WriteFileBytes(folder + "2026-05-01 10h04m00s.avi", std::string(5000, 'x'));
+    {
+        dvr::LeftoverRepair repair(events);
+        EXPECT_EQ(repair.Start({root}), 4);
+    }
+    EXPECT_EQ(Files(root), std::vector<std::string>{"2026050110/CH3/2026-05-01 10h04m00s.avi"});
+    const auto lines = events.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "12:0: The program did not end normally last time. Files left open: 4");
+    for (const char* stem : {"10h00m00s", "10h01m00s", "10h02m00s", "10h03m00s"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "12:0: Recording without a whole frame removed " + folder +
+                                 "2026-05-01 " + stem + ".avi"),
+                  1)
+            << stem;
+    }
+    // The next start: nothing left open, nothing logged.
+    dvr::LeftoverRepair again(events);
+    EXPECT_EQ(again.Start({root}), 0);
+    EXPECT_EQ(events.Lines().size(), 5u);
+}
+
+// Only what a run of this user left open counts: a file that a running recorder holds under its
+// lock is neither repaired nor counted, and a start after a normal end logs no abnormal end.
+TEST_F(RecordingLeftoversTest, FilesHeldOpenByARunningRecorderAreNoLeftovers) {
+    const std::string folder = root + "/2026050110/CH1/";
+    fs::create_directories(folder);
+    platform::AviFileWriter writer;
+    platform::AviStreamSettings settings;
+    settings.width = 320;
+    settings.height = 240;
+    settings.frameRate = 5;
+    ASSERT_TRUE(writer.Open(folder + "2026-05-01 10h00m00s.avi", settings));
+    const auto frame = avi_testing::SmoothFrame(320, 240, 0);
+    ASSERT_EQ(writer.WriteFrame(frame.data(), frame.size()), platform::AviWriteResult::kWritten);
+    EXPECT_TRUE(dvr::FindLeftoverFiles(root).empty());
+    {
+        dvr::LeftoverRepair repair(events);
+        EXPECT_EQ(repair.Start({root}), 0);
+    }
+    EXPECT_TRUE(events.Lines().empty());
+    EXPECT_EQ(Files(root), std::vector<std::string>{"2026050110/CH1/2026-05-01 10h00m00s.avi"});
+    ASSERT_TRUE(writer.Close());
 }
 
 // A root on a read-only file system (a child process mounts one for itself): the start-up goes

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "dvr/shell/main_dialog.h"
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kChildFolder = "NORVI_CRASH_TEST_FOLDER";
+// "motion": the child runs motion detection (the synthetic objects always move) instead of
+// recording, so every channel has a motion clip open.
+constexpr const char* kChildMode = "NORVI_CRASH_TEST_MODE";
 
 dvr::DvrEnvironment EnvironmentIn(const std::string& folder) {
     dvr::DvrEnvironment env(folder + "/", platform::RegistryStore(folder + "/registry.ini"));
@@ -53,10 +57,16 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
     platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
     ASSERT_TRUE(dialog.OnInitDialog());
+    const char* mode = std::getenv(kChildMode);
+    const bool motion = mode != nullptr && std::string(mode) == "motion";
     for (int ch = 1; ch <= 4; ++ch) {
         dialog.OnChannel(ch);
         dialog.OnCameraOn();
-        dialog.OnRecord();
+        if (motion) {
+            dialog.OnMotion();
+        } else {
+            dialog.OnRecord();
+        }
     }
     // A termination signal closes the recorder in order, as a system shut-down would.
     bool closed = false;
@@ -72,9 +82,10 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
 }
 
 // Starts the recording child and waits until all four files hold a few seconds of video.
-void StartRecorder(QProcess& child, const std::string& folder) {
+void StartRecorder(QProcess& child, const std::string& folder, const char* mode = "record") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildFolder, QString::fromStdString(folder));
+    env.insert(kChildMode, mode);
     env.insert("NORVI_SYNTHETIC_CAMERAS", "4");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
@@ -95,13 +106,14 @@ void StartRecorder(QProcess& child, const std::string& folder) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
-void ExpectFourFinishedFiles(const std::string& root) {
+void ExpectFourFinishedFiles(const std::string& root, char kind = 'S') {
     EXPECT_TRUE(FilesWith(root, ".avi").empty());
+    EXPECT_TRUE(FilesWith(root, ".motion").empty());  // no marker stays behind
     const auto finished = FilesWith(root, ".VEXO");
     ASSERT_EQ(finished.size(), 4u);
     for (const fs::path& file : finished) {
         SCOPED_TRACE(file.string());
-        EXPECT_EQ(file.filename().string().substr(36, 6), "S.VEXO");
+        EXPECT_EQ(file.filename().string().substr(36, 6), std::string(1, kind) + ".VEXO");
         const auto decoded = avi_testing::DecodeFile(file.string());
         EXPECT_TRUE(decoded.ok);
         EXPECT_GE(decoded.frames.size(), 10u);  // 5 frames a second for several seconds
@@ -120,29 +132,65 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     child.kill();  // SIGKILL: no close, no index
     ASSERT_TRUE(child.waitForFinished(10000));
     ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+    // And one that an earlier kill left before its first frame: no footage in it.
+    fs::create_directories(root + "/2026010100/CH1");
+    testing_support::WriteFileBytes(root + "/2026010100/CH1/2026-01-01 00h00m00s.avi", "RIFF");
 
-    // The next start finishes them.
+    // The next start finishes them; the one after finds nothing left open.
     testing_support::ScopedEnglishTexts texts;
     platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
-    {
+    for (int start = 0; start < 2; ++start) {
         dvr::CDvrMainDlg restarted(EnvironmentIn(dir.str()));
         ASSERT_TRUE(restarted.OnInitDialog());
     }  // the window waits for the repairs before it goes
     ExpectFourFinishedFiles(root);
-    // One line for the abnormal end, one for each file repaired.
+    // One line for the abnormal end, one for each file repaired, one for the empty file removed.
     std::string log;
     for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
         log += testing_support::ReadFileBytes(file.string());
     }
-    EXPECT_NE(log.find("SYS- The program did not end normally last time. Files left open: 4\r\n"),
-              std::string::npos)
+    const auto count = [&log](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos;
+             at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("SYS- The program did not end normally last time. Files left open: 5\r\n"), 1u)
         << log;
-    std::size_t repaired = 0;
-    for (std::size_t at = log.find("SYS- Recording repaired "); at != std::string::npos;
-         at = log.find("SYS- Recording repaired ", at + 1)) {
-        ++repaired;
+    EXPECT_EQ(count("did not end normally"), 1u) << log;
+    EXPECT_EQ(count("SYS- Recording repaired "), 4u) << log;
+    EXPECT_EQ(count("SYS- Recording without a whole frame removed " + root +
+                    "/2026010100/CH1/2026-01-01 00h00m00s.avi\r\n"),
+              1u)
+        << log;
+}
+
+// Motion clips stay clips: killed while four clips are open, the next start names them "M";
+// terminated while four are open, the ordered close does.
+TEST(CrashRecoveryTest, MotionClipsStayClipsThroughAKillAndAnExit) {
+    testing_support::TempDir killed;
+    {
+        QProcess child;
+        StartRecorder(child, killed.str(), "motion");
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
     }
-    EXPECT_EQ(repaired, 4u) << log;
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
+    {
+        dvr::CDvrMainDlg restarted(EnvironmentIn(killed.str()));
+        ASSERT_TRUE(restarted.OnInitDialog());
+    }
+    ExpectFourFinishedFiles(killed.str() + "/Media_Data", 'M');
+
+    testing_support::TempDir terminated;
+    QProcess child;
+    StartRecorder(child, terminated.str(), "motion");
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ExpectFourFinishedFiles(terminated.str() + "/Media_Data", 'M');
 }
 
 TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {
