@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/termination_signals.h"
+#include "platform/ui/modal_loops.h"
 #include "platform/ui/network_manager_connectivity.h"
 #include "platform/ui/qt_sound_player.h"
 #include "resources/strings/norvi_strings.h"
@@ -36,6 +37,15 @@ int RunMainWindow(CDvrMainDlg& dialog) {
     return dialog.ExitCode();
 }
 
+void CloseOnTerminationSignal(CDvrMainDlg& dialog) {
+    platform::OnTerminationSignal([&dialog] {
+        dialog.CloseInOrder();
+        // The signal may come while a box waits for the user: its loop ends too, so the
+        // window's own loop can return and the process end.
+        platform::ui::EndModalLoops(&dialog);
+    });
+}
+
 int CDvrApp::InitInstance() {
     platform::Strings::Install(resources::NorviStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
@@ -53,7 +63,7 @@ int CDvrApp::InitInstance() {
         return dialog.ExitCode();
     }
     // A system shut-down or service stop closes the recorder in order, files named.
-    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
+    CloseOnTerminationSignal(dialog);
     return RunMainWindow(dialog);
 }
 

@@ -11,6 +11,10 @@ class CDvrMainDlg;
 // ends nothing: the recorder ends only through its shut-down.
 int RunMainWindow(CDvrMainDlg& dialog);
 
+// A termination signal (system shut-down, service stop) closes the window in order, then ends
+// every modal loop still open, so the process ends even while a message box is shown.
+void CloseOnTerminationSignal(CDvrMainDlg& dialog);
+
 class CDvrApp {
 public:
     // Runs the whole program and returns the process exit code.
