@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "dvr/shell/main_dialog.h"
-#include "dvr/shell/popup_notify_wnd.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "tests/support/event_pump.h"
@@ -24,15 +22,6 @@ namespace alarm_testing {
 
 class AlarmWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
-    ~AlarmWindowTest() override {
-        // The notices a test raised go with it: a later test counts the open ones.
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<dvr::CPopupNotifyWnd*>(widget) != nullptr) {
-                delete widget;
-            }
-        }
-    }
-
     // settings: the settings file's text; the window starts with it.
     std::unique_ptr<dvr::CDvrMainDlg> Start(const std::string& settings) {
         testing_support::WriteFileBytes(program.file("DERUDUZI.dll"), settings);
