@@ -9,7 +9,6 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/termination_signals.h"
-#include "platform/ui/modal_loops.h"
 #include "platform/ui/network_manager_connectivity.h"
 #include "platform/ui/qt_sound_player.h"
 #include "resources/strings/norvi_strings.h"
@@ -38,12 +37,7 @@ int RunMainWindow(CDvrMainDlg& dialog) {
 }
 
 void CloseOnTerminationSignal(CDvrMainDlg& dialog) {
-    platform::OnTerminationSignal([&dialog] {
-        dialog.CloseInOrder();
-        // The signal may come while a box waits for the user: its loop ends too, so the
-        // window's own loop can return and the process end.
-        platform::ui::EndModalLoops(&dialog);
-    });
+    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
 }
 
 int CDvrApp::InitInstance() {

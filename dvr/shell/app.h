@@ -11,8 +11,8 @@ class CDvrMainDlg;
 // ends nothing: the recorder ends only through its shut-down.
 int RunMainWindow(CDvrMainDlg& dialog);
 
-// A termination signal (system shut-down, service stop) closes the window in order, then ends
-// every modal loop still open, so the process ends even while a message box is shown.
+// A termination signal (system shut-down, service stop) closes the window in order; a message
+// box open at that moment goes with it, so the process ends.
 void CloseOnTerminationSignal(CDvrMainDlg& dialog);
 
 class CDvrApp {
