@@ -34,6 +34,11 @@ int ProfileInt(const std::string& text) {
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
+std::string ReplacedSetting(const std::string& section, const std::string& key,
+                            const std::string& text, int used) {
+    return "[" + section + "] " + key + "=" + text + " -> " + std::to_string(used);
+}
+
 SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
     : file_(file), programFolder_(std::move(programFolder)) {}
 
@@ -49,7 +54,7 @@ int SettingsStore::ReadBounded(const std::string& section, const std::string& ke
     const int value = ProfileInt(text);
     const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
     if (used != value) {
-        replaced.push_back("[" + section + "] " + key + "=" + text + " -> " + std::to_string(used));
+        replaced.push_back(ReplacedSetting(section, key, text, used));
     }
     return used;
 }
@@ -117,19 +122,32 @@ void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, i
     options.areaRect = ComputeAreaRect(options.area, options.resolution == 2 ? 2 : 1);
 }
 
-void SettingsStore::LoadMotion(int channel, ChannelOptions& options) {
+void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
+                               std::vector<std::string>* replaced) {
     const std::string section = MotionSection(channel);
     options.motionAuto = ReadInt(section, "MOTIONAUTO", "1", kMotionSize);
     if (options.motionAuto == 1) {
         file_.WriteString(section, "MOTIONAUTO", "1");
     }
-    options.threshold1 = ReadInt(section, "THRESHOLD1", "15", kMotionSize);
-    options.threshold2 = ReadInt(section, "THRESHOLD2", "15", kMotionSize);
+    const std::string threshold1 = file_.GetString(section, "THRESHOLD1", "15", kMotionSize);
+    const std::string threshold2 = file_.GetString(section, "THRESHOLD2", "15", kMotionSize);
+    options.threshold1 = ProfileInt(threshold1);
+    options.threshold2 = ProfileInt(threshold2);
     // Manual thresholds outside these ranges would count every pixel, or never any block.
     options.detectorThreshold1 =
         options.motionAuto == 1 ? 30 : std::clamp(options.threshold1, 1, 255);
     options.detectorThreshold2 =
         options.motionAuto == 1 ? 16 : std::clamp(options.threshold2, 1, 16);
+    if (replaced != nullptr && options.motionAuto != 1) {
+        if (options.detectorThreshold1 != options.threshold1) {
+            replaced->push_back(
+                ReplacedSetting(section, "THRESHOLD1", threshold1, options.detectorThreshold1));
+        }
+        if (options.detectorThreshold2 != options.threshold2) {
+            replaced->push_back(
+                ReplacedSetting(section, "THRESHOLD2", threshold2, options.detectorThreshold2));
+        }
+    }
     const int topX = ReadInt(section, "TOPX", "0", kFlagSize);
     const int topY = ReadInt(section, "TOPY", "0", kFlagSize);
     const int bottomX = ReadInt(section, "BOTTOMX", "0", kFlagSize);
@@ -161,7 +179,7 @@ void SettingsStore::Load(LoadedSettings& out) {
         channel.resolution = ProfileInt(resolution);
         if (channel.resolution != 1 && channel.resolution != 2) {
             // Any other size records nothing: the regular one is used instead.
-            out.replaced.push_back("[" + section + "] RESOLUTION=" + resolution + " -> 1");
+            out.replaced.push_back(ReplacedSetting(section, "RESOLUTION", resolution, 1));
             channel.resolution = 1;
         }
     }
@@ -200,7 +218,7 @@ void SettingsStore::Load(LoadedSettings& out) {
     options.autoDeleteBackup = ReadInt("OPTION", "AUTOBACKUP", "0", kSize22);
 
     for (int ch = 1; ch <= kChannels; ++ch) {
-        LoadMotion(ch, options.channel[ch]);
+        LoadMotion(ch, options.channel[ch], &out.replaced);
     }
 
     const int repeat = ParseSoundRepeat(file_.GetString("SOUNDREPEAT", "REPEAT", "1", 6));

@@ -19,6 +19,10 @@ constexpr const char* kUpdateFileName = "VEXOUP.ini";
 // leading digits; anything else gives 0. Out-of-range values are clamped instead of overflowing.
 int ProfileInt(const std::string& text);
 
+// How a replaced setting is reported: "[SECTION] KEY=value -> used".
+std::string ReplacedSetting(const std::string& section, const std::string& key,
+                            const std::string& text, int used);
+
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {
     std::string text;
@@ -51,8 +55,10 @@ public:
     // OperatingOptions flags keep their values.
     void Load(LoadedSettings& out);
 
-    // One channel's motion section (also used when the settings program asks for a reload).
-    void LoadMotion(int channel, ChannelOptions& options);
+    // One channel's motion section (also used when the settings program asks for a reload);
+    // manual thresholds that had to be brought into range are noted in `replaced` when given.
+    void LoadMotion(int channel, ChannelOptions& options,
+                    std::vector<std::string>* replaced = nullptr);
 
     // Parses [SOUNDREPEAT] REPEAT: seconds, 0 = no limit, -1 for a text of another form.
     static int ParseSoundRepeat(const std::string& text);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "dvr/video/recording_names.h"
@@ -72,6 +74,31 @@ CopyOutcome CopyFileBytes(const std::string& from, const std::string& to) {
     return outcome;
 }
 
+bool SameFileContent(const std::string& a, const std::string& b) {
+    std::error_code error;
+    const auto sizeA = std::filesystem::file_size(a, error);
+    if (error) {
+        return false;
+    }
+    const auto sizeB = std::filesystem::file_size(b, error);
+    if (error || sizeA != sizeB) {
+        return false;  // the usual case of a cut copy costs no read at all
+    }
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    std::vector<char> bufferA(1 << 20);
+    std::vector<char> bufferB(bufferA.size());
+    while (inA && inB) {
+        inA.read(bufferA.data(), std::streamsize(bufferA.size()));
+        inB.read(bufferB.data(), std::streamsize(bufferB.size()));
+        if (inA.gcount() != inB.gcount() ||
+            !std::equal(bufferA.begin(), bufferA.begin() + inA.gcount(), bufferB.begin())) {
+            return false;
+        }
+    }
+    return inA.eof() && inB.eof();
+}
+
 CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& targetRoot,
                             const RecordingRow& row, const FileCopier& copier) {
     namespace fs = std::filesystem;
@@ -82,7 +109,8 @@ CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& ta
     }
     const std::string target = RecordingPath(targetRoot, row);
     CreateFolderLevels(fs::path(target).parent_path().string());
-    if (fs::exists(target, error)) {
+    const bool there = fs::exists(target, error);
+    if (there && SameFileContent(source, target)) {
         return CopyOutcome::AlreadyThere;
     }
     const std::string partial = target + kPartialSuffix;
@@ -91,6 +119,15 @@ CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& ta
     if (outcome != CopyOutcome::Copied) {
         fs::remove(partial, error);
         return outcome;
+    }
+    if (there) {
+        // The broken copy goes only now, in one step, for a whole one.
+        fs::rename(partial, target, error);
+        if (error) {
+            fs::remove(partial, error);
+            return CopyOutcome::Failed;
+        }
+        return CopyOutcome::Replaced;
     }
     if (!platform::RenameNoReplace(partial, target)) {
         fs::remove(partial, error);
@@ -124,7 +161,7 @@ void BackupCopy::Start(std::string sourceRoot, std::string targetRoot,
             }
             const CopyOutcome outcome =
                 BackupRecording(sourceRoot, targetRoot, rows[size_t(i)], copier_);
-            if (outcome == CopyOutcome::Copied || outcome == CopyOutcome::AlreadyThere) {
+            if (CopyIsThere(outcome)) {
                 ++copied;
             } else {
                 ++failed;

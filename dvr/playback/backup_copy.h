@@ -1,7 +1,8 @@
 // Copying recordings chosen in the player's list into a backup folder, keeping the tree of
 // hour and channel folders. Each copy is written under a temporary name and renamed to its own
-// name only when it is whole, never over a copy already there, so a folder never holds half a
-// recording under a recording's name.
+// name only when it is whole, so a folder never holds half a recording under a recording's
+// name. A copy already there is kept only when it holds the same bytes as the recording; one
+// that differs (cut off by a full disk or a pulled drive) is replaced the same way.
 #pragma once
 
 #include <atomic>
@@ -17,16 +18,26 @@ namespace dvr {
 
 enum class CopyOutcome {
     Copied,
-    AlreadyThere,   // a copy of that name was there and is kept
+    AlreadyThere,   // a copy with the same bytes was there and is kept
+    Replaced,       // a copy of that name differed from the recording and was replaced
     SourceMissing,  // the recording is not under the root it was listed from
     NoSpace,        // the backup folder's disk is full
     Failed,         // anything else that kept the copy from being made
 };
 
+// Whether the recording's copy is whole in the backup folder after that outcome.
+inline bool CopyIsThere(CopyOutcome outcome) {
+    return outcome == CopyOutcome::Copied || outcome == CopyOutcome::AlreadyThere ||
+           outcome == CopyOutcome::Replaced;
+}
+
 // Copies the bytes of from into the new file to; the platform's way by default, a test's to
 // fill the disk.
 using FileCopier = std::function<CopyOutcome(const std::string& from, const std::string& to)>;
 CopyOutcome CopyFileBytes(const std::string& from, const std::string& to);
+
+// Whether the two files hold the same bytes (false when either cannot be read).
+bool SameFileContent(const std::string& a, const std::string& b);
 
 // The copy of one recording from sourceRoot into targetRoot/<hour>/<channel>/<name>.
 CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& targetRoot,

@@ -36,6 +36,10 @@ int RunMainWindow(CDvrMainDlg& dialog) {
     return dialog.ExitCode();
 }
 
+void CloseOnTerminationSignal(CDvrMainDlg& dialog) {
+    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
+}
+
 int CDvrApp::InitInstance() {
     platform::Strings::Install(resources::NorviStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
@@ -53,7 +57,7 @@ int CDvrApp::InitInstance() {
         return dialog.ExitCode();
     }
     // A system shut-down or service stop closes the recorder in order, files named.
-    platform::OnTerminationSignal([&dialog] { dialog.CloseInOrder(); });
+    CloseOnTerminationSignal(dialog);
     return RunMainWindow(dialog);
 }
 

@@ -11,6 +11,10 @@ class CDvrMainDlg;
 // ends nothing: the recorder ends only through its shut-down.
 int RunMainWindow(CDvrMainDlg& dialog);
 
+// A termination signal (system shut-down, service stop) closes the window in order; a message
+// box open at that moment goes with it, so the process ends.
+void CloseOnTerminationSignal(CDvrMainDlg& dialog);
+
 class CDvrApp {
 public:
     // Runs the whole program and returns the process exit code.

@@ -263,6 +263,8 @@ public:
     // --- disk housekeeping (dvr/video/ui/main_dialog_housekeeping.cpp) ---
     // Starts a clean-up run on its worker unless one runs.
     void StartDiskCleanup();
+    // One pass of the automatic deletion over the record root, on this thread (start-up).
+    void CleanRecordDiskNow();
     void StopDiskCleanup();
     bool DiskCleanupRunning() const;
 
@@ -412,6 +414,11 @@ private:
     void BuildAlarms();
     void RefreshControls();
     bool FreeSpaceCheck();
+    // [HDDSET] HDD and BACKUPHDD within what their drives can hold, replaced and logged.
+    void BoundSpaceLimits();
+    void LogReplacedSettings(const std::vector<std::string>& replaced);
+    DiskHousekeeping& Housekeeping();
+    HousekeepingSettings CurrentHousekeepingSettings() const;
 
     DvrEnvironment m_env;
     EventLogWriter m_eventLog;

@@ -44,12 +44,35 @@ void CDvrMainDlg::LoadSettings() {
     m_paths.backupOn = loaded.backupOn ? 1 : 0;
     m_exitLabelText = loaded.exitLabel.text;
     m_exitLabelColour = loaded.exitLabel.colour;
-    for (const std::string& replaced : loaded.replaced) {
-        WriteLog(kEventSystem, 0,
-                 Blank(platform::Strings::Get(IDS_SETTING_REPLACED) + ": " + replaced));
-    }
+    LogReplacedSettings(loaded.replaced);
     PublishSettings();
     RefreshControls();
+}
+
+void CDvrMainDlg::LogReplacedSettings(const std::vector<std::string>& replaced) {
+    for (const std::string& setting : replaced) {
+        WriteLog(kEventSystem, 0,
+                 Blank(platform::Strings::Get(IDS_SETTING_REPLACED) + ": " + setting));
+    }
+}
+
+void CDvrMainDlg::BoundSpaceLimits() {
+    // The limits are bounded by the drives they apply to, so only once the roots are known;
+    // a root that cannot be measured keeps its limit.
+    std::vector<std::string> replaced;
+    const auto bound = [&](const std::string& root, const char* key, int& limit) {
+        const auto drive = root.empty() ? std::nullopt : m_env.storage->QueryFree(root);
+        if (!drive) {
+            return;
+        }
+        if (const std::optional<int> used = BoundedSpaceLimit(limit, drive->totalBytes)) {
+            replaced.push_back(ReplacedSetting("HDDSET", key, std::to_string(limit), *used));
+            limit = *used;
+        }
+    };
+    bound(m_paths.recordRoot, "HDD", m_options.recordLimitGb);
+    bound(m_paths.backupRoot, "BACKUPHDD", m_options.backupLimitGb);
+    LogReplacedSettings(replaced);
 }
 
 void CDvrMainDlg::PublishSettings() {

@@ -3,6 +3,7 @@
 #include "dvr/shell/main_dialog.h"
 #include "platform/power.h"
 #include "platform/timer_host.h"
+#include "platform/ui/modal_loops.h"
 
 namespace dvr {
 
@@ -68,6 +69,9 @@ void CDvrMainDlg::CloseEvents() {}
 
 void CDvrMainDlg::EndDialog() {
     done(m_exitCode);
+    // A close that comes while a box or dialog waits for the user (a termination signal, the
+    // scheduled exit) ends that loop too, or the window's own loop could never return.
+    platform::ui::EndModalLoops(this);
     emit Ended(m_exitCode);
 }
 

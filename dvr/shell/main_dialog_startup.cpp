@@ -200,14 +200,15 @@ void CDvrMainDlg::InitDialogBody() {
     if (m_endRequested) {
         return;
     }
+    BoundSpaceLimits();
+    PublishSettings();
+    // Files a crash left open are listed before anything new is written or deleted, and
+    // repaired and named on a worker so the window does not wait for large files.
+    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
     if (!FreeSpaceCheck()) {
         EndProgram(0);
         return;
     }
-    PublishSettings();
-    // Files a crash left open are listed before anything new is written, and repaired and
-    // named on a worker so the window does not wait for large files.
-    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
     UpdateDiskGauge();
     resize(kMainWidth, kMainHeight);
     if (const QScreen* screen = QApplication::primaryScreen()) {
@@ -224,9 +225,20 @@ void CDvrMainDlg::InitDialogBody() {
 bool CDvrMainDlg::FreeSpaceCheck() {
     // A root that cannot be measured (rejected, empty, or the query fails) is no reason to
     // stop: recording refuses later with the record-folder message.
-    const std::optional<int> free = m_diskSpace.QueryFreeSpace(m_paths.recordRoot, 100);
+    std::optional<int> free = m_diskSpace.QueryFreeSpace(m_paths.recordRoot, 100);
     if (m_paths.recordRoot.empty() || !free || *free >= kMinFreeMegabytes) {
         return true;
+    }
+    if (m_options.autoDelete == 1) {
+        // A disk that the automatic deletion keeps near its limit must not keep the recorder
+        // that was running from starting again: one pass now, once the leftovers have their
+        // names (a folder with a file being repaired is not deleted).
+        m_leftovers->Wait();
+        CleanRecordDiskNow();
+        free = m_diskSpace.QueryFreeSpace(m_paths.recordRoot, 100);
+        if (!free || *free >= kMinFreeMegabytes) {
+            return true;
+        }
     }
     char amount[32];
     std::snprintf(amount, sizeof(amount), "%d MB", *free);

@@ -70,13 +70,14 @@ void DiskHousekeeping::Run(const HousekeepingSettings& settings,
 
 int DiskHousekeeping::CleanRecordDisk(const HousekeepingSettings& settings,
                                       const std::function<bool()>& stopRequested) {
-    const int limit = kUnitsPerGb * settings.recordLimitGb;
+    // In 64 bits: a limit edited by hand must not wrap around to a small or negative one.
+    const int64_t limit = int64_t(kUnitsPerGb) * settings.recordLimitGb;
     return CleanDisk({HousekeepingRoot::Record, settings.recordRoot, limit, limit}, stopRequested);
 }
 
 int DiskHousekeeping::CleanBackupDisk(const HousekeepingSettings& settings,
                                       const std::function<bool()>& stopRequested) {
-    const int limit = kUnitsPerGb * settings.backupLimitGb;
+    const int64_t limit = int64_t(kUnitsPerGb) * settings.backupLimitGb;
     return CleanDisk({HousekeepingRoot::Backup, settings.backupRoot, limit, limit + kBackupMargin},
                      stopRequested);
 }

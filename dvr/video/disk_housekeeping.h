@@ -13,6 +13,7 @@
 // leftover and goes with its folder).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -86,8 +87,8 @@ private:
     struct Pass {
         HousekeepingRoot which;
         std::string root;
-        int runAtOrBelow;    // free units at which the pass runs
-        int goOnWhileBelow;  // free units below which it goes on deleting
+        int64_t runAtOrBelow;    // free units at which the pass runs
+        int64_t goOnWhileBelow;  // free units below which it goes on deleting
     };
     int CleanDisk(const Pass& pass, const std::function<bool()>& stopRequested);
     void Skip(HousekeepingRoot which, int reason, const std::string& root);

@@ -19,4 +19,11 @@ int CDiskSpace::GetFreeSpace(const std::string& path, int factor) const {
     return QueryFreeSpace(path, factor).value_or(0);
 }
 
+std::optional<int> BoundedSpaceLimit(int limitGb, uint64_t totalBytes) {
+    if (limitGb >= 1 && uint64_t(limitGb) * kLimitGbBytes < totalBytes) {
+        return std::nullopt;
+    }
+    return 1;  // the limit the settings file starts with
+}
+
 }  // namespace dvr

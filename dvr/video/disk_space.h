@@ -30,4 +30,12 @@ private:
     const platform::Storage* storage_;
 };
 
+// Bytes of one "GB" of the free-space limits ([HDDSET] HDD and BACKUPHDD).
+constexpr uint64_t kLimitGbBytes = 1'024'000'000;
+
+// The limit a drive of totalBytes can keep free: at least 1 and less than the whole drive
+// (a larger one would have every older recording deleted). Nothing when limitGb is such a
+// limit, else the limit to use instead.
+std::optional<int> BoundedSpaceLimit(int limitGb, uint64_t totalBytes);
+
 }  // namespace dvr

@@ -191,13 +191,20 @@ int FrameRoad::RecordSlotsDue(int ch, double sampleTime) {
 void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime,
                                    const RecorderSettings& settings) {
     ChannelState& channels = state_.channels;
-    // A motion clip goes on while the disk-shortage flag is up: only a full disk stops it.
-    const bool shortageStops = channels.recordDiskFull && !channels.motionClipOpen[ch];
-    if (!channels.recording[ch] || channels.diskFullStopped[ch] || shortageStops) {
+    if (!channels.recording[ch] || channels.diskFullStopped[ch]) {
         return;  // nothing to record into
     }
     if (!channels.recordThreadRunning[ch]) {
         consumers_.StartRecordThread(ch);
+        return;
+    }
+    // A motion clip goes on while the disk-shortage flag is up: only a full disk stops it. A
+    // file the shortage stops is still open: its recording thread closes and names it now, so
+    // it is woken rather than left waiting for a frame that never comes.
+    if (channels.recordDiskFull && !channels.motionClipOpen[ch]) {
+        if (state_.sync.recordEvent[ch]) {
+            state_.sync.recordEvent[ch]->Set();
+        }
         return;
     }
     // The copy belongs to the recording thread while it is pending: it is written only while

@@ -297,12 +297,12 @@ void RecordingControl::Rotate(int ch) {
         if (mr) {
             channels.motionOn[ch] = 0;
         }
-        CloseAndName(ch, kContinuousKind);
         channels.holdOffStart[ch] = 0.0;
         channels.holdOffElapsed[ch] = 0.0;
         if (ShortageStops(ch)) {
-            channels.diskFullStopped[ch] = 1;
+            StopForDiskFull(ch);
         } else {
+            CloseAndName(ch, kContinuousKind);
             created = OpenFilesNow(ch);
             // A file that cannot be opened now is tried again at the next minute.
             channels.diskFullStopped[ch] = created ? 0 : 1;
@@ -326,10 +326,12 @@ void RecordingControl::Rotate(int ch) {
 }
 
 void RecordingControl::StopForDiskFull(int ch) {
-    // Under the record lock. What was written stays a valid, named file.
+    // Under the record lock. What was written stays a valid, named file, and the channel says
+    // it stopped and why; it goes on in a file of its own once there is room again.
     CloseAndName(ch, OpenKind(ch));
     state_.channels.diskFullStopped[ch] = 1;
-    Log(kEventRecord, ch, Text(IDS_RECORD_SHORTAGE), Blank(Text(IDS_RECORD_SHORTAGE)));
+    const std::string text = Text(IDS_RECORD_STOP) + ": " + Text(IDS_RECORD_SHORTAGE);
+    Log(kEventRecord, ch, text, Blank(text));
 }
 
 void RecordingControl::WritePending(int ch) {

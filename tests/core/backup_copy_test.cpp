@@ -42,7 +42,7 @@ protected:
     TempDir target;
 };
 
-TEST_F(BackupTree, CopiesKeepTheTreeAndNeverReplaceACopy) {
+TEST_F(BackupTree, CopiesKeepTheTreeAndReplaceOnlyACopyThatDiffers) {
     const RecordingRow a = Put("2026120903", "CH1", 1, "first");
     const RecordingRow b = Put("2026120903", "CH2", 2, "second");
     const RecordingRow c = Put("2026120904", "CH1", 3, "third");
@@ -53,10 +53,27 @@ TEST_F(BackupTree, CopiesKeepTheTreeAndNeverReplaceACopy) {
                   ReadFileBytes(dvr::RecordingPath(source.str(), row)));
     }
     EXPECT_TRUE(fs::is_directory(fs::path(deep) / "2026120904" / "CH1"));
-    // A copy already there is kept as it is.
-    WriteFileBytes(dvr::RecordingPath(deep, a), "older copy");
-    EXPECT_EQ(dvr::BackupRecording(source.str(), deep, a), CopyOutcome::AlreadyThere);
-    EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(deep, a)), "older copy");
+    // A copy with the same bytes is kept without copying again.
+    const dvr::FileCopier mustNotCopy = [](const std::string&, const std::string&) {
+        ADD_FAILURE() << "a whole copy was copied again";
+        return CopyOutcome::Failed;
+    };
+    EXPECT_EQ(dvr::BackupRecording(source.str(), deep, a, mustNotCopy), CopyOutcome::AlreadyThere);
+    // A copy that differs, in size (cut off) or only in its bytes, is replaced by a whole one.
+    for (const std::string& broken : {std::string("fir"), std::string("firsT")}) {
+        SCOPED_TRACE(broken);
+        WriteFileBytes(dvr::RecordingPath(deep, a), broken);
+        EXPECT_EQ(dvr::BackupRecording(source.str(), deep, a), CopyOutcome::Replaced);
+        EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(deep, a)), "first");
+        EXPECT_FALSE(fs::exists(dvr::RecordingPath(deep, a) + ".part"));
+    }
+    // A replacement that cannot be made leaves the old copy as it was.
+    WriteFileBytes(dvr::RecordingPath(deep, a), "fir");
+    const dvr::FileCopier full = [](const std::string&, const std::string&) {
+        return CopyOutcome::NoSpace;
+    };
+    EXPECT_EQ(dvr::BackupRecording(source.str(), deep, a, full), CopyOutcome::NoSpace);
+    EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(deep, a)), "fir");
     // A recording that is not under the root it was listed from.
     RecordingRow gone = a;
     gone.fileName = RecordingName("2026120903", 59, 'S');

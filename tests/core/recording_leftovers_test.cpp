@@ -31,28 +31,8 @@ struct Events : testing_support::RecordedEvents {
     }
 };
 
-// Writes frames into folder/name as a recorder that is killed before it closes the file.
 void LeaveOpenFile(const std::string& folder, const std::string& name, int frames) {
-    fs::create_directories(folder);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        platform::AviFileWriter writer;
-        platform::AviStreamSettings settings;
-        settings.width = 320;
-        settings.height = 240;
-        settings.frameRate = 5;
-        if (!writer.Open(folder + "/" + name, settings)) {
-            ::_exit(1);
-        }
-        for (int i = 0; i < frames; ++i) {
-            const auto frame = avi_testing::SmoothFrame(320, 240, i);
-            writer.WriteFrame(frame.data(), frame.size());
-        }
-        ::_exit(0);  // no close, no index
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    avi_testing::LeaveOpenAviFile(folder, name, frames);
 }
 
 std::vector<std::string> Files(const std::string& root) {

@@ -1,6 +1,8 @@
 #include "tests/support/avi_test_helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -12,8 +14,10 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
+#include "platform/avi_file_writer.h"
 #include "platform/bitmap_types.h"
 #include "platform/video_encoder.h"
 #include "tests/support/test_support.h"
@@ -228,6 +232,29 @@ bool DecodesAsMpeg4V3(const std::string& bytes, int width, int height) {
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     return decoded;
+}
+
+void LeaveOpenAviFile(const std::string& folder, const std::string& name, int frames) {
+    std::filesystem::create_directories(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        platform::AviFileWriter writer;
+        platform::AviStreamSettings settings;
+        settings.width = 320;
+        settings.height = 240;
+        settings.frameRate = 5;
+        if (!writer.Open(folder + "/" + name, settings)) {
+            ::_exit(1);
+        }
+        for (int i = 0; i < frames; ++i) {
+            const auto frame = SmoothFrame(320, 240, i);
+            writer.WriteFrame(frame.data(), frame.size());
+        }
+        ::_exit(0);  // no close, no index
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace avi_testing

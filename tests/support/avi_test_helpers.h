@@ -49,6 +49,10 @@ bool DecodesAsMpeg4V3(const std::string& bytes, int width, int height);
 // Peak signal-to-noise ratio of two pictures of the same size, in dB (99 when equal).
 double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
 
+// Writes frames into folder/name as a recorder that is killed before it closes the file (in a
+// child process that ends without closing anything).
+void LeaveOpenAviFile(const std::string& folder, const std::string& name, int frames);
+
 // Checks a file as a player sees it (ffprobe when installed, and a decode): MPEG-4 V3 with the
 // "MP43" handler, the size, the rate, every frame written, a key frame every 20 (from the index,
 // unless the file has none) and each picture, the right way up, against the one that went in.

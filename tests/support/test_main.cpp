@@ -8,9 +8,24 @@
 #ifdef NORVI_TESTS_WITH_WINDOWS
 #include <QApplication>
 
+#include "dvr/shell/popup_notify_wnd.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/keep_awake.h"
 using TestApplication = QApplication;
+
+namespace {
+// A notice stays up for seconds after the window that raised it has gone; tests that count the
+// open notices must not see those of an earlier test.
+class CloseLeftNotices : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<dvr::CPopupNotifyWnd*>(widget) != nullptr) {
+                delete widget;
+            }
+        }
+    }
+};
+}  // namespace
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
@@ -52,6 +67,9 @@ int main(int argc, char** argv) {
     platform::ScopedKeepAwake noScreenSaver([] {});
 #endif
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef NORVI_TESTS_WITH_WINDOWS
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CloseLeftNotices);
+#endif
     const int result = RUN_ALL_TESTS();
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

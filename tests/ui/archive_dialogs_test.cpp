@@ -349,21 +349,57 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
                       });
     backup.show();
     ButtonOf(backup.Control(IDC_BACKUP_START))->click();
-    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2u; }));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    // Only the failure is told: nothing says "finished" when a recording is missing.
     EXPECT_EQ(boxes[0].text,
               "1 of the chosen recordings could not be copied and stay in the list.");
-    EXPECT_EQ(boxes[1].text, "The recorded video backup is finished.");
     ASSERT_EQ(backup.List()->topLevelItemCount(), 1);
     EXPECT_EQ(backup.List()->topLevelItem(0)->text(0).toStdString(), b.fileName.substr(0, 37));
     EXPECT_TRUE(backup.Control(IDC_BACKUP_START)->isEnabled());
     EXPECT_FALSE(backup.Timers().IsSet(IDT_BACKUP_CLOSE));
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, a)));
     EXPECT_FALSE(fs::exists(dvr::RecordingPath(target, b)));
+    EXPECT_EQ(boxes.size(), 1u);
     // With room again, a second start copies what is left.
     ButtonOf(backup.Control(IDC_BACKUP_START))->click();
-    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 3u; }));
+    ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2u; }));
+    EXPECT_EQ(boxes[1].text, "The recorded video backup is finished.");
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, b)));
     EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    backup.reject();
+}
+
+// A backup folder that holds a cut copy of one recording of the set (a pulled drive, a full
+// disk): the copy is made whole again and the message says what is true.
+TEST_F(ArchiveDialogs, ACutCopyInTheBackupFolderIsReplaced) {
+    std::vector<RecordingRow> rows;
+    std::vector<std::string> recorded;
+    for (int minute : {1, 2, 3}) {
+        const std::string name = RecordingName("2026120903", minute, 'S');
+        rows.push_back({name.substr(0, 37), name, "CH1", 'S', "", "2026120903"});
+        recorded.push_back(Record(host.recordRoot, "2026120903", "CH1", minute,
+                                  std::string(300'000, char(minute))));
+    }
+    const std::string target = program.str() + "/copies";
+    platform::ProfileFile(host.settingsPath).WriteString("Backup", "Dir", target);
+    fs::create_directories(target + "/2026120903/CH1");
+    fs::copy_file(recorded[0], dvr::RecordingPath(target, rows[0]));  // whole: kept
+    fs::copy_file(recorded[1], dvr::RecordingPath(target, rows[1]));
+    fs::resize_file(dvr::RecordingPath(target, rows[1]), 120'000);  // cut off
+    CBackupDlg backup(host, host.recordRoot, rows);
+    backup.show();
+    ButtonOf(backup.Control(IDC_BACKUP_START))->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.empty(); }));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The recorded video backup is finished.");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(target, rows[i])), ReadFileBytes(recorded[i]));
+    }
+    EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(testing_support::FilesBelow(target) ==
+                (std::vector<std::string>{"2026120903/CH1/" + rows[0].fileName,
+                                          "2026120903/CH1/" + rows[1].fileName,
+                                          "2026120903/CH1/" + rows[2].fileName}));
     backup.reject();
 }
 

@@ -2,18 +2,23 @@
 // every one gets its final name and plays.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "dvr/shell/app.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "platform/termination_signals.h"
+#include "platform/ui/message_box_dialog.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -81,15 +86,46 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
     }
 }
 
+// Runs only inside the child process of the test below: the recorder as the program runs it,
+// with its own message boxes, showing "Camera is already turned on" while four channels record.
+TEST(CrashRecoveryChild, RecordWithABoxOpen) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    for (int ch = 1; ch <= 4; ++ch) {
+        dialog.OnChannel(ch);
+        dialog.OnCameraOn();
+        dialog.OnRecord();
+    }
+    platform::ui::InstallWidgetMessageBoxes();
+    dvr::CloseOnTerminationSignal(dialog);
+    // Once the box is up, the test is told what it says.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QTimer::singleShot(300, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("box shown: %s\n", box->text().toStdString().c_str());
+                std::fflush(stdout);
+            }
+        });
+        dialog.OnCameraOn();  // channel 4 is on already
+    });
+    EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
 // Starts the recording child and waits until all four files hold a few seconds of video.
-void StartRecorder(QProcess& child, const std::string& folder, const char* mode = "record") {
+void StartRecorder(QProcess& child, const std::string& folder, const char* mode = "record",
+                   const char* childTest = "RecordUntilKilled") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildFolder, QString::fromStdString(folder));
     env.insert(kChildMode, mode);
     env.insert("NORVI_SYNTHETIC_CAMERAS", "4");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=CrashRecoveryChild.RecordUntilKilled"});
+                {QString("--gtest_filter=CrashRecoveryChild.") + childTest});
     ASSERT_TRUE(child.waitForStarted(10000));
     const std::string root = folder + "/Media_Data";
     bool recording = false;
@@ -207,6 +243,26 @@ TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {
     const std::string exit = "SYS- program exit\r\n";
     ASSERT_GE(log.size(), exit.size());
     EXPECT_EQ(log.substr(log.size() - exit.size()), exit);
+}
+
+// A system shut-down while a message box waits for the user: the recorder closes in order,
+// the box goes with it and the process ends.
+TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
+    testing_support::TempDir dir;
+    QProcess child;
+    StartRecorder(child, dir.str(), "record", "RecordWithABoxOpen");
+    std::string out;
+    const auto shown = "box shown: Camera is already turned on";
+    for (int i = 0; i < 100 && out.find(shown) == std::string::npos; ++i) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(out.find(shown), std::string::npos) << out;
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(5000)) << "the box kept the recorder alive";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+    ExpectFourFinishedFiles(dir.str() + "/Media_Data");
 }
 
 }  // namespace

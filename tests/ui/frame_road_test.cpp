@@ -186,12 +186,19 @@ TEST_F(FrameRoadTest, DiskFullStopsTakingFrames) {
     channels.diskFullStopped[2] = 1;
     Send(2, 0.0, Frame(2));
     EXPECT_EQ(channels.copyPending[2], 0);
+    // The shortage flag with the file still open: no frame is taken, but the recording thread
+    // is started and woken, as it closes and names the file.
     channels.diskFullStopped[2] = 0;
     channels.recordDiskFull = 1;
     channels.recordThreadRunning[2] = 0;
     Send(2, 0.2, Frame(2));
     EXPECT_EQ(channels.copyPending[2], 0);
-    EXPECT_TRUE(consumers.recordThreadStarts.empty());
+    EXPECT_EQ(consumers.recordThreadStarts, std::vector<int>{2});
+    channels.recordThreadRunning[2] = 1;
+    sync.recordEvent[2]->Reset();
+    Send(2, 0.4, Frame(2));
+    EXPECT_EQ(channels.copyPending[2], 0);
+    EXPECT_TRUE(sync.recordEvent[2]->Wait(std::chrono::milliseconds(0)));
 }
 
 TEST_F(FrameRoadTest, FileTimeUsedUpChangesTheFileInsteadOfRecording) {

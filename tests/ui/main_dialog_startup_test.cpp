@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/settings_store.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
@@ -14,10 +15,13 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
+#include "tests/support/avi_test_helpers.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
+namespace fs = std::filesystem;
 using dvr::CDvrMainDlg;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
@@ -272,7 +276,10 @@ TEST_F(StartUpTest, RegistryThatCannotBeWrittenEndsAndSaysWhy) {
 TEST_F(StartUpTest, SettingsOutsideTheirRangeAreReplacedAndLogged) {
     testing_support::WriteFileBytes(folder + "DERUDUZI.dll",
                                     "\xEF\xBB\xBF[CH1]\r\nNAME=Gate\r\nRESOLUTION=3\r\n"
-                                    "[OPTION]\r\nFileTime=0\r\n");
+                                    "[OPTION]\r\nFileTime=0\r\n"
+                                    "[CH2MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=999999999\r\n"
+                                    "THRESHOLD2=0\r\n"
+                                    "[CH3MOTION]\r\nMOTIONAUTO=1\r\nTHRESHOLD1=999999999\r\n");
     CDvrMainDlg dialog(Environment());
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.m_channels.name[1], "Gate");
@@ -287,6 +294,113 @@ TEST_F(StartUpTest, SettingsOutsideTheirRangeAreReplacedAndLogged) {
     EXPECT_NE(log.find("SYS- Setting out of range replaced: [OPTION] FileTime=0 -> 1\r\n"),
               std::string::npos)
         << log;
+    // Manual motion thresholds; automatic ones are not used, so nothing is replaced.
+    EXPECT_EQ(dialog.m_options.channel[2].detectorThreshold1, 255);
+    EXPECT_EQ(dialog.m_options.channel[2].detectorThreshold2, 1);
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [CH2MOTION] THRESHOLD1=999999999 -> "
+                       "255\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [CH2MOTION] THRESHOLD2=0 -> 1\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[CH3MOTION]"), std::string::npos) << log;
+}
+
+// Free-space limits a drive cannot keep free (more than the whole drive, or none) would have
+// the clean-up delete every older recording: they are replaced and logged at start-up.
+TEST_F(StartUpTest, FreeSpaceLimitsAreBoundedByTheirDrive) {
+    storage.freeBytes = 30'000'000'000;  // of 60,000,000,000 bytes
+    struct Case {
+        const char* hdd;
+        int used;
+        bool deletes;  // the limit is above what is free: the clean-up makes room
+    };
+    const Case cases[] = {{"5000", 1, false},       {"20", 20, false}, {"58", 58, true},
+                          {"59", 1, false},         {"0", 1, false},   {"-3", 1, false},
+                          {"99999999999", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hdd);
+        fs::remove_all(folder + "LOG");
+        const std::string old = folder + "Media_Data/2020010100/CH1";
+        fs::create_directories(old);
+        testing_support::WriteFileBytes(old + "/2020-01-01 00h00m00s-01-01 01h00m00sS.VEXO", "v");
+        testing_support::WriteFileBytes(
+            folder + "DERUDUZI.dll",
+            std::string("[HDDSET]\r\nHDD=") + c.hdd + "\r\nBACKUPHDD=" + c.hdd + "\r\n");
+        CDvrMainDlg dialog(Environment());
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.m_options.recordLimitGb, c.used);
+        EXPECT_EQ(dialog.m_options.backupLimitGb, c.used);
+        const std::string log = ReadFileBytes(folder + "LOG/20261208.dat");
+        const std::string line = std::string("SYS- Setting out of range replaced: [HDDSET] HDD=") +
+                                 std::to_string(dvr::ProfileInt(c.hdd)) + " -> 1\r\n";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.used == 1) << log;
+        // The clean-up with the limit in force.
+        dialog.StartDiskCleanup();
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return !dialog.DiskCleanupRunning(); }));
+        EXPECT_EQ(fs::exists(old), !c.deletes);
+        EXPECT_EQ(
+            ReadFileBytes(folder + "LOG/20261208.dat").find("auto-deletion") != std::string::npos,
+            c.deletes);
+    }
+}
+
+// A recorder that ran on a disk the automatic deletion keeps near its limit starts again: the
+// files its end left open are repaired first, then one clean-up pass makes room.
+TEST_F(StartUpTest, AShortDiskWithAutomaticDeletionIsCleanedAndTheRecorderStarts) {
+    const std::string root = folder + "Media_Data";
+    const std::string oldest = root + "/2026120101";
+    // The last run's file, in an hour folder that is old too: repaired and kept.
+    avi_testing::LeaveOpenAviFile(root + "/2026120807/CH2", "2026-12-08 07h10m00s.avi", 10);
+    // 950 MB free while the oldest folder is there, plenty once it is gone.
+    struct CleanedStorage : testing_support::FakeStorage {
+        std::string oldest;
+        std::optional<platform::DiskFree> QueryFree(const std::string& path) const override {
+            const uint64_t free =
+                fs::exists(oldest) ? uint64_t(950) * 1'024'000 : uint64_t(5) << 30;
+            return path.empty() ? std::nullopt
+                                : std::optional<platform::DiskFree>({free, uint64_t(60) << 30});
+        }
+    } cleaned;
+    cleaned.oldest = oldest;
+    for (bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        boxes.clear();
+        fs::create_directories(oldest + "/CH1");
+        testing_support::WriteFileBytes(oldest + "/CH1/2026-12-01 01h00m00s-12-01 02h00m00sS.VEXO",
+                                        "old");
+        testing_support::WriteFileBytes(folder + "DERUDUZI.dll", automatic
+                                                                     ? "[OPTION]\r\nAUTO=1\r\n"
+                                                                     : "[OPTION]\r\nAUTO=0\r\n");
+        dvr::DvrEnvironment env = Environment();
+        env.storage = &cleaned;
+        CDvrMainDlg dialog(std::move(env));
+        EXPECT_EQ(dialog.OnInitDialog(), automatic);
+        if (!automatic) {
+            // Nothing may be freed: the shortage box, and the program ends.
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find("Current available HDD space : 900 MB"),
+                      std::string::npos);
+            EXPECT_TRUE(fs::exists(oldest));
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(fs::exists(oldest));
+        const auto kept = testing_support::FilesBelow(root + "/2026120807");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].substr(kept[0].size() - 6), "S.VEXO");
+        const std::string log = ReadFileBytes(folder + "LOG/20261208.dat");
+        EXPECT_NE(log.find("SYS- Recording repaired"), std::string::npos) << log;
+        EXPECT_NE(log.find("SYS- default video auto-deletion"), std::string::npos) << log;
+        EXPECT_LT(log.find("SYS- Recording repaired"),
+                  log.find("SYS- default video auto-deletion"));
+        // And it records.
+        dialog.Recording().BeginRecording(0, 1);
+        EXPECT_EQ(dialog.m_channels.recording[1], 1);
+        EXPECT_FALSE(dialog.m_channels.recordFile[1].empty());
+        dialog.Recording().ShutDownChannel(1);
+    }
 }
 
 }  // namespace

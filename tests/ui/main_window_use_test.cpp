@@ -298,7 +298,8 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
     });
-    QTimer::singleShot(30000, [&] { dialog->CloseInOrder(); });  // only against a hang
+    // Only against a hang; it goes with the window, so it never fires into a later test.
+    QTimer::singleShot(30000, dialog.get(), [&] { dialog->CloseInOrder(); });
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);

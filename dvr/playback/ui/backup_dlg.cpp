@@ -253,7 +253,7 @@ void CBackupDlg::CopyEnded(int row, CopyOutcome outcome) {
     ++m_copiesEnded;
     SetProgress(100);
     // A recording goes from the list once its copy is there; a failed one stays.
-    if (outcome == CopyOutcome::Copied || outcome == CopyOutcome::AlreadyThere) {
+    if (CopyIsThere(outcome)) {
         delete m_items[size_t(row)];
         m_items[size_t(row)] = nullptr;
     }
@@ -275,21 +275,22 @@ void CBackupDlg::CopyFinished(int copied, int failed, bool paused) {
         return;
     }
     if (failed > 0) {
+        // Only what happened: how many are missing. No "finished" follows, as the backup is not.
         char text[256];
         std::snprintf(text, sizeof text, Get(IDS_COPY_FAILURES).c_str(), failed);
         platform::ShowMessageBox(this, text, Get(IDS_BACKUP_CAPTION), platform::MB_OK,
                                  platform::MB_ICONEXCLAMATION);
+        m_completed = false;
+        m_host.LogSystemEvent(kEventSystem, text);
+        // The recordings that were not copied stay listed for another try.
+        Control(IDC_BACKUP_START)->setEnabled(true);
+        return;
     }
     platform::ShowMessageBox(this, Get(m_completed ? IDS_BACKUP_FINISHED : IDS_COPY_FINISHED),
                              Get(IDS_BACKUP_CAPTION), platform::MB_OK,
                              platform::MB_ICONINFORMATION);
     m_completed = false;
     m_host.LogSystemEvent(kEventSystem, Get(IDS_BACKUP_COMPLETING));
-    if (failed > 0) {
-        // The recordings that were not copied stay listed for another try.
-        Control(IDC_BACKUP_START)->setEnabled(true);
-        return;
-    }
     m_timers->Set(IDT_BACKUP_CLOSE, kBackupCloseDelayMs);
 }
 

@@ -117,13 +117,15 @@ void CDvrMainDlg::OnDiskShortage() {
         LogEvent(kEventSystem, 0, text, EventHeader(m_env.clock->LocalNow(), " SYS"), text);
     };
     if (shortage.record) {
-        m_channels.recordDiskFull = *shortage.record ? 1 : 0;
+        // Through the recording, which wakes every recording thread to close and name its
+        // file at once: a flag alone would leave the files open until the next frame's turn.
+        m_recording->SetRecordDiskFull(*shortage.record);
         if (*shortage.record) {
             report(IDS_RECORD_SHORTAGE);
         }
     }
     if (shortage.backup) {
-        m_channels.backupDiskFull = *shortage.backup ? 1 : 0;
+        m_recording->SetBackupDiskFull(*shortage.backup);
         if (*shortage.backup) {
             report(IDS_BACKUP_SHORTAGE);
         }

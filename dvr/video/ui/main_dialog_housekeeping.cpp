@@ -23,7 +23,7 @@ bool CDvrMainDlg::MainViewHidden() const {
     return false;
 }
 
-void CDvrMainDlg::StartDiskCleanup() {
+DiskHousekeeping& CDvrMainDlg::Housekeeping() {
     if (!m_housekeeping) {
         HousekeepingReports reports;
         reports.passStarted = [this](HousekeepingRoot which) {
@@ -51,7 +51,11 @@ void CDvrMainDlg::StartDiskCleanup() {
         m_housekeeping = std::make_unique<DiskHousekeeping>(m_diskSpace, *m_env.clock, m_sync.disk,
                                                             std::move(reports));
     }
-    // The run works on a copy: the settings may change while it deletes.
+    return *m_housekeeping;
+}
+
+HousekeepingSettings CDvrMainDlg::CurrentHousekeepingSettings() const {
+    // A run works on a copy: the settings may change while it deletes.
     HousekeepingSettings settings;
     settings.autoDelete = m_options.autoDelete == 1;
     settings.autoDeleteBackup = m_options.autoDeleteBackup == 1;
@@ -59,7 +63,20 @@ void CDvrMainDlg::StartDiskCleanup() {
     settings.backupLimitGb = m_options.backupLimitGb;
     settings.recordRoot = m_paths.recordRoot;
     settings.backupRoot = m_paths.backupRoot;
-    m_housekeeping->Start(settings);
+    return settings;
+}
+
+void CDvrMainDlg::StartDiskCleanup() {
+    Housekeeping().Start(CurrentHousekeepingSettings());
+}
+
+void CDvrMainDlg::CleanRecordDiskNow() {
+    HousekeepingSettings settings = CurrentHousekeepingSettings();
+    if (!settings.autoDelete) {
+        return;
+    }
+    settings.autoDeleteBackup = false;
+    Housekeeping().Run(settings, [] { return false; });
 }
 
 void CDvrMainDlg::StopDiskCleanup() {
