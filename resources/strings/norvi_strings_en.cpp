@@ -551,6 +551,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {9580, "The default directory and the backup directory cannot lie one inside the other."},
     {9581, "The settings file cannot be written; the change holds only until the program ends:"},
     {9582, "A password holds at most 10 characters."},
+    {9597, "Web sign-in refused: wrong password"},
 };
 
 }  // namespace
