@@ -41,12 +41,16 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/remote/status_block.h"
 #include "dvr/remote/status_server.h"
 #include "dvr/remote/web_packet.h"
 #include "dvr/remote/web_server.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
+#include "platform/strings.h"
+#include "resources/strings/norvi_strings.h"
 
 namespace {
 
@@ -64,8 +68,13 @@ double ResidentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A non-blocking connection under way (-1 when no socket could be made): a client thread must
+// never wait in connect while the server's backlog is full.
 int Connect(uint16_t port, int receiveBuffer = 0) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
     if (receiveBuffer > 0) {
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     }
@@ -73,11 +82,11 @@ int Connect(uint16_t port, int receiveBuffer = 0) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, O_NONBLOCK);
     return fd;
 }
 
@@ -90,6 +99,7 @@ struct Recorder {
 
     bool Start(const dvr::RemoteTimings& timings) {
         setenv("NORVI_SYNTHETIC_CAMERAS", "1", 1);
+        platform::Strings::Install(resources::NorviStringTables());  // as the program does
         if (const char* home = std::getenv("HOME")) {
             oldHome = home;
         }
@@ -146,9 +156,6 @@ int Guess(uint16_t port, int connections, double seconds) {
     const auto open = [&](Guesser& g) {
         g.fd = Connect(port);
         g.pending.clear();
-        if (g.fd >= 0) {
-            ::send(g.fd, guess.data(), guess.size(), MSG_NOSIGNAL);
-        }
     };
     for (Guesser& g : guessers) {
         open(g);
@@ -173,6 +180,9 @@ int Guess(uint16_t port, int connections, double seconds) {
             }
             char buffer[4096];
             const ssize_t n = ::recv(g.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                continue;
+            }
             if (n <= 0) {
                 ::close(g.fd);
                 g.fd = -1;
@@ -220,7 +230,8 @@ std::optional<double> GuessRate(const dvr::RemoteTimings& timings, int connectio
     Pump(0.2);
     if (logLines != nullptr) {
         const std::string log = recorder.Log();
-        const std::string text = "127.0.0.1: Web sign-in refused: wrong password";
+        const std::string text =
+            "127.0.0.1:" + dvr::Blank(platform::Strings::Get(dvr::IDS_WEB_SIGN_IN_REFUSED));
         *logLines = 0;
         for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
             ++*logLines;
