@@ -17,7 +17,9 @@
 //     growth_mib                                   rss_peak - rss_start (goal: under 20)
 //     growth_ratio                                 growth_mib / rss_start_mib
 //     after_mib                                    rss_after - rss_start
-//     frames_per_slot                              frames recorded / (seconds x record rate)
+//     quiet_growth_mib, quiet_after_mib            the same of a window without clients, in
+//                                                  the same run: the reference
+//     frames_per_slot, quiet_frames_per_slot       frames recorded / (seconds x record rate)
 //   NORVI_BENCH_SECONDS (default 60) sets the window.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -271,78 +273,103 @@ void WebGuessRate(benchmark::State& state) {
 }
 BENCHMARK(WebGuessRate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+struct MemoryWindow {
+    double rssStart = 0;
+    double rssPeak = 0;
+    double rssAfter = 0;
+    double framesPerSlot = 0;
+    int connections = 0;
+    bool ok = false;
+};
+
+// One window of the recorder with channel 1 recording, with `clients` status clients that ask
+// all the time and never read (0: none, the reference).
+MemoryWindow RecordWithNonReaders(int clients, double seconds) {
+    MemoryWindow result;
+    Recorder recorder;
+    if (!recorder.Start(dvr::RemoteTimings())) {
+        return result;
+    }
+    dvr::CDvrMainDlg& dialog = *recorder.dialog;
+    dialog.OnChannel(1);
+    dialog.OnCameraOn();
+    dialog.OnRecord();
+    Pump(2.0);
+    result.rssStart = ResidentMiB();
+    const int framesStart = dialog.m_avi.MainFrameCount(1);
+    const double wallStart = bench::WallSeconds();
+    const uint16_t port = dialog.Status()->Port();
+
+    dvr::StatusBlock query;
+    query.type = dvr::kStatusQuery;
+    const auto encoded = query.Encode();
+    std::string burst;
+    for (int i = 0; i < 256; ++i) {
+        burst.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> connections{0};
+    std::thread askers([&] {
+        std::vector<int> fds(std::size_t(clients), -1);
+        const double end = bench::WallSeconds() + seconds;
+        while (bench::WallSeconds() < end) {
+            for (int& fd : fds) {
+                if (fd < 0) {
+                    fd = Connect(port, 4096);
+                    ++connections;
+                }
+                if (fd >= 0 &&
+                    ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                    errno != EAGAIN && errno != EWOULDBLOCK) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        done = true;
+    });
+    result.rssPeak = result.rssStart;
+    while (!done) {
+        Pump(0.1);
+        result.rssPeak = std::max(result.rssPeak, ResidentMiB());
+    }
+    askers.join();
+    const double wall = bench::WallSeconds() - wallStart;
+    const int frames = dialog.m_avi.MainFrameCount(1) - framesStart;
+    Pump(3.0);  // the clients' closes are seen and their buffers let go
+    result.rssAfter = ResidentMiB();
+    result.framesPerSlot = double(frames) / (wall * dialog.m_options.channel[1].recordRate);
+    result.connections = connections.load();
+    result.ok = true;
+    return result;
+}
+
 void StatusNonReaders(benchmark::State& state) {
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 60);
-    constexpr int kClients = 32;
     for (auto _ : state) {
-        Recorder recorder;
-        if (!recorder.Start(dvr::RemoteTimings())) {
+        const MemoryWindow quiet = RecordWithNonReaders(0, seconds);
+        const MemoryWindow abused = RecordWithNonReaders(32, seconds);
+        if (!quiet.ok || !abused.ok) {
             state.SkipWithError("the program did not start");
             return;
         }
-        dvr::CDvrMainDlg& dialog = *recorder.dialog;
-        dialog.OnChannel(1);
-        dialog.OnCameraOn();
-        dialog.OnRecord();
-        Pump(2.0);
-        const double rssStart = ResidentMiB();
-        const int framesStart = dialog.m_avi.MainFrameCount(1);
-        const double wallStart = bench::WallSeconds();
-        const uint16_t port = dialog.Status()->Port();
-
-        dvr::StatusBlock query;
-        query.type = dvr::kStatusQuery;
-        const auto encoded = query.Encode();
-        std::string burst;
-        for (int i = 0; i < 256; ++i) {
-            burst.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
-        }
-        std::atomic<bool> done{false};
-        std::atomic<int> connections{0};
-        std::thread askers([&] {
-            std::vector<int> fds(kClients, -1);
-            const double end = bench::WallSeconds() + seconds;
-            while (bench::WallSeconds() < end) {
-                for (int& fd : fds) {
-                    if (fd < 0) {
-                        fd = Connect(port, 4096);
-                        ++connections;
-                    }
-                    if (fd >= 0 &&
-                        ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
-                        errno != EAGAIN && errno != EWOULDBLOCK) {
-                        ::close(fd);
-                        fd = -1;
-                    }
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            for (int fd : fds) {
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-            }
-            done = true;
-        });
-        double rssPeak = rssStart;
-        while (!done) {
-            Pump(0.1);
-            rssPeak = std::max(rssPeak, ResidentMiB());
-        }
-        askers.join();
-        const double wall = bench::WallSeconds() - wallStart;
-        const int frames = dialog.m_avi.MainFrameCount(1) - framesStart;
-        Pump(3.0);  // the clients' closes are seen and their buffers let go
-        const double rssAfter = ResidentMiB();
-        const int rate = dialog.m_options.channel[1].recordRate;
-        state.counters["rss_start_mib"] = rssStart;
-        state.counters["rss_peak_mib"] = rssPeak;
-        state.counters["rss_after_mib"] = rssAfter;
-        state.counters["growth_mib"] = rssPeak - rssStart;
-        state.counters["growth_ratio"] = (rssPeak - rssStart) / rssStart;
-        state.counters["after_mib"] = rssAfter - rssStart;
-        state.counters["frames_per_slot"] = double(frames) / (wall * rate);
-        state.counters["connections"] = connections.load();
+        state.counters["rss_start_mib"] = abused.rssStart;
+        state.counters["rss_peak_mib"] = abused.rssPeak;
+        state.counters["rss_after_mib"] = abused.rssAfter;
+        state.counters["growth_mib"] = abused.rssPeak - abused.rssStart;
+        state.counters["after_mib"] = abused.rssAfter - abused.rssStart;
+        state.counters["quiet_growth_mib"] = quiet.rssPeak - quiet.rssStart;
+        state.counters["quiet_after_mib"] = quiet.rssAfter - quiet.rssStart;
+        state.counters["growth_ratio"] = (abused.rssPeak - abused.rssStart) / abused.rssStart;
+        state.counters["frames_per_slot"] = abused.framesPerSlot;
+        state.counters["quiet_frames_per_slot"] = quiet.framesPerSlot;
+        state.counters["connections"] = abused.connections;
     }
 }
 BENCHMARK(StatusNonReaders)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
