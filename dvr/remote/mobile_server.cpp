@@ -29,7 +29,6 @@ MobileServer::MobileServer(MobileServerState state, RemoteHost& host, platform::
     : state_(state),
       host_(host),
       listener_(limits),
-      timings_(timings),
       reader_(timings.phonePartialMs / 1000.0) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> phone) {
         OnAccept(std::move(phone));

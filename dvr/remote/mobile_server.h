@@ -82,7 +82,6 @@ private:
     MobileServerState state_;
     RemoteHost& host_;
     platform::TcpListener listener_;
-    RemoteTimings timings_;
     MobileCommandReader reader_;
     bool pictureWaiting_ = false;          // user-interface thread
     platform::OneShotTimer pictureTimer_;  // a picture that never comes stops waiting
