@@ -298,7 +298,7 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
     });
-    QTimer::singleShot(30000, [&] { dialog->CloseInOrder(); });  // only against a hang
+    QTimer::singleShot(30000, dialog.get(), [&] { dialog->CloseInOrder(); });  // only against a hang
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);
