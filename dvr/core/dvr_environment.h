@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dvr/core/password_check.h"
+#include "dvr/remote/remote_timings.h"
 #include "dvr/video/compressor_catalog.h"
 #include "platform/clock.h"
 #include "platform/connectivity.h"
@@ -41,6 +42,8 @@ struct DvrEnvironment {
         int status = 3031;
         std::string address;
     } remotePorts;
+    // How long the remote servers wait on their peers (sign-in delays and deadlines).
+    RemoteTimings remoteTimings;
 
     DvrEnvironment(std::string folder, platform::RegistryStore store);
 

@@ -1,5 +1,7 @@
 #include "dvr/remote/mobile_server.h"
 
+#include <chrono>
+
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/remote/alert_options.h"
@@ -13,10 +15,21 @@ namespace {
 constexpr int kListenBacklog = 5;
 constexpr const char* kCameraOffReply = "905";  // no line feed
 constexpr const char* kExitReply = "999\n";
+// A picture request waits for the channel's next frame; without one by then it is given up.
+constexpr int kPictureWaitMs = 3000;
+
+double MonotonicNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
-MobileServer::MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits)
-    : state_(state), host_(host), listener_(limits) {
+MobileServer::MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits,
+                           RemoteTimings timings)
+    : state_(state),
+      host_(host),
+      listener_(limits),
+      reader_(timings.phonePartialMs / 1000.0) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> phone) {
         OnAccept(std::move(phone));
     };
@@ -61,6 +74,8 @@ void MobileServer::OnAccept(std::shared_ptr<platform::TcpConnection> phone) {
         earlier->Close();
     }
     reader_.Clear();
+    pictureWaiting_ = false;
+    pictureTimer_.Stop();
     for (int ch = 1; ch <= kChannels; ++ch) {
         state_.remote.mobileRequest[ch] = 0;
     }
@@ -75,15 +90,39 @@ void MobileServer::OnAccept(std::shared_ptr<platform::TcpConnection> phone) {
 
 void MobileServer::OnReceive() {
     auto phone = Phone();
-    if (!phone) {
+    if (!phone || pictureWaiting_) {
+        return;  // while a picture is made, what follows stays unread
+    }
+    reader_.Feed(phone->Receive(phone->Available()), MonotonicNow());
+    ExecuteReady();
+}
+
+void MobileServer::ExecuteReady() {
+    auto phone = Phone();
+    while (phone && !pictureWaiting_) {
+        auto command = reader_.Next();
+        if (!command) {
+            break;
+        }
+        Execute(*command);
+        if (Phone() != phone) {
+            return;  // the phone was let go (500): what it sent after is not served
+        }
+    }
+}
+
+// The picture's header has gone (or the picture was given up): the commands after it go on,
+// then what came meanwhile.
+void MobileServer::PictureDone() {
+    if (!pictureWaiting_) {
         return;
     }
-    reader_.Feed(phone->Receive(phone->Available()));
-    while (auto command = reader_.Next()) {
-        Execute(ParseMobileCode(*command));
-        if (Phone() != phone) {
-            break;  // the phone was let go (500): what it sent after is not served
-        }
+    pictureWaiting_ = false;
+    pictureTimer_.Stop();
+    ExecuteReady();
+    auto phone = Phone();
+    if (!pictureWaiting_ && phone && phone->Available() > 0) {
+        OnReceive();
     }
 }
 
@@ -111,6 +150,8 @@ void MobileServer::DropPhone() {
         phone->Close();
     }
     reader_.Clear();
+    pictureWaiting_ = false;
+    pictureTimer_.Stop();
 }
 
 bool MobileServer::Send(const std::shared_ptr<platform::TcpConnection>& phone,
@@ -147,6 +188,11 @@ void MobileServer::Execute(int code) {
             return;
         }
         host_.UpdateChannelCaptions(ch, kCaptionPhoneMarker, false);
+        pictureWaiting_ = true;
+        pictureTimer_.Start(kPictureWaitMs, [this, ch] {
+            state_.remote.mobileRequest[ch] = 0;
+            PictureDone();
+        });
         remote.mobileRequest[ch] = 1;  // the channel's next frame makes the picture
     } else if (code >= 400 && code <= 403) {
         SendPictureBytes();
@@ -275,6 +321,19 @@ void MobileServer::SendSnapshot(int ch, const uint8_t* bits,
     if (ch < 1 || ch > kChannels || bits == nullptr) {
         return;
     }
+    // Whatever becomes of the picture, the commands waiting behind it go on afterwards.
+    std::weak_ptr<int> alive = alive_;
+    struct Resume {
+        MobileServer& server;
+        std::weak_ptr<int> alive;
+        ~Resume() {
+            server.host_.RunOnUiThread([server = &server, alive = alive] {
+                if (alive.lock()) {
+                    server->PictureDone();
+                }
+            });
+        }
+    } resume{*this, alive};
     CJpegEncoder encoder;
     const std::size_t bytes = PaddedRowBytes(header.biWidth) * std::size_t(header.biHeight);
     if (encoder.SetImage(header, bits, bytes) == 0) {

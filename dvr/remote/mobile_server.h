@@ -5,7 +5,10 @@
 // Besides the plain protocol: commands are reassembled across receives, a second phone replaces
 // the first (which is closed first), the picture bytes are sent at once from the last picture,
 // pictures are encoded in memory, and mode and alert changes are refused while the system is
-// locked (the reply shows the unchanged state).
+// locked (the reply shows the unchanged state). A stray byte never puts the phone out of step
+// (see MobileCommandReader), and replies keep the order of the commands: while a picture is
+// being made, the commands after it wait (and are not read) until its header has gone, so the
+// bytes asked for next are that picture's.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +18,12 @@
 #include <vector>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/remote/mobile_command_reader.h"
 #include "dvr/remote/mobile_protocol.h"
-#include "dvr/remote/record_reader.h"
 #include "dvr/remote/remote_host.h"
+#include "dvr/remote/remote_timings.h"
 #include "platform/bitmap_types.h"
+#include "platform/one_shot_timer.h"
 #include "platform/tcp_listener.h"
 
 namespace dvr {
@@ -33,7 +38,8 @@ struct MobileServerState {
 
 class MobileServer {
 public:
-    MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits = {});
+    MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits = {},
+                 RemoteTimings timings = {});
     ~MobileServer();
 
     // Clears the picture requests and listens (backlog 5); false when the port is taken.
@@ -58,6 +64,9 @@ public:
     std::vector<uint8_t> LastPicture() const;
 
 private:
+    // Runs the commands received so far, stopping while a picture is being made.
+    void ExecuteReady();
+    void PictureDone();  // user-interface thread
     void ReplyCameraStatus(int prefix);
     void ReplyControlMode(int code, int ch);
     void ReplyAlertOptions(int ch);
@@ -73,7 +82,10 @@ private:
     MobileServerState state_;
     RemoteHost& host_;
     platform::TcpListener listener_;
-    RecordReader reader_{kMobileCommandLength};
+    MobileCommandReader reader_;
+    bool pictureWaiting_ = false;          // user-interface thread
+    platform::OneShotTimer pictureTimer_;  // a picture that never comes stops waiting
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work posted by frame threads
 
     mutable std::mutex phoneLock_;
     std::shared_ptr<platform::TcpConnection> phone_;

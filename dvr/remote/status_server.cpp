@@ -3,6 +3,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/web_server.h"
+#include "platform/free_memory.h"
 
 namespace dvr {
 
@@ -98,6 +99,9 @@ void StatusServer::OnClose(platform::TcpConnection* key) {
     connection->onReadable = nullptr;
     connection->onClosed = nullptr;
     host_.WriteLog(kEventStatus, 0, CloseLine(id));
+    if (clients_.empty()) {
+        platform::ReturnFreeMemory();  // what the clients' buffers took goes back
+    }
 }
 
 void StatusServer::ApplyRemoteChannelModes(const std::array<uint32_t, 4>& modes) {

@@ -2,7 +2,9 @@
 // and alert options and set them with one 64-byte StatusBlock each way; everything runs on the
 // user-interface thread. Blocks are reassembled per connection; a Set leaves channels already
 // in the asked mode and channels whose camera is off alone, and changes nothing while the
-// system is locked (a signed-in web viewer is told).
+// system is locked (a signed-in web viewer is told). A client may have only a little queued
+// (a few replies' worth): one that asks but does not read is closed when it passes that, so
+// clients that never read cost the recorder no memory to speak of.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +32,17 @@ struct StatusServerState {
 class StatusServer {
 public:
     static constexpr int kMaxClients = 32;
+    // What one client may have waiting to be sent: replies are 64 bytes each.
+    static constexpr std::size_t kQueueCap = 64 * 1024;
+    static platform::TcpLimits Limits() {
+        platform::TcpLimits limits;
+        limits.outputCap = kQueueCap;
+        return limits;
+    }
 
     // web may be null (no web server): then a refused Set tells no one.
     StatusServer(StatusServerState state, RemoteHost& host, WebServer* web,
-                 platform::TcpLimits limits = {});
+                 platform::TcpLimits limits = Limits());
     ~StatusServer();
 
     bool Start(uint16_t port, const std::string& address = {});

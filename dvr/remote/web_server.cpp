@@ -1,5 +1,6 @@
 #include "dvr/remote/web_server.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "dvr/core/event_log.h"
@@ -12,13 +13,20 @@ namespace dvr {
 
 namespace {
 constexpr int kListenBacklog = 5;
+
+double MonotonicNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 }  // namespace
 
 WebServer::WebServer(WebServerState state, RemoteHost& host, const CompressorCatalog& compressors,
-                     platform::TcpLimits limits)
+                     platform::TcpLimits limits, RemoteTimings timings)
     : state_(state),
       host_(host),
       listener_(limits),
+      timings_(timings),
+      throttle_(timings),
       stream_(state.remote, state.sync, compressors,
               [this](int ch, const std::string& picture) { return SendFrame(ch, picture); }) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
@@ -52,17 +60,40 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
     }
     client->onReadable = [this, key] { OnCommandReceive(key); };
     client->onClosed = [this, key] { OnCommandClose(key); };
-    clients_[key].connection = client;
+    Client& entry = clients_[key];
+    entry.connection = client;
     if (served_ == nullptr) {
         served_ = key;
         {
             std::lock_guard<std::mutex> lock(sharedLock_);
             streamTarget_ = client;
         }
+        entry.deadline->Start(timings_.signInDeadlineMs,
+                              [this, key] { SignInDeadlinePassed(key); });
         SendShared(kWebAccepted);
         return;
     }
+    // A refused viewer has had its answer: it does not wait on.
+    entry.deadline->Start(timings_.busyCloseMs, [this, key] { DropRefused(key); });
     LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, client->PeerAddress());
+}
+
+void WebServer::SignInDeadlinePassed(platform::TcpConnection* key) {
+    if (key == served_ && !signedIn_) {
+        CloseServed();  // the slot is free for the next viewer
+    }
+}
+
+void WebServer::DropRefused(platform::TcpConnection* key) {
+    auto found = clients_.find(key);
+    if (found == clients_.end() || key == served_) {
+        return;
+    }
+    const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
+    clients_.erase(found);
+    connection->onReadable = nullptr;
+    connection->onClosed = nullptr;
+    connection->Close();
 }
 
 void WebServer::OnCommandReceive(platform::TcpConnection* key) {
@@ -145,26 +176,53 @@ void WebServer::ChangeAlerts(bool suspend) {
 }
 
 void WebServer::OnWebLogin(const std::string& password) {
-    if (signedIn_) {
+    auto served = clients_.find(served_);
+    if (signedIn_ || served == clients_.end()) {
         return;
     }
     if (state_.remote.maxWebClients == 0) {
         SendShared(kWebServiceOff);
         return;
     }
+    Client& client = served->second;
+    if (client.signIn->Active()) {
+        return;  // one sign-in at a time: the one waiting is answered first
+    }
+    platform::TcpConnection* key = served_;
+    const int wait = throttle_.WaitMs(client.connection->PeerAddress(), MonotonicNow());
+    if (wait > 0) {
+        client.signIn->Start(wait, [this, key, password] { CheckSignIn(key, password); });
+        return;
+    }
+    CheckSignIn(key, password);
+}
+
+void WebServer::CheckSignIn(platform::TcpConnection* key, const std::string& password) {
+    auto served = clients_.find(key);
+    if (signedIn_ || key != served_ || served == clients_.end()) {
+        return;
+    }
+    Client& client = served->second;
+    const std::string address = client.connection->PeerAddress();
     if (!host_.CheckWebPassword(password)) {
         state_.remote.webViewers = 0;
         signedIn_ = false;
-        SendShared(kWebBadPassword);
+        const SignInThrottle::Failure failure = throttle_.Failed(address, MonotonicNow());
+        ++client.failures;
+        if (failure.newBurst) {
+            LogWeb(" WEB", IDS_WEB_SIGN_IN_REFUSED, kEventConnect, address);
+        }
+        client.signIn->Start(failure.delayMs, [this, key] { RefuseSignIn(key); });
         return;
     }
+    throttle_.Succeeded(address);
+    client.deadline->Stop();
     const std::tm now = host_.LocalNow();
     char when[80];
     std::snprintf(when, sizeof when, "%04d/%02d/%02d %02d:%02d:%02d", now.tm_year + 1900,
                   now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     signInTime_ = when;
-    auto served = clients_.find(served_);
-    viewerAddress_ = served != clients_.end() ? served->second.connection->PeerAddress() : "";
+    viewerAddress_ = address;
     LogWeb(" WEB1", IDS_WEB_CONNECTION, kEventSystem, viewerAddress_);
     signedIn_ = true;
     {
@@ -180,6 +238,17 @@ void WebServer::OnWebLogin(const std::string& password) {
     state_.remote.webViewers = std::max(state_.remote.webViewers.load(), 0) + 1;
     stream_.Start();
     SendShared(kWebLoginOk);
+}
+
+void WebServer::RefuseSignIn(platform::TcpConnection* key) {
+    auto served = clients_.find(key);
+    if (signedIn_ || key != served_ || served == clients_.end()) {
+        return;
+    }
+    SendShared(kWebBadPassword);
+    if (served->second.failures >= timings_.signInFailuresPerConnection) {
+        CloseServed();  // the refusal still leaves first
+    }
 }
 
 // The channels' states at 84 (the caller holds sharedLock_).

@@ -6,7 +6,11 @@
 // Besides the plain protocol: records are reassembled per connection and a partial one is never
 // applied; a refused client's bytes are read and dropped; the number of clients is capped; the
 // empty password and the fixed master password never sign in; frames and alert changes need a
-// signed-in viewer; a viewer's time-out is closed without blocking the window.
+// signed-in viewer; a viewer's time-out is closed without blocking the window. Guessing is slow:
+// a wrong password is answered after a delay that grows per peer address, a sign-in from that
+// address waits it out, and a connection is closed after a few failures; each burst of failures
+// is logged once. A viewer that does not sign in in time, and a refused one after its Busy, are
+// closed, so no one holds the viewer slot without the password.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +24,11 @@
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/remote_host.h"
+#include "dvr/remote/remote_timings.h"
+#include "dvr/remote/sign_in_throttle.h"
 #include "dvr/remote/web_packet.h"
 #include "dvr/remote/web_stream.h"
+#include "platform/one_shot_timer.h"
 #include "platform/tcp_listener.h"
 
 namespace dvr {
@@ -41,7 +48,7 @@ public:
     static constexpr std::size_t kFrameBacklog = 2 * 1024 * 1024;
 
     WebServer(WebServerState state, RemoteHost& host, const CompressorCatalog& compressors,
-              platform::TcpLimits limits = {});
+              platform::TcpLimits limits = {}, RemoteTimings timings = {});
     ~WebServer() override;
 
     bool Start(uint16_t port, const std::string& address = {});
@@ -79,9 +86,20 @@ private:
     struct Client {
         std::shared_ptr<platform::TcpConnection> connection;
         RecordReader reader{kWebPacketSize};
+        // The sign-in deadline of the served viewer, or the close of a refused one.
+        std::unique_ptr<platform::OneShotTimer> deadline =
+            std::make_unique<platform::OneShotTimer>();
+        // A sign-in held back by the address's delay, or its refusal on the way.
+        std::unique_ptr<platform::OneShotTimer> signIn = std::make_unique<platform::OneShotTimer>();
+        int failures = 0;
     };
 
     void Serve(const WebPacket& request);
+    // A sign-in of the served viewer, once its address's delay is over.
+    void CheckSignIn(platform::TcpConnection* key, const std::string& password);
+    void RefuseSignIn(platform::TcpConnection* key);
+    void SignInDeadlinePassed(platform::TcpConnection* key);
+    void DropRefused(platform::TcpConnection* key);
     void ChooseFrameChannel(const WebPacket& request);
     void ChangeAlerts(bool suspend);
     void FillStates();
@@ -106,6 +124,8 @@ private:
     WebPacket shared_;
     std::shared_ptr<platform::TcpConnection> streamTarget_;  // under sharedLock_
 
+    RemoteTimings timings_;
+    SignInThrottle throttle_;
     bool signedIn_ = false;
     std::string viewerAddress_;
     std::string signInTime_;

@@ -123,11 +123,10 @@ bool CDvrMainDlg::OnInitDialog() {
         EndProgram(0);
         return false;
     }
-    if (ReadServiceSignIn() == 2 && IsInternetConnected()) {
-        StartRemoteServers();
-    } else {
-        m_remote.serviceActive = 0;
-    }
+    // The servers are decided on here but opened only once the user has signed in and the
+    // settings they answer from are loaded: nothing is served on defaults or without the user.
+    const bool serveRemote = ReadServiceSignIn() == 2 && IsInternetConnected();
+    m_remote.serviceActive = serveRemote ? 1 : 0;
     FinishUpdate();
     if (!ConfirmUser(1, false)) {
         EndProgram(0);
@@ -144,6 +143,9 @@ bool CDvrMainDlg::OnInitDialog() {
     InitDialogBody();
     if (m_endRequested) {
         return false;
+    }
+    if (serveRemote) {
+        StartRemoteServers();
     }
     ConnectCameras();
     m_timers->Set(IDT_CLOCK, kClockPeriodMs);

@@ -270,12 +270,14 @@ void FrameRoad::ServePhone(int ch, const uint8_t* frame, int resolution) {
         std::vector<uint8_t>& zoom = state_.channels.zoomBuffer[ch];
         const bool large = resolution == 2;
         const std::size_t bytes = large ? kLargeFrameBytes : kSmallFrameBytes;
+        // Taken before the picture is sent: a request the phone makes once it has the header
+        // is not cleared with this one.
+        remote.mobileRequest[ch] = 0;
         if (ZoomFrame(large ? kLargeHeight : kSmallHeight, large ? kLargeWidth : kSmallWidth,
                       large ? size.fromLarge : size.fromSmall,
                       std::span<const uint8_t>(frame, bytes), zoom)) {
             consumers_.SendMobileSnapshot(ch, zoom.data(), header);
         }
-        remote.mobileRequest[ch] = 0;
         remote.mobileSnapshotIdle[ch] = 1;
     } else if (request == 2 && remote.mobileResendIdle[ch]) {
         remote.mobileResendIdle[ch] = 0;

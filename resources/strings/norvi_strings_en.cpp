@@ -575,6 +575,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {9609, "Focus, Absolute"},
     {9610, "Focus, Automatic Continuous"},
     {9611, "Zoom, Absolute"},
+    {9640, "Web sign-in refused: wrong password"},
 };
 
 }  // namespace

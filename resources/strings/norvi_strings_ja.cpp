@@ -576,6 +576,7 @@ constexpr platform::StringEntry kJapanese[] = {
     {9609, "フォーカス"},
     {9610, "オートフォーカス"},
     {9611, "ズーム"},
+    {9640, "Web サインイン拒否: パスワードが違います"},
 };
 
 }  // namespace

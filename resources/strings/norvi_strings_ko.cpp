@@ -574,6 +574,7 @@ constexpr platform::StringEntry kKorean[] = {
     {9609, "초점"},
     {9610, "자동 초점"},
     {9611, "확대"},
+    {9597, "웹 로그인 거부: 비밀번호가 틀렸습니다"},
 };
 
 }  // namespace

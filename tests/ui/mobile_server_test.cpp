@@ -194,9 +194,65 @@ TEST_F(MobileServerTest, ShutDownTellsTheConnectedPhone) {
     EXPECT_EQ(phone.Receive(4), "999\n");
 }
 
-// A hundred phones at once and one that sends a byte a second, from threads of their own: the
-// window keeps its timers, the channel keeps recording, and every record slot gets a frame of
-// its own.
+// Phones that end their commands with line ends, or send a stray byte, stay in step.
+TEST_F(MobileServerTest, LineEndsAndStrayBytesKeepThePhoneInStep) {
+    struct Row {
+        const char* sent;
+        const char* replies;
+    };
+    const Row rows[] = {
+        {"600\n600\n600\n600\n600\n600\n",
+         "6001100\n6001100\n6001100\n6001100\n6001100\n6001100\n"},
+        {"600\r\n601\n", "6001100\n6010\n"},
+        {"6x00\n700\n", "7001600\n"},  // the stray byte drops "6", the line end drops "00"
+        {"303\n", "905"},              // camera off: 905 and nothing for the line end
+        {"abc600", "6001100\n"},
+    };
+    for (const Row& row : rows) {
+        phone.Send(row.sent);
+        std::string replies = phone.Receive(std::string(row.replies).size(), 2s).value_or("");
+        replies += phone.ReceiveFor(100ms);  // anything more shows
+        EXPECT_EQ(replies, row.replies) << row.sent;
+    }
+    // A part of a command left waiting too long is dropped: "90" then, later, "700".
+    phone.Send("90");
+    PumpFor(1200ms);
+    EXPECT_EQ(Ask("700", "7001600\n"), "7001600\n");
+    // After "6x00" without a line end, a command once the part has aged still answers, even 500.
+    phone.Send("6x00");
+    PumpFor(1200ms);
+    EXPECT_EQ(Ask("500", "999\n"), "999\n");
+}
+
+// "301\n" and "301400" in one send: the header of the new picture, then exactly its bytes (not
+// those of the picture before).
+TEST_F(MobileServerTest, PictureBytesAskedInTheSameSendFollowTheirHeader) {
+    ASSERT_EQ(Ask("240", "2001100\n"), "2001100\n");
+    phone.Send("301\n");
+    const long first = PictureHeader(1);
+    ASSERT_GT(first, 100);
+    EXPECT_EQ(phone.ReceiveFor(100ms), "");
+    phone.Send("400");
+    ASSERT_TRUE(phone.Receive(std::size_t(first)));
+
+    ASSERT_EQ(Ask("176", "2001100\n"), "2001100\n");  // a smaller picture next
+    phone.Send("301400600");
+    const long length = PictureHeader(1);
+    ASSERT_GT(length, 100);
+    EXPECT_NE(length, first);
+    auto bytes = phone.Receive(std::size_t(length));
+    ASSERT_TRUE(bytes);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
+                                   int(bytes->size()), "JPG"));
+    EXPECT_EQ(image.size(), QSize(120, 90));
+    EXPECT_EQ(phone.Receive(8).value_or(""), "6001100\n");  // and the command after, in order
+    EXPECT_EQ(phone.ReceiveFor(100ms), "");
+}
+
+// A hundred phones at once and a slow one that sends a byte at a time, from threads of their
+// own: the window keeps its timers, the channel keeps recording, and every record slot gets a
+// frame of its own.
 TEST_F(MobileServerTest, FloodAndSlowPhoneLeaveTheRecorderRunning) {
     dialog->OnChannel(1);
     dialog->OnRecord();
@@ -231,8 +287,9 @@ TEST_F(MobileServerTest, FloodAndSlowPhoneLeaveTheRecorderRunning) {
             slowDone = true;
             return;
         }
+        // Slow, yet each command within the time a part of one may wait.
         for (char c : std::string("600")) {
-            std::this_thread::sleep_for(1000ms);
+            std::this_thread::sleep_for(400ms);
             slow.Send(std::string(1, c));
         }
         slowReply = slow.Receive(8).value_or("none");

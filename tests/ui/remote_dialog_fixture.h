@@ -66,7 +66,9 @@ public:
     std::string Silence(std::chrono::milliseconds time = std::chrono::milliseconds(300)) {
         return client_.ReceiveFor(time);
     }
-    bool WaitClosed() { return client_.WaitClosed(); }
+    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        return client_.WaitClosed(timeout);
+    }
     void Close() { client_.Close(); }
 
 private:
@@ -94,6 +96,7 @@ protected:
         env.remotePorts.web = 0;
         env.remotePorts.status = 0;
         env.remotePorts.address = "127.0.0.1";
+        env.remoteTimings = timings;
         dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
         ASSERT_TRUE(dialog->OnInitDialog());
         for (int ch : cameras) {
@@ -149,6 +152,16 @@ protected:
             << "of " << decoded.frames.size();
     }
 
+    // The servers' deadlines, short so that tests wait milliseconds (a test may change them
+    // before Start).
+    dvr::RemoteTimings timings = [] {
+        dvr::RemoteTimings t;
+        t.signInDelayMs = 50;
+        t.signInDelayMostMs = 400;
+        t.signInDeadlineMs = 1500;
+        t.busyCloseMs = 300;
+        return t;
+    }();
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
     platform::ScopedMessageBoxAnswerer quiet{[this](const platform::MessageBoxCall& call) {

@@ -145,6 +145,37 @@ TEST_F(StatusServerTest, LockedSystemChangesNothingAndTellsTheWebViewer) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A client that asks and asks but never reads may have only a little queued: it is closed once
+// it passes that, long before its replies could cost the recorder memory, and the server goes on.
+TEST_F(StatusServerTest, AClientThatNeverReadsIsClosedAtTheQueueCap) {
+    Start({1});
+    StatusBlock query;
+    query.type = dvr::kStatusQuery;
+    std::string burst;
+    for (int i = 0; i < 1024; ++i) {
+        burst += Bytes(query);  // 64 KiB of queries, 64 KiB of replies
+    }
+    std::atomic<bool> done{false};
+    std::size_t sent = 0;
+    std::thread asker([&] {
+        LoopbackClient greedy(false);
+        if (greedy.Connect(dialog->Status()->Port(), 4096)) {
+            // The server's socket buffers take a few MiB at most: far less than this.
+            while (sent < 6 * 1024 * 1024 && greedy.Send(burst)) {
+                sent += burst.size();
+            }
+        }
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20s));
+    asker.join();
+    EXPECT_LT(sent, std::size_t(6 * 1024 * 1024));
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
+    EXPECT_NE(LogFile().find("[에러] send 실패"), std::string::npos);
+    Connect();
+    EXPECT_TRUE(Query());
+}
+
 // A hundred connections on each of the web and status ports and a slow client on each (one
 // byte a second), from threads of their own: the window keeps its timers, the channel keeps
 // recording, the listeners stay, and every record slot gets a frame of its own.

@@ -62,18 +62,20 @@ TEST_F(WebServerTest, SignInSequence) {
     viewer.AskFrame(1, {1, 2});
     EXPECT_EQ(viewer.Silence(), "");
 
-    struct Attempt {
-        const char* password;
-        uint8_t reply;
-    };
-    // Neither the empty password nor a master code signs in over the network.
-    for (const Attempt attempt :
-         {Attempt{"", dvr::kWebBadPassword}, Attempt{"62840157", dvr::kWebBadPassword},
-          Attempt{"3197", dvr::kWebBadPassword}, Attempt{"plumo2", dvr::kWebBadPassword}}) {
-        viewer.Login(attempt.password);
+    // Neither the empty password nor a master code signs in over the network. The third
+    // failure on a connection closes it: the fourth comes on a new one.
+    int attempt = 0;
+    for (const char* password : {"", "62840157", "3197", "plumo2"}) {
+        if (attempt++ == 3) {
+            ASSERT_TRUE(viewer.WaitClosed());
+            ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
+            ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+            ASSERT_EQ(viewer.Next()->Type(), dvr::kWebAccepted);
+        }
+        viewer.Login(password);
         auto reply = viewer.Next();
-        ASSERT_TRUE(reply) << attempt.password;
-        EXPECT_EQ(reply->Type(), attempt.reply) << attempt.password;
+        ASSERT_TRUE(reply) << password;
+        EXPECT_EQ(reply->Type(), dvr::kWebBadPassword) << password;
     }
     viewer.Login("plumo");
     auto ok = viewer.Next();
@@ -103,6 +105,105 @@ TEST_F(WebServerTest, SignInSequence) {
     EXPECT_EQ(dialog->m_remote.webViewers, 0);
     EXPECT_FALSE(dialog->WebViewerSignedIn());
     EXPECT_NE(LogFile().find(":SYS- Web service exit\r\n"), std::string::npos);
+}
+
+// Wrong passwords from one address: each refusal comes after a delay that doubles, a connection
+// is closed after its third, and however many connections the address opens, its sign-ins are
+// checked no faster than the delay allows. The burst is logged once, with the address.
+TEST_F(WebServerTest, GuessingIsHeldBackPerAddress) {
+    timings.signInDelayMs = 100;
+    timings.signInDelayMostMs = 200;
+    StartWith({1});
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> answeredAt;
+    for (const char* password : {"a", "b", "c"}) {
+        viewer.Login(password);
+        auto reply = viewer.Next();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Type(), dvr::kWebBadPassword);
+        answeredAt.push_back(since());
+    }
+    EXPECT_GE(answeredAt[0], 0.1);
+    EXPECT_GE(answeredAt[1] - answeredAt[0], 0.2);
+    EXPECT_GE(answeredAt[2] - answeredAt[1], 0.2);  // the most
+    EXPECT_TRUE(viewer.WaitClosed());
+    EXPECT_TRUE(ListHas(" Web sign-in refused: wrong password"));
+
+    // A hundred connections from the same address, guessing again after every answer and
+    // coming back whenever closed: the server takes one at a time, the others get Busy and
+    // are let go; the guesses checked keep to the delay all the same.
+    const uint16_t port = dialog->Web()->Port();
+    const double crowdStart = since();
+    int refusals = 0;
+    std::vector<std::unique_ptr<Viewer>> crowd;
+    for (int i = 0; i < 100; ++i) {
+        crowd.push_back(std::make_unique<Viewer>());
+        ASSERT_TRUE(crowd.back()->Connect(port));
+        crowd.back()->Login("guess");
+    }
+    while (since() - crowdStart < 1.5) {
+        for (auto& guesser : crowd) {
+            if (auto reply = guesser->Next(1ms)) {
+                refusals += reply->Type() == dvr::kWebBadPassword ? 1 : 0;
+                guesser->Login("guess");
+            } else if (guesser->WaitClosed(0ms)) {
+                ASSERT_TRUE(guesser->Connect(port));
+                guesser->Login("guess");
+            }
+        }
+    }
+    const double crowdSeconds = since() - crowdStart;
+    EXPECT_GE(refusals, 1);
+    EXPECT_LE(refusals, int(crowdSeconds / 0.2) + 2) << crowdSeconds << " s";
+
+    // One log line for the whole burst, with the address.
+    const std::string line = ":SYS-127.0.0.1: Web sign-in refused: wrong password\r\n";
+    const std::string log = LogFile();
+    const auto first = log.find(line);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+
+    // The right password, once the delay is over, signs in.
+    crowd.clear();
+    PumpFor(250ms);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
+    ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+    ASSERT_EQ(viewer.Next()->Type(), dvr::kWebAccepted);
+    SignIn();
+}
+
+// The program's own delay, in real time: a wrong password waits a whole second for its answer.
+TEST_F(WebServerTest, AWrongPasswordIsAnsweredAfterASecond) {
+    timings = dvr::RemoteTimings();
+    StartWith({1});
+    const auto start = std::chrono::steady_clock::now();
+    viewer.Login("guess");
+    EXPECT_EQ(viewer.Silence(900ms), "");
+    auto reply = viewer.Next();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type(), dvr::kWebBadPassword);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1000ms);
+}
+
+// A connection that never signs in lets the viewer slot go at the deadline; the real viewer is
+// served after it and, signed in, stays past the deadline.
+TEST_F(WebServerTest, AnIdleViewerIsClosedAtTheDeadlineAndTheNextIsServed) {
+    timings.signInDeadlineMs = 400;
+    StartWith({1});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(viewer.WaitClosed());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 350ms);
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
+    ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+    ASSERT_EQ(viewer.Next()->Type(), dvr::kWebAccepted);
+    SignIn();
+    EXPECT_EQ(viewer.Silence(600ms), "");
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    viewer.AskFrame(1, {1});
+    EXPECT_TRUE(viewer.NextFrame());
 }
 
 TEST_F(WebServerTest, ServiceSwitchedOffAnswersEveryLogin) {
@@ -172,15 +273,15 @@ TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
     expected.SetType(dvr::kWebBusy);
     EXPECT_EQ(busy->Bytes(), expected.Bytes());  // a record of zeros but the type
     second.Login("plumo");
-    EXPECT_EQ(second.Silence(), "");
+    const auto refusedAt = std::chrono::steady_clock::now();
+    // Busy, then closed a moment later.
+    EXPECT_TRUE(second.WaitClosed());
+    EXPECT_GE(std::chrono::steady_clock::now() - refusedAt, 200ms);
     EXPECT_EQ(viewer.Silence(100ms), "");  // never answered on the served connection
     EXPECT_FALSE(dialog->WebViewerSignedIn());
     EXPECT_TRUE(ListHas(" Webservice approach"));
     EXPECT_NE(LogFile().find(":SYS-127.0.0.1: Webservice approach\r\n"), std::string::npos);
-    // The served one leaves: the waiting one is not served, its old request not replayed.
-    viewer.Close();
-    PumpFor(200ms);
-    EXPECT_EQ(second.Silence(), "");
+    EXPECT_TRUE(dialog->WebClientExists());
     EXPECT_FALSE(dialog->WebViewerSignedIn());
 }
 

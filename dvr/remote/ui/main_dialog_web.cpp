@@ -24,7 +24,7 @@ bool CDvrMainDlg::StartCommandListener() {
     }
     m_webServer = std::make_unique<WebServer>(
         WebServerState{m_channels, m_options, m_alarm, m_remote, m_sync}, *m_remoteHost,
-        *m_env.compressors);
+        *m_env.compressors, platform::TcpLimits{}, m_env.remoteTimings);
     m_webViewerDirectory = m_webServer.get();  // the administration sheet's service page
     return m_webServer->Start(uint16_t(m_env.remotePorts.web), m_env.remotePorts.address);
 }

@@ -1,0 +1,377 @@
+// The remote servers of the real main window (offscreen, synthetic cameras) under abuse from
+// loopback clients on a thread of their own, while the window's loop runs:
+//
+//   WebGuessRate: password guessing from one address with 1 and with 100 connections, each
+//   guessing again at once after every answer and coming back at once when closed. Counters:
+//     guesses_per_s_1, guesses_per_s_100   wrong passwords answered per second (goal: at most 1)
+//     unguarded_per_s                      the same single guesser against a server whose delay
+//                                          is set to 0, in the same run: the reference
+//     ratio_100                            guesses_per_s_100 / unguarded_per_s
+//     log_lines_1, log_lines_100           sign-in refusal lines in the day's log (one a burst)
+//   NORVI_BENCH_SECONDS (default 10) sets each window.
+//
+//   StatusNonReaders: 32 status clients that ask all the time and never read (one that is
+//   closed comes back at once) while channel 1 records. Counters:
+//     rss_start_mib, rss_peak_mib, rss_after_mib   resident memory before, at the most during,
+//                                                  and a few seconds after the clients left
+//     growth_mib                                   rss_peak - rss_start (goal: under 20)
+//     growth_ratio                                 growth_mib / rss_start_mib
+//     after_mib                                    rss_after - rss_start
+//     quiet_growth_mib, quiet_after_mib            the same of a window without clients, in
+//                                                  the same run: the reference
+//     frames_per_slot, quiet_frames_per_slot       frames recorded / (seconds x record rate)
+//   NORVI_BENCH_SECONDS (default 60) sets the window.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
+#include "dvr/remote/status_block.h"
+#include "dvr/remote/status_server.h"
+#include "dvr/remote/web_packet.h"
+#include "dvr/remote/web_server.h"
+#include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
+#include "platform/strings.h"
+#include "resources/strings/norvi_strings.h"
+
+namespace {
+
+void Pump(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A non-blocking connection under way (-1 when no socket could be made): a client thread must
+// never wait in connect while the server's backlog is full.
+int Connect(uint16_t port, int receiveBuffer = 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 &&
+        errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The main window with its servers on free loopback ports.
+struct Recorder {
+    bench::TempFolder program;
+    std::unique_ptr<platform::ScopedMessageBoxAnswerer> quiet;
+    std::unique_ptr<dvr::CDvrMainDlg> dialog;
+    std::string oldHome;
+
+    bool Start(const dvr::RemoteTimings& timings) {
+        setenv("NORVI_SYNTHETIC_CAMERAS", "1", 1);
+        platform::Strings::Install(resources::NorviStringTables());  // as the program does
+        if (const char* home = std::getenv("HOME")) {
+            oldHome = home;
+        }
+        setenv("HOME", program.Path().c_str(), 1);
+        quiet = std::make_unique<platform::ScopedMessageBoxAnswerer>(
+            [](const platform::MessageBoxCall&) { return platform::IDOK; });
+        dvr::DvrEnvironment env(program.Path(),
+                                platform::RegistryStore(program.Path() + "registry.ini"));
+        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+        env.claimCaption = false;
+        env.remotePorts = {0, 0, 0, "127.0.0.1"};
+        env.remoteTimings = timings;
+        dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
+        if (!program.Ok() || !dialog->OnInitDialog()) {
+            return false;
+        }
+        dialog->StartRemoteServers();
+        return dialog->Web() != nullptr && dialog->Status() != nullptr;
+    }
+    ~Recorder() {
+        if (dialog) {
+            dialog->CloseInOrder();
+            dialog.reset();
+        }
+        setenv("HOME", oldHome.c_str(), 1);
+    }
+    std::string Log() const {
+        std::string text;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(program.Path(), error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_regular_file() && it->path().extension() == ".dat" &&
+                it->path().parent_path().filename() == "LOG") {
+                std::ifstream file(it->path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(file), {});
+            }
+        }
+        return text;
+    }
+};
+
+// Guessers on `connections` sockets for `seconds`: each sends a wrong password whenever it has
+// its answer (or is let in), and reconnects at once when closed. Wrong passwords answered.
+int Guess(uint16_t port, int connections, double seconds) {
+    struct Guesser {
+        int fd = -1;
+        std::string pending;
+    };
+    dvr::WebPacket login;
+    login.SetType(dvr::kWebLogin);
+    login.SetText("guess");
+    const std::string guess(login.View());
+    std::vector<Guesser> guessers(static_cast<std::size_t>(connections));
+    const auto open = [&](Guesser& g) {
+        g.fd = Connect(port);
+        g.pending.clear();
+    };
+    for (Guesser& g : guessers) {
+        open(g);
+    }
+    int refused = 0;
+    const double end = bench::WallSeconds() + seconds;
+    std::vector<pollfd> polls(guessers.size());
+    while (bench::WallSeconds() < end) {
+        for (std::size_t i = 0; i < guessers.size(); ++i) {
+            if (guessers[i].fd < 0) {
+                open(guessers[i]);
+            }
+            polls[i] = {guessers[i].fd, POLLIN, 0};
+        }
+        if (::poll(polls.data(), polls.size(), 20) <= 0) {
+            continue;
+        }
+        for (std::size_t i = 0; i < guessers.size(); ++i) {
+            Guesser& g = guessers[i];
+            if (g.fd < 0 || (polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(g.fd, buffer, sizeof buffer, 0);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                continue;
+            }
+            if (n <= 0) {
+                ::close(g.fd);
+                g.fd = -1;
+                continue;
+            }
+            g.pending.append(buffer, std::size_t(n));
+            while (g.pending.size() >= dvr::kWebPacketSize) {
+                const uint8_t type = uint8_t(g.pending[56]);
+                g.pending.erase(0, dvr::kWebPacketSize);
+                if (type == dvr::kWebBadPassword) {
+                    ++refused;
+                }
+                if (type == dvr::kWebBadPassword || type == dvr::kWebAccepted) {
+                    ::send(g.fd, guess.data(), guess.size(), MSG_NOSIGNAL);
+                }
+            }
+        }
+    }
+    for (Guesser& g : guessers) {
+        if (g.fd >= 0) {
+            ::close(g.fd);
+        }
+    }
+    return refused;
+}
+
+// The guess rate against one window of the program; the refusal lines of its log when asked.
+std::optional<double> GuessRate(const dvr::RemoteTimings& timings, int connections, double seconds,
+                                int* logLines = nullptr) {
+    Recorder recorder;
+    if (!recorder.Start(timings)) {
+        return std::nullopt;
+    }
+    const uint16_t port = recorder.dialog->Web()->Port();
+    std::atomic<bool> done{false};
+    int refused = 0;
+    std::thread attacker([&] {
+        refused = Guess(port, connections, seconds);
+        done = true;
+    });
+    while (!done) {
+        Pump(0.02);
+    }
+    attacker.join();
+    Pump(0.2);
+    if (logLines != nullptr) {
+        const std::string log = recorder.Log();
+        const std::string text =
+            "127.0.0.1:" + dvr::Blank(platform::Strings::Get(dvr::IDS_WEB_SIGN_IN_REFUSED));
+        *logLines = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++*logLines;
+        }
+        if (const auto at = log.find(text); at != std::string::npos) {
+            const auto start = log.rfind('\n', at);
+            const auto from = start == std::string::npos ? 0 : start + 1;
+            std::fprintf(stderr, "%d connection(s), log line: %s\n", connections,
+                         log.substr(from, log.find('\r', at) - from).c_str());
+        }
+    }
+    return double(refused) / seconds;
+}
+
+void WebGuessRate(benchmark::State& state) {
+    const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
+    for (auto _ : state) {
+        dvr::RemoteTimings unguarded;
+        unguarded.signInDelayMs = 0;
+        unguarded.signInDelayMostMs = 0;
+        int lines1 = 0;
+        int lines100 = 0;
+        const auto reference = GuessRate(unguarded, 1, seconds);
+        const auto one = GuessRate(dvr::RemoteTimings(), 1, seconds, &lines1);
+        const auto hundred = GuessRate(dvr::RemoteTimings(), 100, seconds, &lines100);
+        if (!reference || !one || !hundred) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.counters["unguarded_per_s"] = *reference;
+        state.counters["guesses_per_s_1"] = *one;
+        state.counters["guesses_per_s_100"] = *hundred;
+        state.counters["ratio_100"] = *reference > 0 ? *hundred / *reference : 0;
+        state.counters["log_lines_1"] = lines1;
+        state.counters["log_lines_100"] = lines100;
+    }
+}
+BENCHMARK(WebGuessRate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+struct MemoryWindow {
+    double rssStart = 0;
+    double rssPeak = 0;
+    double rssAfter = 0;
+    double framesPerSlot = 0;
+    int connections = 0;
+    bool ok = false;
+};
+
+// One window of the recorder with channel 1 recording, with `clients` status clients that ask
+// all the time and never read (0: none, the reference).
+MemoryWindow RecordWithNonReaders(int clients, double seconds) {
+    MemoryWindow result;
+    Recorder recorder;
+    if (!recorder.Start(dvr::RemoteTimings())) {
+        return result;
+    }
+    dvr::CDvrMainDlg& dialog = *recorder.dialog;
+    dialog.OnChannel(1);
+    dialog.OnCameraOn();
+    dialog.OnRecord();
+    Pump(2.0);
+    result.rssStart = ResidentMiB();
+    const int framesStart = dialog.m_avi.MainFrameCount(1);
+    const double wallStart = bench::WallSeconds();
+    const uint16_t port = dialog.Status()->Port();
+
+    dvr::StatusBlock query;
+    query.type = dvr::kStatusQuery;
+    const auto encoded = query.Encode();
+    std::string burst;
+    for (int i = 0; i < 256; ++i) {
+        burst.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> connections{0};
+    std::thread askers([&] {
+        std::vector<int> fds(std::size_t(clients), -1);
+        const double end = bench::WallSeconds() + seconds;
+        while (bench::WallSeconds() < end) {
+            for (int& fd : fds) {
+                if (fd < 0) {
+                    fd = Connect(port, 4096);
+                    ++connections;
+                }
+                if (fd >= 0 &&
+                    ::send(fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                    errno != EAGAIN && errno != EWOULDBLOCK) {
+                    ::close(fd);
+                    fd = -1;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (int fd : fds) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        done = true;
+    });
+    result.rssPeak = result.rssStart;
+    while (!done) {
+        Pump(0.1);
+        result.rssPeak = std::max(result.rssPeak, ResidentMiB());
+    }
+    askers.join();
+    const double wall = bench::WallSeconds() - wallStart;
+    const int frames = dialog.m_avi.MainFrameCount(1) - framesStart;
+    Pump(3.0);  // the clients' closes are seen and their buffers let go
+    result.rssAfter = ResidentMiB();
+    result.framesPerSlot = double(frames) / (wall * dialog.m_options.channel[1].recordRate);
+    result.connections = connections.load();
+    result.ok = true;
+    return result;
+}
+
+void StatusNonReaders(benchmark::State& state) {
+    const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 60);
+    for (auto _ : state) {
+        const MemoryWindow quiet = RecordWithNonReaders(0, seconds);
+        const MemoryWindow abused = RecordWithNonReaders(32, seconds);
+        if (!quiet.ok || !abused.ok) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.counters["rss_start_mib"] = abused.rssStart;
+        state.counters["rss_peak_mib"] = abused.rssPeak;
+        state.counters["rss_after_mib"] = abused.rssAfter;
+        state.counters["growth_mib"] = abused.rssPeak - abused.rssStart;
+        state.counters["after_mib"] = abused.rssAfter - abused.rssStart;
+        state.counters["quiet_growth_mib"] = quiet.rssPeak - quiet.rssStart;
+        state.counters["quiet_after_mib"] = quiet.rssAfter - quiet.rssStart;
+        state.counters["growth_ratio"] = (abused.rssPeak - abused.rssStart) / abused.rssStart;
+        state.counters["frames_per_slot"] = abused.framesPerSlot;
+        state.counters["quiet_frames_per_slot"] = quiet.framesPerSlot;
+        state.counters["connections"] = abused.connections;
+    }
+}
+BENCHMARK(StatusNonReaders)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace

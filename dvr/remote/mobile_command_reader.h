@@ -1,0 +1,33 @@
+// Cuts a phone's bytes into its 3-digit commands, however they arrive: a command split over
+// several receives is put together again, and the reader falls back into step by itself. A byte
+// that is not a digit (a line feed, a carriage return, noise) ends and drops a partial command
+// and is skipped; a partial command left waiting longer than the given time is dropped.
+// Times are seconds on a monotonic clock, handed in by the caller.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dvr {
+
+class MobileCommandReader {
+public:
+    explicit MobileCommandReader(double partialSeconds) : partialSeconds_(partialSeconds) {}
+
+    void Feed(std::string_view bytes, double now);
+    // The next whole command's number, in the order received.
+    std::optional<int> Next();
+    std::size_t Ready() const { return ready_.size(); }
+    void Clear();
+
+private:
+    double partialSeconds_;
+    std::string partial_;
+    double partialSince_ = 0;
+    std::deque<int> ready_;
+};
+
+}  // namespace dvr

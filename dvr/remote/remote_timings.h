@@ -1,0 +1,24 @@
+// The times the remote servers hold their peers to. The defaults are the program's; tests
+// shorten them so that a deadline passes in milliseconds.
+#pragma once
+
+namespace dvr {
+
+struct RemoteTimings {
+    // A wrong web password is answered after this long, doubling with each further failure from
+    // the same address up to the most; a sign-in from that address is not checked before then.
+    int signInDelayMs = 1000;
+    int signInDelayMostMs = 30000;
+    // Failures from one address with less than this between them are one burst (one log line).
+    int signInBurstGapMs = 60000;
+    // Wrong passwords on one connection before it is closed.
+    int signInFailuresPerConnection = 3;
+    // A web viewer that has not signed in by then is let go, so it cannot hold the one slot.
+    int signInDeadlineMs = 10000;
+    // A refused viewer is told Busy and closed after this long.
+    int busyCloseMs = 2000;
+    // The part of a phone command left waiting longer than this is dropped.
+    int phonePartialMs = 1000;
+};
+
+}  // namespace dvr

@@ -1,0 +1,105 @@
+// The remote servers' guards as plain classes: the per-address delay of wrong web passwords,
+// and the phone's command framing that falls back into step by itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dvr/remote/mobile_command_reader.h"
+#include "dvr/remote/sign_in_throttle.h"
+
+namespace {
+
+dvr::RemoteTimings Timings() {
+    dvr::RemoteTimings timings;
+    timings.signInDelayMs = 1000;
+    timings.signInDelayMostMs = 8000;
+    timings.signInBurstGapMs = 60000;
+    return timings;
+}
+
+TEST(SignInThrottleTest, DelayDoublesPerAddressUpToTheMostAndBurstsEndAfterAQuietGap) {
+    dvr::SignInThrottle throttle(Timings());
+    EXPECT_EQ(throttle.WaitMs("10.0.0.1", 100.0), 0);
+    struct Step {
+        double at;
+        int delayMs;
+        int failures;
+        bool newBurst;
+    };
+    const Step steps[] = {
+        {100.0, 1000, 1, true},  {101.0, 2000, 2, false}, {103.0, 4000, 3, false},
+        {107.0, 8000, 4, false}, {115.0, 8000, 5, false},  // the most
+        {200.0, 1000, 1, true},                            // after a quiet minute: a new burst
+    };
+    for (const Step& step : steps) {
+        const auto failure = throttle.Failed("10.0.0.1", step.at);
+        EXPECT_EQ(failure.delayMs, step.delayMs) << step.at;
+        EXPECT_EQ(failure.failures, step.failures) << step.at;
+        EXPECT_EQ(failure.newBurst, step.newBurst) << step.at;
+    }
+    // The address waits; another does not; a right password forgets the failures.
+    EXPECT_EQ(throttle.WaitMs("10.0.0.1", 200.25), 750);
+    EXPECT_EQ(throttle.WaitMs("10.0.0.2", 200.25), 0);
+    EXPECT_EQ(throttle.WaitMs("10.0.0.1", 201.0), 0);
+    throttle.Succeeded("10.0.0.1");
+    EXPECT_EQ(throttle.Failed("10.0.0.1", 201.5).delayMs, 1000);
+}
+
+TEST(SignInThrottleTest, ManyAddressesKeepTheTableBounded) {
+    dvr::SignInThrottle throttle(Timings());
+    for (int i = 0; i < 3000; ++i) {
+        throttle.Failed("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256),
+                        double(i) * 0.001);
+    }
+    EXPECT_LE(throttle.Addresses(), dvr::SignInThrottle::kMostAddresses);
+    // The newest are kept: the last one still waits.
+    EXPECT_GT(throttle.WaitMs("10.1.11.183", 3.0), 0);
+}
+
+std::vector<int> Commands(dvr::MobileCommandReader& reader) {
+    std::vector<int> codes;
+    while (auto code = reader.Next()) {
+        codes.push_back(*code);
+    }
+    return codes;
+}
+
+TEST(MobileCommandReaderTest, CommandsComeOutWhateverTheBytesAroundThem) {
+    struct Case {
+        std::vector<std::string> pieces;  // one receive each, 0.1 s apart
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {{"600\n600\n600\n600\n600\n600\n"}, {600, 600, 600, 600, 600, 600}},
+        {{"600\r\n601\n"}, {600, 601}},
+        {{"600601602"}, {600, 601, 602}},
+        {{"30", "1"}, {301}},        // put together across receives
+        {{"3", "0", "1\n"}, {301}},  // a byte at a time, then the line feed
+        {{"6x00\n600"}, {600}},      // a stray byte drops the part it ends
+        {{"12x"}, {}},               // nothing whole
+        {{"abc700"}, {700}},         // noise before a command is skipped
+        {{"\n\n\r301\n"}, {301}},
+    };
+    for (const Case& c : cases) {
+        dvr::MobileCommandReader reader(1.0);
+        double now = 10.0;
+        for (const std::string& piece : c.pieces) {
+            reader.Feed(piece, now);
+            now += 0.1;
+        }
+        EXPECT_EQ(Commands(reader), c.codes) << c.pieces.front();
+    }
+}
+
+TEST(MobileCommandReaderTest, APartLeftTooLongIsDropped) {
+    dvr::MobileCommandReader reader(1.0);
+    reader.Feed("90", 10.0);
+    reader.Feed("700", 11.5);  // "90" waited 1.5 s: gone
+    EXPECT_EQ(Commands(reader), std::vector<int>{700});
+    reader.Feed("60", 20.0);
+    reader.Feed("0", 20.9);  // within the time: one command
+    EXPECT_EQ(Commands(reader), std::vector<int>{600});
+}
+
+}  // namespace
