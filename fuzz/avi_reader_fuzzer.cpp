@@ -8,7 +8,8 @@
 #include "platform/avi_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string path = WriteScratchFile("read.avi", DamagedFile(ClosedRecording(), data, size));
+    const std::string path =
+        WriteScratchFile("read.avi", DamagedFile(ClosedRecording(), data, size));
     platform::AviReader reader;
     if (!reader.Open(path)) {
         return 0;

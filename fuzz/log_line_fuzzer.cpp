@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!parsed || parsed->kind != kind || parsed->channel != channel) {
         std::abort();
     }
-    (void)dvr::MakeDayRange(text.substr(0, 10), text.substr(std::min<std::size_t>(10, text.size())));
+    (void)dvr::MakeDayRange(text.substr(0, 10),
+                            text.substr(std::min<std::size_t>(10, text.size())));
     return 0;
 }

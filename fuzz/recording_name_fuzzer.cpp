@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t half = size / 2;
     const int fromHour = size > 0 ? data[0] % 30 : 0;
     const int toHour = size > 1 ? data[1] % 30 : 0;
-    if (const auto keys = dvr::MakeSearchKeys(name.substr(0, half), fromHour, name.substr(half),
-                                              toHour)) {
+    if (const auto keys =
+            dvr::MakeSearchKeys(name.substr(0, half), fromHour, name.substr(half), toHour)) {
         if (keys->from > keys->to) {
             std::abort();
         }
