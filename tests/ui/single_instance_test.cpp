@@ -128,6 +128,9 @@ struct FolderCase {
 };
 
 TEST(SocketFolderTest, OnlyAPrivateFolderOfOurOwnIsTaken) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    }
     namespace fs = std::filesystem;
     const FolderCase cases[] = {
         {"missing: made 0700", [](const fs::path&, const fs::path&) {}, true},
@@ -194,7 +197,9 @@ TEST(SocketFolderTest, AStrangersFolderStopsTheRecorderAndGetsNoReload) {
     ASSERT_EQ(impostor.Register(dvr::kMainCaption), Result::Registered);
     bool reached = false;
     impostor.onCopyData = [&](uint32_t, const QByteArray&) { return reached = true; };
-    ASSERT_EQ(::chown(folder.c_str(), kStranger, kStranger), 0);
+    if (::chown(folder.c_str(), kStranger, kStranger) != 0) {
+        GTEST_SKIP() << "only root can hand a folder to another user";
+    }
 
     auto reload =
         std::async(std::launch::async, [] { return trendlomark::RequestRecorderReload(500); });
