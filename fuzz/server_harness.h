@@ -19,6 +19,7 @@
 
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/remote/remote_host.h"
+#include "platform/tcp_listener.h"
 
 namespace fuzzing {
 
@@ -87,9 +88,10 @@ private:
     dvr::ChannelState& channels_;
 };
 
-// The recorder's state at a typical moment: cameras 1 and 2 on, channel 1 recording.
+// The recorder's state at a typical moment: cameras 1 and 2 on, channel 1 recording; the
+// input's first byte locks the system (bit 7) or switches the remote service off (bit 6).
 struct RecorderState {
-    RecorderState() {
+    explicit RecorderState(uint8_t scene) {
         for (int ch = 1; ch <= dvr::kChannels; ++ch) {
             channels.name[ch] = "Cam" + std::to_string(ch);
             remote.mobileSnapshotIdle[ch] = 1;
@@ -98,7 +100,8 @@ struct RecorderState {
         channels.cameraOn[1] = 1;
         channels.cameraOn[2] = 1;
         channels.recording[1] = 1;
-        remote.serviceActive = 1;
+        lock.locked = scene & 0x80 ? 1 : 0;
+        remote.serviceActive = scene & 0x40 ? 0 : 1;
     }
     dvr::ChannelState channels;
     dvr::OperatingOptions options;
@@ -106,15 +109,24 @@ struct RecorderState {
     dvr::SystemLock lock;
     dvr::RemoteState remote;
     dvr::ChannelSync sync;
+    FakeHost host{channels};
 };
 
-inline void StartEventLoop() {
+}  // namespace fuzzing
+
+// Every server target runs its sockets on this event loop, and a peer that goes away while a
+// reply is written must not end the run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     (void)app;
+    platform::IgnoreBrokenPipes();
+    return 0;
 }
+
+namespace fuzzing {
 
 // Lets the sockets and the host's queued work run until `done` or a short while has passed.
 inline void Pump(FakeHost& host, const std::function<bool()>& done, int rounds = 40) {

@@ -13,22 +13,13 @@
 #include "dvr/remote/web_server.h"
 #include "dvr/video/compressor_catalog.h"
 #include "fuzz/server_harness.h"
-#include "platform/tcp_listener.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzing::StartEventLoop();
-    platform::IgnoreBrokenPipes();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) {
         return 0;
     }
-    fuzzing::RecorderState state;
-    fuzzing::FakeHost host(state.channels);
-    state.lock.locked = data[0] & 0x80 ? 1 : 0;
-    state.remote.serviceActive = data[0] & 0x40 ? 0 : 1;
+    fuzzing::RecorderState state(data[0]);
+    fuzzing::FakeHost& host = state.host;
     auto server = std::make_unique<dvr::WebServer>(
         dvr::WebServerState{state.channels, state.options, state.alarm, state.remote, state.sync},
         host, dvr::DefaultCompressorCatalog());
