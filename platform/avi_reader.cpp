@@ -6,6 +6,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
+#include <vector>
+
 #include "platform/avi_chunk_walk.h"
 #include "platform/video_encoder.h"
 
@@ -18,6 +21,7 @@ struct AviReader::State {
     AVFrame* frame = nullptr;     // the current picture
     AVFrame* incoming = nullptr;  // what the decoder gives; a failed call leaves frame intact
     mutable SwsContext* scaler = nullptr;
+    mutable std::vector<uint8_t> scaled;  // the scaler's rows, with room to spare
     int stream = -1;
     int64_t firstTimestamp = 0;  // the first frame's time stamp in stream units
     bool drained = false;        // the end of the stream was handed to the decoder
@@ -33,6 +37,11 @@ struct AviReader::State {
     }
     AVStream* Stream() const { return input->streams[stream]; }
 };
+
+namespace {
+// More than the scaler ever writes past the end of a row (it works in blocks of pixels).
+constexpr std::size_t kScalerSlack = 64;
+}  // namespace
 
 AviReader::AviReader() = default;
 AviReader::~AviReader() = default;
@@ -236,12 +245,21 @@ bool AviReader::Picture(std::vector<uint8_t>& out) const {
     if (state_->scaler == nullptr) {
         return false;
     }
-    const int stride = int(DibStride(width_));
-    out.resize(size_t(stride) * size_t(height_));
-    // The top of the picture goes to the last row, as a bottom-up frame has it.
-    uint8_t* target[1] = {out.data() + size_t(stride) * size_t(height_ - 1)};
-    const int targetStride[1] = {-stride};
+    // For some widths the scaler's vector code writes a few pixels past the end of a row (and
+    // so past the end of the last one): it never writes into the caller's frame. It fills rows
+    // with room to spare, top row first, which are then copied bottom-up.
+    const std::size_t rowBytes = std::size_t(width_) * 3;
+    const std::size_t scaledStride = (rowBytes + kScalerSlack + 63) / 64 * 64;
+    state_->scaled.resize(scaledStride * std::size_t(height_) + kScalerSlack);
+    uint8_t* target[1] = {state_->scaled.data()};
+    const int targetStride[1] = {int(scaledStride)};
     sws_scale(state_->scaler, frame->data, frame->linesize, 0, frame->height, target, targetStride);
+    const std::size_t stride = DibStride(width_);
+    out.resize(stride * std::size_t(height_));
+    for (int row = 0; row < height_; ++row) {
+        std::memcpy(out.data() + stride * std::size_t(height_ - 1 - row),
+                    state_->scaled.data() + scaledStride * std::size_t(row), rowBytes);
+    }
     return true;
 }
 

@@ -16,6 +16,8 @@
 //    a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +26,9 @@ namespace platform {
 
 class ProfileFile {
 public:
-    explicit ProfileFile(std::string path);
+    // newFileMode: the permissions of a file the first write creates (less the umask); an
+    // existing file keeps its own.
+    explicit ProfileFile(std::string path, mode_t newFileMode = 0644);
 
     const std::string& path() const { return path_; }
 
@@ -54,6 +58,7 @@ private:
     bool EnsureSection(const std::string& section);
 
     std::string path_;
+    mode_t newFileMode_;
 };
 
 // Cuts text to at most maxBytes bytes without splitting a UTF-8 character.

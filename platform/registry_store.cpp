@@ -15,6 +15,7 @@ namespace platform {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
+constexpr mode_t kPrivateFile = 0600;
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -209,7 +210,26 @@ RegistryStore RegistryStore::ForCurrentUser() {
     return RegistryStore(ConfigHome() + "/KeldoReriZov/registry.ini");
 }
 
-RegistryStore::RegistryStore(std::string filePath) : file_(std::move(filePath)) {}
+RegistryStore::RegistryStore(std::string filePath) : file_(std::move(filePath), kPrivateFile) {}
+
+RegistryPrivacy RegistryStore::MakePrivate() const {
+    const int fd =
+        ::open(file_.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return errno == ENOENT ? RegistryPrivacy::Private : RegistryPrivacy::Failed;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool loose = ok && (st.st_mode & 077) != 0;
+    if (loose) {
+        ok = ::fchmod(fd, st.st_mode & 0700) == 0;
+    }
+    ::close(fd);
+    if (!ok) {
+        return RegistryPrivacy::Failed;
+    }
+    return loose ? RegistryPrivacy::Tightened : RegistryPrivacy::Private;
+}
 
 bool RegistryStore::EnsureWritable() const {
     const std::filesystem::path path(file_.path());
@@ -236,7 +256,7 @@ std::optional<RegistryKey> RegistryStore::OpenOrCreateKey(const std::string& key
         return std::nullopt;
     }
     // The section is the key; writing it is the proof the file can be written.
-    if (!ProfileFile(file_.path()).EnsureSection(EscapeName(keyPath))) {
+    if (!ProfileFile(file_).EnsureSection(EscapeName(keyPath))) {
         return std::nullopt;
     }
     return RegistryKey(this, keyPath);
@@ -253,7 +273,7 @@ std::optional<RegistryKey> RegistryStore::OpenKey(const std::string& keyPath) co
 }
 
 bool RegistryStore::DeleteKey(const std::string& keyPath) const {
-    return ProfileFile(file_.path()).DeleteSection(EscapeName(keyPath));
+    return ProfileFile(file_).DeleteSection(EscapeName(keyPath));
 }
 
 std::optional<std::string> RegistryKey::QueryValue(const std::string& name,

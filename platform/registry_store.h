@@ -10,6 +10,8 @@
 //    nullopt, so callers can take their exit paths.
 //  - RegQueryValueEx(REG_SZ) -> QueryValue (nullopt when missing), cut to the caller's
 //    buffer like the profile functions; RegSetValueEx -> SetValue; RegDeleteKey -> DeleteKey.
+//  - The file holds the user password and the alert numbers, so it is private to its owner:
+//    a new file is made 0600 in a 0700 folder, and MakePrivate closes an older, looser one.
 //  - Values may hold any bytes but NUL. A value the file gives back whole is stored as it is
 //    (so values written by hand, backslashes and all, read back unchanged); one with line
 //    breaks, control characters or blanks and quotes at its ends is stored escaped behind a
@@ -25,6 +27,13 @@ namespace platform {
 
 class RegistryKey;
 
+// What MakePrivate found and did.
+enum class RegistryPrivacy {
+    Private,    // already closed to others, or no file yet
+    Tightened,  // the file was open to others and is now closed to them
+    Failed,     // it could not be examined or closed
+};
+
 class RegistryStore {
 public:
     // The store of the current user, under $XDG_CONFIG_HOME or ~/.config.
@@ -36,6 +45,10 @@ public:
     std::optional<RegistryKey> OpenOrCreateKey(const std::string& keyPath) const;
     std::optional<RegistryKey> OpenKey(const std::string& keyPath) const;  // nullopt if absent
     bool DeleteKey(const std::string& keyPath) const;
+
+    // Closes the file to everyone but its owner (an older version made it 0644); a program
+    // runs this once at start-up and logs a Tightened or Failed.
+    RegistryPrivacy MakePrivate() const;
 
 private:
     friend class RegistryKey;
@@ -57,7 +70,7 @@ private:
     // The key keeps its own handle on the file, so it stays valid after the store is gone
     // (RegistryStore::ForCurrentUser().OpenOrCreateKey(...) is a natural call).
     RegistryKey(const RegistryStore* store, std::string path)
-        : file_(store->filePath()), path_(std::move(path)) {}
+        : file_(store->file_), path_(std::move(path)) {}
     ProfileFile file_;
     std::string path_;
 };

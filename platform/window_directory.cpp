@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QString>
 #include <QVariant>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,13 +24,10 @@ constexpr uint32_t kActivate = 1;
 constexpr uint32_t kCopyData = 2;
 constexpr int kHeaderBytes = 12;
 
-std::string RuntimeFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        return runtime;
+void SetError(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
     }
-    const std::string folder = "/tmp/norvi-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return folder;
 }
 
 void PutU32(QByteArray& out, uint32_t value) {
@@ -47,8 +46,12 @@ uint32_t GetU32(const QByteArray& in, int offset) {
 
 std::optional<bool> Exchange(const std::string& caption, uint32_t kind, uint32_t dwData,
                              const QByteArray& data, int timeoutMs) {
+    const std::optional<std::string> path = WindowDirectory::SocketPath(caption);
+    if (!path) {
+        return std::nullopt;  // no window of ours can be there
+    }
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(WindowDirectory::SocketPath(caption)));
+    socket.connectToServer(QString::fromStdString(*path));
     if (!socket.waitForConnected(timeoutMs)) {
         return std::nullopt;
     }
@@ -73,18 +76,60 @@ std::optional<bool> Exchange(const std::string& caption, uint32_t kind, uint32_t
 }
 }  // namespace
 
+std::optional<std::string> ClaimPrivateFolder(const std::string& folder, std::string* error) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        SetError(error, folder + " cannot be created: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) {
+        SetError(error, folder + " cannot be examined: " + std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        SetError(error, folder + " is not a folder (a link or a file stands there)");
+        return std::nullopt;
+    }
+    if (st.st_uid != ::geteuid()) {
+        SetError(error, folder + " belongs to user " + std::to_string(st.st_uid) + ", not to " +
+                            std::to_string(::geteuid()));
+        return std::nullopt;
+    }
+    if ((st.st_mode & 07777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        SetError(error, folder + " has mode " + mode + ", not 0700");
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<std::string> WindowDirectory::SocketFolder(std::string* error) {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        return runtime;
+    }
+    const char* temp = std::getenv("TMPDIR");
+    const std::string base = temp && temp[0] == '/' ? temp : "/tmp";
+    return ClaimPrivateFolder(base + "/norvi-" + std::to_string(::geteuid()), error);
+}
+
 WindowDirectory::WindowDirectory(QObject* parent) : QObject(parent) {}
 
 WindowDirectory::~WindowDirectory() {
     Unregister();
 }
 
-std::string WindowDirectory::SocketPath(const std::string& caption) {
+std::optional<std::string> WindowDirectory::SocketPath(const std::string& caption,
+                                                       std::string* error) {
+    const std::optional<std::string> folder = SocketFolder(error);
+    if (!folder) {
+        return std::nullopt;
+    }
     const QByteArray hash =
         QCryptographicHash::hash(QByteArray::fromStdString(caption), QCryptographicHash::Sha1)
             .toHex()
             .left(16);
-    return RuntimeFolder() + "/norvi-" + hash.toStdString() + ".sock";
+    return *folder + "/norvi-" + hash.toStdString() + ".sock";
 }
 
 bool WindowDirectory::ActivateExisting(const std::string& caption, int timeoutMs) {
@@ -107,34 +152,41 @@ std::optional<bool> WindowDirectory::SendCopyData(const std::string& caption, ui
     return Exchange(caption, kCopyData, dwData, data, timeoutMs);
 }
 
-bool WindowDirectory::Register(const std::string& caption) {
+WindowDirectory::RegisterResult WindowDirectory::Register(const std::string& caption) {
     if (server_ != nullptr) {
-        return true;
+        return RegisterResult::Registered;
     }
-    socketPath_ = SocketPath(caption);
+    error_.clear();
+    const std::optional<std::string> path = SocketPath(caption, &error_);
+    if (!path) {
+        return RegisterResult::Failed;
+    }
+    socketPath_ = *path;
     const std::string lockPath = socketPath_ + ".lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0) {
-        return false;
+        error_ = lockPath + " cannot be opened: " + std::strerror(errno);
+        return RegisterResult::Failed;
     }
     if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
         ::close(lockFd_);
         lockFd_ = -1;
-        return false;
+        return RegisterResult::HeldElsewhere;
     }
     // We hold the lock, so a socket file left here belongs to a program that died.
     QLocalServer::removeServer(QString::fromStdString(socketPath_));
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(QString::fromStdString(socketPath_))) {
+        error_ = socketPath_ + " cannot be listened on: " + server_->errorString().toStdString();
         delete server_;
         server_ = nullptr;
         ::close(lockFd_);
         lockFd_ = -1;
-        return false;
+        return RegisterResult::Failed;
     }
     connect(server_, &QLocalServer::newConnection, this, &WindowDirectory::Accept);
-    return true;
+    return RegisterResult::Registered;
 }
 
 void WindowDirectory::Unregister() {

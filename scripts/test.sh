@@ -15,12 +15,13 @@ export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 (cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)")
 
-# The protocol parsers under libFuzzer (built with clang, AddressSanitizer and UBSan), each for
-# a bounded time.
+# The protocol parsers, the servers' dispatch and the file readers under libFuzzer (built with
+# clang, AddressSanitizer and UBSan), each for a bounded time: 12 targets x 12 s.
 cmake -S "$here/fuzz" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$here/build-fuzz" >/dev/null
+cmake --build "$here/build-fuzz" -j 4 >/dev/null
 for fuzzer in "$here"/build-fuzz/*_fuzzer; do
-  if ! "$fuzzer" -max_total_time=20 -artifact_prefix="$fuzzer-" >"$fuzzer.log" 2>&1; then
+  if ! "$fuzzer" -max_total_time=12 -timeout=10 -artifact_prefix="$fuzzer-" >"$fuzzer.log" 2>&1
+  then
     cat "$fuzzer.log"
     exit 1
   fi

@@ -115,6 +115,7 @@ enum StringId : int {
     IDS_SMS_HINT_BASIC = 73901,
     IDS_SMS_HINT_MESSAGE = 73902,
     IDS_SMS_HINT_NUMBERS = 73903,
+    IDS_RUNTIME_FOLDER_UNSAFE = 73904,
 };
 
 }  // namespace trendlomark

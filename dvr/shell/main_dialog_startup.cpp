@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
+#include <cstdio>
 #include <vector>
 
 #include "dvr/core/channel_activity.h"
@@ -63,7 +64,19 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     if (m_env.claimCaption) {
         // One recorder per user: a second start brings the first one to the front and leaves.
         m_directory = new platform::WindowDirectory(this);
-        if (!m_directory->Register(kMainCaption)) {
+        const auto claim = m_directory->Register(kMainCaption);
+        if (claim == platform::WindowDirectory::RegisterResult::Failed) {
+            // Never taken for a second start: a stranger's folder must not silence us.
+            std::fprintf(stderr, "NORVI: %s\n", m_directory->error().c_str());
+            platform::ShowMessageBox(
+                nullptr,
+                platform::Strings::Get(IDS_RUNTIME_FOLDER_UNSAFE) + "\n" + m_directory->error(),
+                platform::Strings::Get(IDS_APP_NAME), platform::MB_OK, platform::MB_ICONERROR);
+            m_endRequested = true;
+            m_exitCode = 1;
+            return;
+        }
+        if (claim == platform::WindowDirectory::RegisterResult::HeldElsewhere) {
             platform::WindowDirectory::ActivateExisting(kMainCaption);
             m_anotherInstance = true;
             m_endRequested = true;
@@ -119,6 +132,7 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     setWindowIcon(QIcon(LoadSkinBitmap(kAppIconBitmap)));
+    MakeRegistryPrivate();
     if (!CheckVideoCodec()) {
         EndProgram(0);
         return false;
@@ -161,6 +175,18 @@ bool CDvrMainDlg::OnInitDialog() {
     m_sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
     m_started = true;
     return true;
+}
+
+// The registry holds the password and the alert numbers: a file left open to other users by
+// an older version is closed to them before anything is read from it.
+void CDvrMainDlg::MakeRegistryPrivate() {
+    const platform::RegistryPrivacy privacy = m_env.registry.MakePrivate();
+    if (privacy == platform::RegistryPrivacy::Private) {
+        return;
+    }
+    const int id = privacy == platform::RegistryPrivacy::Tightened ? IDS_REGISTRY_MADE_PRIVATE
+                                                                   : IDS_REGISTRY_NOT_PRIVATE;
+    WriteLog(kEventSystem, 0, Blank(platform::Strings::Get(id) + ": " + m_env.registry.filePath()));
 }
 
 void CDvrMainDlg::InitDialogBody() {

@@ -486,6 +486,11 @@ constexpr platform::StringEntry kEnglish[] = {
     {9474, "Cancel"},
     {9475, "The print job could not be started."},
     {9476, "The fonts and margins leave no room for a row.\nChoose smaller fonts or margins."},
+    {9477, "The registry file was open to other users and is now private to you"},
+    {9478, "The registry file is open to other users and could not be made private"},
+    {9479,
+     "The folder for the programs' local connections is not a private folder of yours "
+     "(owned by you, mode 0700), so the program stops. Remove it or set XDG_RUNTIME_DIR:"},
     {9500, "Service"},
     {9501, "Time"},
     {9502, "Directory/password"},

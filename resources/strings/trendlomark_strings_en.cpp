@@ -127,6 +127,9 @@ constexpr platform::StringEntry kEnglish[] = {
     {73903,
      "* Make both addresser No. and Receiver No. different due to the false sending when both "
      "No.s are alike."},
+    {73904,
+     "The folder for the programs' local connections is not a private folder of yours "
+     "(owned by you, mode 0700), so the program stops. Remove it or set XDG_RUNTIME_DIR:"},
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "settings_app/ui/trendlomark_app.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "dvr/core/program_names.h"
+#include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/window_directory.h"
 #include "resources/strings/trendlomark_strings.h"
+#include "settings_app/string_ids.h"
 #include "settings_app/ui/main_frame.h"
 
 namespace trendlomark {
@@ -15,7 +18,16 @@ int CTrendlomarkApp::InitInstance() {
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
 
     platform::WindowDirectory directory;
-    if (!directory.Register(dvr::kSettingsProgramCaption)) {
+    const auto claim = directory.Register(dvr::kSettingsProgramCaption);
+    if (claim == platform::WindowDirectory::RegisterResult::Failed) {
+        // Never taken for a second start, and no reload request may go to a stranger.
+        std::fprintf(stderr, "Trendlomark: %s\n", directory.error().c_str());
+        platform::ShowMessageBox(
+            nullptr, platform::Strings::Get(IDS_RUNTIME_FOLDER_UNSAFE) + "\n" + directory.error(),
+            "Trendlomark", platform::MB_OK, platform::MB_ICONERROR);
+        return 1;
+    }
+    if (claim == platform::WindowDirectory::RegisterResult::HeldElsewhere) {
         // Already running: that window comes forward and this start ends without a word.
         platform::WindowDirectory::ActivateExisting(dvr::kSettingsProgramCaption);
         return 0;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/avi_file_writer.h"
 #include "platform/avi_reader.h"
 #include "platform/clock.h"
 #include "tests/support/playback_test_helpers.h"
@@ -255,6 +257,50 @@ TEST_F(PlaybackFile, AStreamThatEndsBeforeItsCountEndsPlaybackThere) {
     EXPECT_EQ(graph.State(), PlaybackState::Paused);
     EXPECT_LT(graph.CurrentFrame(), kFrames - 1);
     EXPECT_EQ(Shown(graph), graph.CurrentFrame());
+}
+
+// A damaged or foreign file may give any picture size. For some widths the scaler writes a few
+// pixels past the end of each row; the picture handed out must not suffer from it, nor the
+// memory after it.
+TEST(AviReaderPicture, EveryWidthStaysInsideThePicture) {
+    struct Size {
+        int width;
+        int height;
+    };
+    constexpr uint8_t kUntouched = 0xEE;
+    constexpr std::size_t kSpare = 256;
+    for (const Size size : {Size{30, 32}, Size{46, 16}, Size{34, 10}, Size{320, 240}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        testing_support::TempDir folder;
+        const std::string path = folder.file("odd.avi");
+        platform::AviStreamSettings settings;
+        settings.width = size.width;
+        settings.height = size.height;
+        settings.frameRate = 5;
+        {
+            platform::AviFileWriter writer;
+            ASSERT_TRUE(writer.Open(path, settings)) << writer.Error();
+            std::vector<uint8_t> grey(writer.FrameSize(), 0x80);
+            ASSERT_EQ(writer.WriteFrame(grey.data(), grey.size()),
+                      platform::AviWriteResult::kWritten);
+            ASSERT_TRUE(writer.Close());
+        }
+        platform::AviReader reader;
+        ASSERT_TRUE(reader.Open(path)) << reader.Error();
+        // The bytes after the picture are watched through spare capacity the resize keeps.
+        std::vector<uint8_t> picture(reader.PictureSize() + kSpare, kUntouched);
+        picture.resize(reader.PictureSize());
+        ASSERT_TRUE(reader.Picture(picture));
+        ASSERT_EQ(picture.size(), reader.PictureSize());
+        const uint8_t* after = picture.data() + picture.size();
+        EXPECT_EQ(std::count(after, after + kSpare, kUntouched), long(kSpare));
+        for (std::size_t i = 0; i < picture.size(); ++i) {
+            const std::size_t column = i % platform::DibStride(size.width);
+            if (column < std::size_t(size.width) * 3) {
+                ASSERT_NEAR(picture[i], 0x80, 12) << "byte " << i;
+            }
+        }
+    }
 }
 
 TEST(RateTexts, EachRateHasItsText) {

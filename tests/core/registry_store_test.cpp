@@ -1,6 +1,7 @@
 #include "platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -211,3 +212,43 @@ TEST_F(RegistryStoreTest, HandWrittenValuesAreNotUnescaped) {
 }
 
 }  // namespace
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+// The file holds the password: private from its first byte, whatever the umask, and every
+// rewrite (temp file + rename) keeps it so.
+TEST_F(RegistryStoreTest, ANewFileAndFolderArePrivate) {
+    const mode_t oldMask = ::umask(0);
+    RegistryStore store(Path());
+    const auto key = store.OpenOrCreateKey(kPath);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(key->SetValue("DATA", "secret"));
+    ::umask(oldMask);
+    EXPECT_EQ(ModeOf(Path()), 0600u);
+    EXPECT_EQ(ModeOf(std::filesystem::path(Path()).parent_path()), 0700u);
+    EXPECT_EQ(store.MakePrivate(), platform::RegistryPrivacy::Private);
+}
+
+TEST_F(RegistryStoreTest, MakePrivateClosesAnOlderLooseFileOnce) {
+    std::filesystem::create_directories(std::filesystem::path(Path()).parent_path());
+    WriteFileBytes(Path(), "[Software\\KeldoReriZov\\Path]\r\nDATA=/srv/video\r\n");
+    ::chmod(Path().c_str(), 0644);
+    RegistryStore store(Path());
+    EXPECT_EQ(store.MakePrivate(), platform::RegistryPrivacy::Tightened);
+    EXPECT_EQ(ModeOf(Path()), 0600u);
+    EXPECT_EQ(store.MakePrivate(), platform::RegistryPrivacy::Private);
+    // Nothing in it is lost, and later writes keep it private.
+    ASSERT_TRUE(store.OpenOrCreateKey(kPath)->SetValue("Other", "x"));
+    EXPECT_EQ(store.OpenKey(kPath)->QueryValue("DATA"), "/srv/video");
+    EXPECT_EQ(ModeOf(Path()), 0600u);
+    // A missing file is nothing to close.
+    EXPECT_EQ(RegistryStore(dir_.file("none/registry.ini")).MakePrivate(),
+              platform::RegistryPrivacy::Private);
+}
