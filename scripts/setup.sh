@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgl-dev libxcb1-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
-          xvfb xauth fonts-noto-cjk tzdata
+          xvfb xauth fonts-noto-cjk tzdata trayer xdotool
           qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
           libjpeg-dev
           clang libclang-rt-dev

@@ -103,13 +103,16 @@ bool ReservationStore::Overlaps(const PerChannel<ReservationWeek>& schedule,
             if (!ValidWeekday(d)) {
                 continue;
             }
+            // Only a range past midnight reaches into another day: a daytime range never
+            // meets its neighbours, however the hours compare.
             const ReservationWeek& week = schedule[ch];
             const int endFromDayBefore = week[PreviousWeekday(d)].endOverMidnight;
             if (IsSet(endFromDayBefore) && endFromDayBefore >= choice.start) {
                 return true;
             }
+            const bool pastMidnight = choice.end < choice.start;
             const int nextStart = week[NextWeekday(d)].start;
-            if (IsSet(nextStart) && choice.end >= nextStart) {
+            if (pastMidnight && IsSet(nextStart) && choice.end >= nextStart) {
                 return true;
             }
         }

@@ -78,8 +78,8 @@ public:
     void Cancel(const std::vector<int>& channels, const std::vector<int>& weekdays);
 
     // The overlap rule, on a whole schedule: for each chosen channel and day, the previous
-    // day's range past midnight must end before the start, and the end must come before the
-    // next day's start.
+    // day's range past midnight must end before the start, and a range past midnight must end
+    // before the next day's start. Ranges within their day never meet.
     static bool Overlaps(const PerChannel<ReservationWeek>& schedule,
                          const ReservationChoice& choice);
 

@@ -49,6 +49,7 @@ ResolutionOutcome ResolutionChanger::Change(int ch, int resolution, bool automat
         channel.displayIntervalMs = 1000 / channel.displayRate;
     }
     channels_.frameSeen[ch] = 1;  // the restart is no camera trouble
+    channels_.frameSinceWatch[ch] = 1;
     if (!host_.RestartCapture(ch)) {
         // Back to the size that ran; should that not start either, the camera watch finds a
         // silent camera and handles it.
@@ -91,6 +92,7 @@ ResolutionOutcome ResolutionChanger::Change(int ch, int resolution, bool automat
         ch, platform::Strings::Get(automatic ? IDS_AUTO_RESOLUTION_CHANGE : IDS_RESOLUTION_CHANGE) +
                 ":" + size);
     channels_.frameSeen[ch] = 1;
+    channels_.frameSinceWatch[ch] = 1;
     return ResolutionOutcome::Changed;
 }
 

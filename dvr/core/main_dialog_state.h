@@ -26,7 +26,11 @@ using platform::Flag;
 
 struct ChannelState {
     PerChannel<Flag> devicePresent{};
+    // The camera delivers: set by ON and by its frames, cleared only when the camera watch
+    // finds it silent. What the commands, menus and tips call "connected".
     PerChannel<Flag> frameSeen{};
+    // A frame came since the camera watch last looked; the watch clears it at each look.
+    PerChannel<Flag> frameSinceWatch{};
     PerChannel<Flag> cameraOn{};
     PerChannel<Flag> recording{};
     PerChannel<Flag> motionOn{};

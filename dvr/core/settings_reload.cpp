@@ -23,7 +23,7 @@ ReloadedSettings ReadReloadedSettings(platform::ProfileFile& file, const std::st
     if (repeat >= 0) {
         next.alarmSoundSeconds = repeat;
     }
-    next.alertHoldOffSeconds = ProfileInt(file.GetString("SMSREPEAT", "REPEAT", "1", 5));
+    next.alertHoldOffSeconds = store.ReadAlertHoldOff(5);
     return next;
 }
 

@@ -2,7 +2,8 @@
 // section, the alarm sound and its length, the alert text and hold-off. Nothing else is read
 // again: names, rates, resolutions, reservations, options and paths keep their values until the
 // next start or the administration sheet. Missing keys take the start-up defaults, and an alarm
-// sound "0" (none chosen) means the shipped siren, as at start-up.
+// sound "0" (none chosen) means the shipped siren, as at start-up; the alert hold-off follows
+// the start-up rule too (the settings program's message interval first).
 #pragma once
 
 #include <optional>

@@ -59,6 +59,14 @@ int SettingsStore::ReadBounded(const std::string& section, const std::string& ke
     return used;
 }
 
+int SettingsStore::ReadAlertHoldOff(std::size_t repeatSize) {
+    const int messageInterval = ReadInt("SMSGAP", "GAP", "0", kFlagSize);
+    if (messageInterval > 0) {
+        return std::min(messageInterval, kMaxMessageIntervalMinutes) * 60;
+    }
+    return ReadInt("SMSREPEAT", "REPEAT", "1", repeatSize);
+}
+
 int SettingsStore::ParseSoundRepeat(const std::string& text) {
     if (text == "1" || text == "99999") {
         return 0;
@@ -234,13 +242,7 @@ void SettingsStore::Load(LoadedSettings& out) {
         file_.WriteString("SIRENDIR", "DIR", options.alarmSoundFile);
     }
 
-    options.alertHoldOffSeconds = ReadInt("SMSREPEAT", "REPEAT", "1", 15);
-    // The interval between message alerts that the user chose in the settings program (in
-    // minutes) holds the alerts off when it is set.
-    const int messageInterval = ReadInt("SMSGAP", "GAP", "0", kFlagSize);
-    if (messageInterval > 0) {
-        options.alertHoldOffSeconds = std::min(messageInterval, kMaxMessageIntervalMinutes) * 60;
-    }
+    options.alertHoldOffSeconds = ReadAlertHoldOff(15);
     options.alertMessage =
         file_.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
 }

@@ -63,6 +63,10 @@ public:
     // Parses [SOUNDREPEAT] REPEAT: seconds, 0 = no limit, -1 for a text of another form.
     static int ParseSoundRepeat(const std::string& text);
 
+    // The seconds between message alerts: the interval the user chose in the settings program
+    // ([SMSGAP] GAP, minutes) when set, else [SMSREPEAT] REPEAT. Start-up and reload alike.
+    int ReadAlertHoldOff(std::size_t repeatSize);
+
 private:
     int ReadInt(const std::string& section, const std::string& key, const char* defaultValue,
                 std::size_t size);

@@ -29,6 +29,8 @@ public:
     // A system event: a line of the day log (kind, channel 0) and an entry of the on-screen
     // list under a " [MM/DD HH:MM:SS] SYS" header, both with the text.
     virtual void LogSystemEvent(int kind, const std::string& text) = 0;
+    // A line of the day log only (kind, channel 0), kept off the on-screen list.
+    virtual void WriteSystemLog(int kind, const std::string& text) = 0;
     // Some channel records, detects motion or does both.
     virtual bool AnyChannelBusy() const = 0;
 };

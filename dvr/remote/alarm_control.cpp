@@ -71,7 +71,12 @@ bool AlarmControl::AnyCameraOn() const {
 void AlarmControl::TakeReloadedState(int state) {
     AlarmState& alarm = state_.alarm;
     if (state == kAlarmArmed) {
-        // Alerts are on again: the stop button must be able to stop them.
+        // Alerts are on again: the stop button must be able to stop them, and what was
+        // suspended before is not brought back by a later resume.
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            alarm.suspendedSound[ch] = 0;
+            alarm.suspendedMessage[ch] = 0;
+        }
         alarm.armed = 1;
         alarm.blinking = 0;
         alarm.stopped = 0;

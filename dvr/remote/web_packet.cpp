@@ -12,8 +12,8 @@ std::string WebPacket::Field(std::size_t at) const {
     return std::string(begin, end);
 }
 
-void WebPacket::SetField(std::size_t at, std::string_view text) {
-    const std::size_t length = std::min(text.size(), kTextSize - 1);
+void WebPacket::SetField(std::size_t at, std::string_view text, std::size_t longest) {
+    const std::size_t length = std::min({text.size(), longest, kTextSize});
     std::fill(bytes_.begin() + long(at), bytes_.begin() + long(at + kTextSize), 0);
     std::copy(text.begin(), text.begin() + long(length), bytes_.begin() + long(at));
 }

@@ -50,10 +50,15 @@ public:
     // Offset 0: the password of a sign-in, the connection time text of its reply; up to the
     // first NUL (or all ten bytes).
     std::string Text() const { return Field(0); }
-    void SetText(std::string_view text) { SetField(0, text); }
+    void SetText(std::string_view text) { SetField(0, text, kTextSize - 1); }
+    // A sign-in's password: one of ten bytes fills the field without a NUL, and the sign-in
+    // reads it whole, so every password the sheet takes can be sent.
+    void SetPassword(std::string_view password) { SetField(0, password, kTextSize); }
     // Offsets 10, 20, 30, 40: channel names (at most nine bytes, NUL-terminated).
     std::string Name(int ch) const { return Field(std::size_t(ch) * 10); }
-    void SetName(int ch, std::string_view name) { SetField(std::size_t(ch) * 10, name); }
+    void SetName(int ch, std::string_view name) {
+        SetField(std::size_t(ch) * 10, name, kTextSize - 1);
+    }
 
     uint32_t Summary() const { return Word(52); }  // also the channel of a camera notice
     void SetSummary(uint32_t value) { SetWord(52, value); }
@@ -75,7 +80,8 @@ public:
 
 private:
     std::string Field(std::size_t at) const;
-    void SetField(std::size_t at, std::string_view text);
+    // At most `longest` bytes of the text; the rest of the ten-byte field is zero.
+    void SetField(std::size_t at, std::string_view text, std::size_t longest);
     uint32_t Word(std::size_t at) const;
     void SetWord(std::size_t at, uint32_t value);
 

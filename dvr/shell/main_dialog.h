@@ -150,6 +150,8 @@ public:
     void ShowTrayMenu();
     void OnTrayCommand(int command);
     void HideTrayIcon();
+    // While the window is in the notification area: the icon again, with the tip of now.
+    void RenewTrayIcon();
     bool InTray() const { return m_inTray; }
     platform::TrayIcon* Tray() const { return m_tray.get(); }
     void OnClockTick();
@@ -375,6 +377,7 @@ public:
     std::string SettingsPath() const override;
     bool ConfirmPlaybackUser() override;
     void LogSystemEvent(int kind, const std::string& text) override;
+    void WriteSystemLog(int kind, const std::string& text) override;
     bool AnyChannelBusy() const override;
 
     // The state the other subsystems share.

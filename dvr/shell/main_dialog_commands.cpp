@@ -248,6 +248,7 @@ void CDvrMainDlg::OnCameraOn() {
         return;
     }
     m_channels.frameSeen[s] = 1;
+    m_channels.frameSinceWatch[s] = 1;
     m_captureGraph.StillGraphPlay(s);
     SetChannelStateIcon(s, kStateLive);
     UpdateChannelCaptions(s, kCaptionOn, false);

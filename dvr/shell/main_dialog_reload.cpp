@@ -54,8 +54,12 @@ void CDvrMainDlg::ReloadSettings() {
     // The capture threads see the new areas and tints from their next frame on.
     PublishSettings();
 
-    // The phone and status servers' alert holds join here once they exist.
-    const PerChannel<bool> remoteHold{};
+    // A channel whose alerts a phone, a web viewer or the stop button suspended is held: its
+    // suspension is not taken for "every alert off".
+    PerChannel<bool> remoteHold{};
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        remoteHold[ch] = m_alarm.suspendedSound[ch] != 0 || m_alarm.suspendedMessage[ch] != 0;
+    }
     m_alarmControl->TakeReloadedState(DecideAlarmState(m_options.channel, m_channels, remoteHold));
 
     if (next.alarmSoundSeconds) {

@@ -1,6 +1,7 @@
 // The notification-area icon of the main window and its menu.
 #include <QAction>
 #include <QMenu>
+#include <QMetaObject>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
@@ -16,6 +17,13 @@ namespace dvr {
 
 namespace {
 constexpr int kImplementationNoticeSeconds = 5;
+
+// Open and Exit take the icon down: run inside the icon's own event, that would delete the
+// window the event is being delivered to. The command waits until the event has returned.
+void QueueTrayCommand(CDvrMainDlg* dialog, int command) {
+    QMetaObject::invokeMethod(
+        dialog, [dialog, command] { dialog->OnTrayCommand(command); }, Qt::QueuedConnection);
+}
 }  // namespace
 
 void CDvrMainDlg::OnTrayButton() {
@@ -26,7 +34,7 @@ void CDvrMainDlg::OnTrayButton() {
         m_tray = platform::CreateTrayIcon(this);
         m_tray->onActivated = [this](platform::TrayActivation activation) {
             if (activation == platform::TrayActivation::DoubleClick) {
-                OnTrayCommand(ID_TRAY_OPEN);
+                QueueTrayCommand(this, ID_TRAY_OPEN);
             } else {
                 ShowTrayMenu();
             }
@@ -40,9 +48,9 @@ void CDvrMainDlg::OnTrayButton() {
         return;
     }
     // Hiding ends nothing: the cameras, the recordings and the timers go on behind the icon.
-    m_tray->Show(windowIcon(), QString::fromStdString(TrayToolTip(m_channels)));
-    hide();
     m_inTray = true;
+    RenewTrayIcon();
+    hide();
     ShowPopupNotice(platform::Strings::Get(IDS_ON_IMPLEMENTATION), kImplementationNoticeSeconds);
 }
 
@@ -58,7 +66,7 @@ void CDvrMainDlg::ShowTrayMenu() {
     menu.addAction(QString::fromStdString(platform::Strings::Get(IDS_MENU_EXIT)))
         ->setData(ID_TRAY_EXIT);
     if (QAction* chosen = menu.exec(QCursor::pos())) {
-        OnTrayCommand(chosen->data().toInt());
+        QueueTrayCommand(this, chosen->data().toInt());
     }
 }
 
@@ -108,6 +116,13 @@ void CDvrMainDlg::OnTrayCommand(int command) {
 void CDvrMainDlg::HideTrayIcon() {
     if (m_tray != nullptr) {
         m_tray->Hide();
+    }
+}
+
+void CDvrMainDlg::RenewTrayIcon() {
+    if (m_inTray && m_tray != nullptr) {
+        m_tray->Hide();
+        m_tray->Show(windowIcon(), QString::fromStdString(TrayToolTip(m_channels)));
     }
 }
 

@@ -76,6 +76,9 @@ void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long leng
         if (channels.frameSeen[ch] == 0) {
             channels.frameSeen[ch] = 1;
         }
+        if (channels.frameSinceWatch[ch] == 0) {
+            channels.frameSinceWatch[ch] = 1;
+        }
         if (channels.snapshotCount[ch] < 2) {
             SaveChannelThumbnail(frame, ch, options.resolution);
         }

@@ -272,6 +272,7 @@ void MotionProcessing::OnMotion(int ch, const std::tm& now) {
     }
     if (channels_.cameraOn[ch]) {
         channels_.frameSeen[ch] = 1;
+        channels_.frameSinceWatch[ch] = 1;
         channels_.holdOffStart[ch] = 0.0;
         channels_.holdOffElapsed[ch] = 0.0;
     }

@@ -41,6 +41,10 @@ std::unique_ptr<TrayIcon> CreateTrayIcon(QObject* owner) {
     if (const TrayIconFactory factory = TrayIconFactorySlot().Get()) {
         return factory(owner);
     }
+    return CreateSystemTrayIcon(owner);
+}
+
+std::unique_ptr<TrayIcon> CreateSystemTrayIcon(QObject* owner) {
     return std::make_unique<SystemTrayIcon>(owner);
 }
 

@@ -34,6 +34,8 @@ using TrayIconFactory = std::function<std::unique_ptr<TrayIcon>(QObject* owner)>
 
 // The installed factory's icon, else one in the desktop's notification area.
 std::unique_ptr<TrayIcon> CreateTrayIcon(QObject* owner);
+// Always the desktop's own icon (a QSystemTrayIcon owned by `owner`), whatever is installed.
+std::unique_ptr<TrayIcon> CreateSystemTrayIcon(QObject* owner);
 
 HookSlot<TrayIconFactory>& TrayIconFactorySlot();
 

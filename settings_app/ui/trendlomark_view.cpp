@@ -227,7 +227,11 @@ void CTrendlomarkView::OnTabChange(int tab) {
     SetChecked(IDC_SHOW_AREA, table.motionTracker[i] == 1);
     Enable(IDC_SHOW_AREA, table.HasStoredArea(tab));
     SetChecked(IDC_ALARM_ON, table.sound[i] == 1);
-    // The message switches show the stored state; while no numbers are set they ask for them.
+    // The message switches show the stored state and can be used only once there are numbers
+    // to send to.
+    const bool numbersSet = IsSmsConfigured();
+    Enable(IDC_SMS_ON, numbersSet);
+    Enable(IDC_VMS_ON, numbersSet);
     SetChecked(IDC_SMS_ON, table.sms[i] == 1);
     SetChecked(IDC_VMS_ON, table.vms[i] == 1);
     if (table.motionAuto[i] == 1) {
@@ -237,11 +241,11 @@ void CTrendlomarkView::OnTabChange(int tab) {
     } else {
         SetChecked(IDC_AUTO_SETTING, false);
         EnableRadios(true);
+        // Thresholds of no radio's pair (written by hand) leave the radios as they are.
         Sensitivity level;
-        // Thresholds of no radio's pair (written by hand) check none rather than a wrong one.
-        SetRadios(SensitivityOf(table.threshold1[i], table.threshold2[i], level)
-                      ? IDC_VERY_HIGH + static_cast<int>(level)
-                      : 0);
+        if (SensitivityOf(table.threshold1[i], table.threshold2[i], level)) {
+            SetRadios(IDC_VERY_HIGH + static_cast<int>(level));
+        }
     }
     // The tracker goes onto the stored area (or the default rectangle) as the page opens.
     m_doc.Tracker().PlaceOnStoredArea(m_area);

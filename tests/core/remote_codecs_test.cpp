@@ -36,6 +36,10 @@ TEST(WebPacketTest, FieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 40), 7),
               std::string("garden\0", 7));
     EXPECT_EQ(WordAt(bytes, 52), 0x0Bu);
+    // A password may fill its field: no NUL is left after ten bytes.
+    packet.SetPassword("0123456789ABC");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 10), "0123456789");
+    EXPECT_EQ(packet.Text(), "0123456789");
     EXPECT_EQ(bytes[56], 0x6F);
     EXPECT_EQ(bytes[80], 0x04);
     EXPECT_EQ(bytes[83], 0x01);

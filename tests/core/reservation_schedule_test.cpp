@@ -102,15 +102,8 @@ TEST_F(ReservationStoreTest, RefusalsWriteNothing) {
         {"Sunday starting before Saturday's range ends",
          {{1}, {kSun}, 3, 4, 1},
          ReservationVerdict::Overlap},
-        {"Sunday ending at Monday's start", {{1}, {kSun}, 6, 8, 1}, ReservationVerdict::Overlap},
         {"Sunday past midnight into Monday's start",
          {{1}, {kSun}, 22, 9, 1},
-         ReservationVerdict::Overlap},
-        {"Friday ending after Saturday's start",
-         {{1}, {6}, 10, 23, 1},
-         ReservationVerdict::Overlap},
-        {"Tuesday and Wednesday meet each other",
-         {{1}, {kTue, 4}, 6, 9, 1},
          ReservationVerdict::Overlap},
         {"one of two channels meets", {{2, 1}, {kSun}, 5, 7, 1}, ReservationVerdict::Overlap},
     };
@@ -127,6 +120,62 @@ TEST_F(ReservationStoreTest, RefusalsWriteNothing) {
         EXPECT_TRUE(logged.empty()) << c.name;
         EXPECT_EQ(options.channel[2].reservations[kSun].function, kNone) << c.name;
         EXPECT_EQ(options.channel[1].reservations[kSun].function, kNone) << c.name;
+    }
+}
+
+// Only hours that really meet in the week are refused: a range past midnight against the next
+// day's start, a start at or before the end of the previous day's range past midnight. Daytime
+// ranges on neighbouring days never meet (they used to be refused whenever the end hour was at
+// or after the next day's start hour).
+TEST_F(ReservationStoreTest, OnlyRangesThatMeetInTheWeekAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::pair<int, int>>> stored;  // day, start and end
+        ReservationChoice choice;
+        ReservationVerdict verdict;
+    };
+    const std::vector<int> allDays{1, 2, 3, 4, 5, 6, 7};
+    const Case cases[] = {
+        {"all days 9-17", {}, {{1}, allDays, 9, 17, 1}, ReservationVerdict::Written},
+        {"all days 22-6", {}, {{1}, allDays, 22, 6, 1}, ReservationVerdict::Written},
+        {"all days 9-17 again",
+         {{kMon, {9, 17}}},
+         {{1}, allDays, 9, 17, 1},
+         ReservationVerdict::Written},
+        {"Sunday ending at Monday's start",
+         {{kMon, {8, 20}}},
+         {{1}, {kSun}, 6, 8, 1},
+         ReservationVerdict::Written},
+        {"Friday ending after Saturday's start",
+         {{kSat, {22, 5}}},
+         {{1}, {6}, 10, 23, 1},
+         ReservationVerdict::Written},
+        {"Tuesday and Wednesday daytime",
+         {},
+         {{1}, {kTue, 4}, 6, 9, 1},
+         ReservationVerdict::Written},
+        {"Sunday 4-8 after Saturday 22-5",
+         {{kSat, {22, 5}}},
+         {{1}, {kSun}, 4, 8, 1},
+         ReservationVerdict::Overlap},
+        {"Saturday 22-5 before Sunday 4-8",
+         {{kSun, {4, 8}}},
+         {{1}, {kSat}, 22, 5, 1},
+         ReservationVerdict::Overlap},
+        {"Saturday 22-3 before Sunday 4-8",
+         {{kSun, {4, 8}}},
+         {{1}, {kSat}, 22, 3, 1},
+         ReservationVerdict::Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir fresh;
+        file = platform::ProfileFile(fresh.file("DERUDUZI.dll"));
+        options = {};
+        for (const auto& [day, hours] : c.stored) {
+            Set(1, day, hours.first, hours.second);
+        }
+        EXPECT_EQ(Store().Apply(c.choice), c.verdict);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     bool passwordGiven = true;
     int passwordAsked = 0;
     bool busy = false;
-    std::vector<std::pair<int, std::string>> events;  // kind, text
+    std::vector<std::pair<int, std::string>> events;  // the day log: kind, text
+    std::vector<std::string> listed;                   // the on-screen list
 
     std::string ChannelName(int ch) const override {
         return ch >= 1 && ch <= 4 ? names[size_t(ch)] : "";
@@ -40,6 +41,10 @@ public:
         return passwordGiven;
     }
     void LogSystemEvent(int kind, const std::string& text) override {
+        events.emplace_back(kind, text);
+        listed.push_back(text);
+    }
+    void WriteSystemLog(int kind, const std::string& text) override {
         events.emplace_back(kind, text);
     }
     bool AnyChannelBusy() const override { return busy; }

@@ -26,18 +26,21 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
     boxes.clear();
     Erase(name, 3);  // deleted to nothing
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(name->text(), "C");  // what is kept, and written on OK
     EXPECT_EQ(boxes[0].text,
               "The wrong of surveillance name is entered.\nPlease confirm if the same name is "
               "entered or if there is any name not included.");
     EXPECT_EQ(boxes[0].caption, "error");
+    name->selectAll();
     Type(name, "ch1");  // alike to "CH1" but for the case
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(dialog->m_adminEdits.name[2], "ch");  // the last valid set
+    EXPECT_EQ(dialog->m_adminEdits.name[2], "ch");  // the last valid set, which the field shows
+    EXPECT_EQ(name->text(), "ch");
     // Blanks and punctuation never get in, typed or pasted; nor a ninth character.
     Type(name, " -;/");
     name->selectAll();
     name->insert("a b");
-    EXPECT_EQ(name->text(), "ch1");
+    EXPECT_EQ(name->text(), "ch");
     // The same for what an input method composes.
     const auto compose = [](QLineEdit* edit, const QString& text) {
         QInputMethodEvent event;
@@ -45,7 +48,7 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
         QApplication::sendEvent(edit, &event);
     };
     compose(name, QString::fromUtf8("가 나"));
-    EXPECT_EQ(name->text(), "ch1");
+    EXPECT_EQ(name->text(), "ch");
     QLineEdit* first = page.NameEdit(1);
     compose(first, QString::fromUtf8("가나"));
     EXPECT_EQ(first->text(), QString::fromUtf8("CH1가나"));
@@ -55,6 +58,8 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
     EXPECT_EQ(first->text(), "ABCDEFGH");
 
     // Channel 1 renamed, "ch1" on channel 2 is no longer alike: all four are taken.
+    name->end(false);
+    Type(name, "1");
     EXPECT_EQ(dialog->m_adminEdits.name[2], "ch1");
     // A camera that goes off meanwhile does not keep its new name out of the file.
     dialog->OnChannel(1);
@@ -66,6 +71,43 @@ TEST_F(AdminSheetTest, ChannelNamesAreCheckedAsTheyAreTyped) {
     EXPECT_EQ(Setting("CH2", "NAME"), "ch1");
     EXPECT_TRUE(Logged(LogLine(12, "CH2", "Channel name change:ch1")));
     EXPECT_EQ(qobject_cast<QLabel*>(dialog->Control(dvr::IDC_NAME_LABEL2))->text(), "ch1");
+}
+
+// After a refused name the field shows what OK will write; OK writes the field, into the
+// settings and the name the recordings are filed under.
+TEST_F(AdminSheetTest, AfterARefusedNameTheFieldShowsWhatOkWrites) {
+    StartWindow("", 2);
+    struct Row {
+        const char* name;
+        const char* typed;  // over the whole field; "\b" erases
+        int refusals;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"channel 1's name but for the case", "ch1", 1, "ch"},
+        {"channel 1's name, typed on", "CH1x", 1, "x"},  // typed over the name put back
+        {"erased to nothing", "\b", 1, "x"},
+        {"a name of its own", "Gate", 0, "Gate"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        dvr::CMyPropertySheet& s = OpenSheet();
+        QLineEdit* field = s.ChannelPage().NameEdit(2);
+        field->setFocus();
+        field->selectAll();
+        if (std::string(row.typed) == "\b") {
+            Erase(field, 1);
+        } else {
+            Type(field, row.typed);
+        }
+        EXPECT_EQ(boxes.size(), static_cast<std::size_t>(row.refusals));
+        EXPECT_EQ(field->text().toStdString(), row.shown);
+        s.OkButton()->click();
+        EXPECT_EQ(Setting("CH2", "NAME"), row.shown);
+        EXPECT_EQ(dialog->m_channels.name[2], row.shown);
+        sheet.reset();
+    }
 }
 
 TEST_F(AdminSheetTest, NamesAreLockedWhileTheChannelWorksOrAViewerWatches) {

@@ -94,17 +94,24 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     }
 }
 
-TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarmUnlessLocked) {
+// The tray menu's Alert Stop is a command the lock refuses; a click on the lit alarm picture
+// only silences the siren and does so while locked too.
+TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarm) {
     auto dialog = Start("[SOUNDREPEAT]\r\nREPEAT=05m\r\n");
     dialog->StartAlarmSound(2);
     EXPECT_TRUE(dialog->Timers().IsSet(dvr::IDT_ALARM_SOUND));
     dialog->OnLock();
     dialog->OnTrayCommand(dvr::ID_TRAY_ALERT_STOP);
-    emit static_cast<dvr::CSkinButton*>(dialog->Control(dvr::IDC_ALARM_PICTURE))->clicked();
     EXPECT_EQ(dialog->m_alarm.soundingChannel, 2);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Program locking.");
+    emit static_cast<dvr::CSkinButton*>(dialog->Control(dvr::IDC_ALARM_PICTURE))->clicked();
+    EXPECT_EQ(dialog->m_alarm.soundingChannel, 0);
+    EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_PICTURE)->isHidden());
+    EXPECT_EQ(boxes.size(), 1u);
     dialog->m_lock.locked = 0;
+
+    dialog->StartAlarmSound(2);
 
     dialog->OnTrayCommand(dvr::ID_TRAY_ALERT_STOP);
     EXPECT_EQ(dialog->m_alarm.soundingChannel, 0);
@@ -120,6 +127,7 @@ TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarmUnlessLocked) {
     dialog->OnTimer(dvr::IDT_ALARM_SOUND);
     EXPECT_EQ(dialog->m_alarm.soundingChannel, 0);
     EXPECT_EQ(sound->Calls(), (std::vector<std::string>{"play " + SirenPath() + " loop", "stop",
+                                                        "play " + SirenPath() + " loop", "stop",
                                                         "play " + SirenPath() + " loop", "stop",
                                                         "play " + SirenPath() + " loop", "stop"}));
 }

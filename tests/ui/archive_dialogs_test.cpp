@@ -309,6 +309,8 @@ TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {
               std::make_pair(int(kEventSystem), std::string("Record storage is starting")));
     EXPECT_EQ(host.events[1],
               std::make_pair(int(kEventSystem), std::string("Record storage is completing")));
+    // The backup's lines go to the day log only, not onto the main window's list.
+    EXPECT_TRUE(host.listed.empty());
     EXPECT_EQ(platform::ProfileFile(host.settingsPath).GetString("Backup", "Dir", "", 260), target);
 }
 

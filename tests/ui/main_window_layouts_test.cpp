@@ -20,6 +20,7 @@
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/open_notices.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ protected:
         env.askPassword = [] { return std::optional<std::string>("plumo"); };
         env.claimCaption = false;
     }
+    // Motion seen while a channel is enlarged or docked shows a notice that outlives the test.
+    void TearDown() override { ui_testing::CloseOpenNotices(); }
     void Pump(int milliseconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end) {

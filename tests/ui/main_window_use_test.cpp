@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "tests/support/fake_storage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/open_notices.h"
 
 namespace {
 
@@ -61,6 +63,27 @@ private:
     QString tip_;
 };
 
+// The desktop's own icon (QSystemTrayIcon) said to be present, so that the window hides into
+// it on a display without a notification area; its signal and the window's menu are real.
+class PresentSystemTray : public platform::TrayIcon {
+public:
+    explicit PresentSystemTray(QObject* owner) : icon_(platform::CreateSystemTrayIcon(owner)) {
+        icon_->onActivated = [this](platform::TrayActivation activation) {
+            if (onActivated) {
+                onActivated(activation);
+            }
+        };
+    }
+    bool Available() const override { return true; }
+    void Show(const QIcon& icon, const QString& tip) override { icon_->Show(icon, tip); }
+    void Hide() override { icon_->Hide(); }
+    bool Visible() const override { return icon_->Visible(); }
+    QString Tip() const override { return icon_->Tip(); }
+
+private:
+    std::unique_ptr<platform::TrayIcon> icon_;
+};
+
 constexpr int kStatusLabels[] = {0, dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2,
                                  dvr::IDC_STATUS_LABEL3, dvr::IDC_STATUS_LABEL4};
 
@@ -73,6 +96,8 @@ protected:
         env.claimCaption = false;
         env.pause = [this](int ms) { pauses.push_back(ms); };
     }
+    // The tray button's notice lives on for seconds: it must not reach into the next test.
+    void TearDown() override { ui_testing::CloseOpenNotices(); }
     void Pump(int milliseconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < end) {
@@ -118,10 +143,21 @@ protected:
     // Right-clicks the widget; the menu that opens is read and the item with the text chosen
     // (nothing chosen for an empty text). The texts of the menu's items come back.
     static std::vector<std::string> RightClick(QWidget* widget, const std::string& choose = "") {
-        struct Reading {
-            bool done = false;
-            std::vector<std::string> items;
-        };
+        auto reading = ReadNextMenu(choose);
+        Click(widget, QEvent::MouseButtonPress, Qt::RightButton);
+        // Without a menu the reading is still due; it must not outlive this call.
+        for (int i = 0; i < 100 && !reading->done; ++i) {
+            QCoreApplication::processEvents();
+        }
+        return reading->items;
+    }
+    struct Reading {
+        bool done = false;
+        std::vector<std::string> items;
+    };
+    // The menu that is open at the next turn of the event loop (a menu's exec() turns it) is
+    // read and the item with the text clicked.
+    static std::shared_ptr<Reading> ReadNextMenu(const std::string& choose) {
         auto reading = std::make_shared<Reading>();
         QTimer::singleShot(0, [reading, choose] {
             reading->done = true;
@@ -155,12 +191,7 @@ protected:
                 menu->close();
             }
         });
-        Click(widget, QEvent::MouseButtonPress, Qt::RightButton);
-        // Without a menu the reading is still due; it must not outlive this call.
-        for (int i = 0; i < 100 && !reading->done; ++i) {
-            QCoreApplication::processEvents();
-        }
-        return reading->items;
+        return reading;
     }
 
     testing_support::ScopedEnglishTexts texts;
@@ -316,6 +347,61 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
     ASSERT_NE(stop, std::string::npos);
     ASSERT_NE(exit, std::string::npos);
     EXPECT_LT(stop, exit);
+}
+
+// Open and Exit take the icon down, so they must wait until the icon's own event has been
+// delivered: a slot connected after the window's sees the icon still up and nothing done yet.
+TEST_F(MainWindowUseTest, TrayMenuCommandsRunAfterTheIconsEventReturned) {
+    platform::ScopedTrayIconFactory desktop{
+        [](QObject* owner) { return std::make_unique<PresentSystemTray>(owner); }};
+    auto dialog = Start();
+    dialog->OnChannel(1);
+    dialog->OnCameraOn();
+    dialog->OnRecord();
+    answer = platform::IDYES;
+
+    struct Row {
+        const char* name;
+        QSystemTrayIcon::ActivationReason reason;
+        const char* item;  // chosen from the menu; none for a double click
+        bool shownAfter;
+    };
+    const Row rows[] = {
+        {"menu Open", QSystemTrayIcon::Context, "Open", true},
+        {"double click", QSystemTrayIcon::DoubleClick, "", true},
+        {"menu Exit", QSystemTrayIcon::Context, "Exit", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dialog->OnTrayButton();
+        ASSERT_FALSE(dialog->isVisible());
+        auto* icon = dialog->findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        ASSERT_TRUE(icon->isVisible());
+        bool untouchedWhileDelivered = false;
+        const QMetaObject::Connection after =
+            QObject::connect(icon, &QSystemTrayIcon::activated, [&] {
+                untouchedWhileDelivered =
+                    icon->isVisible() && !dialog->isVisible() && !dialog->ShutDownDone();
+            });
+        std::shared_ptr<Reading> reading;
+        if (row.reason == QSystemTrayIcon::Context) {
+            reading = ReadNextMenu(row.item);
+        }
+        emit icon->activated(row.reason);
+        QObject::disconnect(after);
+        EXPECT_TRUE(untouchedWhileDelivered);
+        if (reading) {
+            EXPECT_EQ(reading->items, (std::vector<std::string>{"Alert stop", "Open", "Exit"}));
+        }
+        Pump(50);
+        EXPECT_EQ(dialog->isVisible(), row.shownAfter);
+        EXPECT_FALSE(icon->isVisible());
+    }
+    EXPECT_TRUE(dialog->ShutDownDone());
+    const std::string log = Log();
+    EXPECT_LT(log.find(":CH1-Video recording stop"), log.find(":SYS- program exit"));
+    EXPECT_NE(log.find(":SYS- program exit"), std::string::npos);
 }
 
 TEST_F(MainWindowUseTest, TrayButtonRefusesWhileRotatingAndTheTipFitsTheIcon) {

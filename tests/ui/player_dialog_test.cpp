@@ -269,7 +269,10 @@ TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
     EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 3 .");
     EXPECT_EQ(dialog->State(), PlaybackState::None);
-    // A file that cannot be played is said so and stays on disk.
+    // A file that cannot be played is said so and stays on disk; what the player showed of the
+    // file open before goes.
+    ClickRow(*dialog, 0);
+    ASSERT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/0");
     const std::string broken =
         (tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'))
             .string();
@@ -278,6 +281,9 @@ TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The error is found in the selected video files.");
     EXPECT_TRUE(fs::exists(broken));
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL), "Play file name : ");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
     EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PLAY)->isEnabled());
 }
 

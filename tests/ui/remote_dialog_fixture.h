@@ -31,7 +31,7 @@ public:
     void Login(const std::string& password) {
         WebPacket login;
         login.SetType(dvr::kWebLogin);
-        login.SetText(password);
+        login.SetPassword(password);
         Send(login);
     }
     void AskFrame(uint32_t lastChannel, std::initializer_list<int> wanted) {

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTimer>
+#include <cstdio>
+#include <vector>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/shell/main_dialog.h"
@@ -152,7 +154,7 @@ TEST_F(ReservationDlgTest, RefusalsTellWhyAndWriteNothing) {
         {"no end hour", 6, -1, 1, nullptr},
         {"same hours", 6, 6, 1, "Predefine the right time."},
         {"no function", 6, 8, -1, "Correct the pre-set function."},
-        {"meets Tuesday's start", 6, 9, 1,
+        {"past midnight into Tuesday's start", 22, 9, 1,
          "Pre-set time is repeated.\nPlease reset after confirmation."},
     };
     Choose({dvr::IDC_RES_CHANNEL1}, {kTue}, 9, 12, dvr::kReservedRecording);
@@ -175,6 +177,61 @@ TEST_F(ReservationDlgTest, RefusalsTellWhyAndWriteNothing) {
         // The choice stays for the user to correct.
         EXPECT_TRUE(Day(kMon)->isChecked()) << c.name;
         Check(dvr::IDC_RES_CHANNEL1)->click();  // uncheck for the next case
+    }
+}
+
+// "All" days through the dialog: daytime and night ranges are taken for the whole week; only
+// hours that meet across midnight are refused, with the box and nothing written.
+TEST_F(ReservationDlgTest, AllDaysAreTakenAndOnlyMeetingHoursRefused) {
+    constexpr int kSun = 1, kSat = 7;
+    struct Row {
+        const char* name;
+        int channelId;
+        std::vector<int> days;  // empty: "All" days
+        int start, end;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"all days 9-17", dvr::IDC_RES_CHANNEL1, {}, 9, 17, false},
+        {"all days 22-6", dvr::IDC_RES_CHANNEL2, {}, 22, 6, false},
+        {"Saturday 22-5", dvr::IDC_RES_CHANNEL3, {kSat}, 22, 5, false},
+        {"Sunday 4-8 after it", dvr::IDC_RES_CHANNEL3, {kSun}, 4, 8, true},
+        {"Sunday 6-8 after it", dvr::IDC_RES_CHANNEL3, {kSun}, 6, 8, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        Check(row.channelId)->click();
+        if (row.days.empty()) {
+            Check(dvr::IDC_RES_ALL_DAYS)->click();
+        }
+        for (int d : row.days) {
+            Day(d)->click();
+        }
+        Combo(dvr::IDC_RES_START_HOUR)->setCurrentIndex(row.start);
+        Combo(dvr::IDC_RES_END_HOUR)->setCurrentIndex(row.end);
+        Combo(dvr::IDC_RES_FUNCTION)->setCurrentIndex(dvr::kReservedRecording);
+        const std::string before = testing_support::ReadFileBytes(file.path());
+        Button(dvr::IDC_RES_APPLY)->click();
+        const int channel =
+            row.channelId == dvr::IDC_RES_CHANNEL4 ? 4 : row.channelId - dvr::IDC_RES_CHANNEL1 + 1;
+        const int shownDay = row.days.empty() ? kMon : row.days.front();
+        if (row.refused) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Pre-set time is repeated.\nPlease reset after confirmation.");
+            EXPECT_EQ(testing_support::ReadFileBytes(file.path()), before);
+            EXPECT_EQ(dialog.CellText(shownDay, channel), "");
+            Check(row.channelId)->click();  // the choice stays: uncheck for the next row
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            char text[16];
+            std::snprintf(text, sizeof(text), "%02d~%02d Record", row.start, row.end);
+            for (int d = 1; d <= 7; ++d) {
+                if (row.days.empty() || d == shownDay) {
+                    EXPECT_EQ(dialog.CellText(d, channel), text) << d;
+                }
+            }
+        }
     }
 }
 

@@ -5,16 +5,19 @@
 
 #include <QCoreApplication>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/program_names.h"
+#include "dvr/remote/mobile_server.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window_directory.h"
 #include "settings_app/reload_request.h"
 #include "settings_app/settings_editor.h"
+#include "tests/support/loopback_client.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 
@@ -43,6 +46,14 @@ protected:
         return Pump(sent);
     }
     std::string Settings() const { return program.file("DERUDUZI.dll"); }
+    // The settings program's editor on the file, as its pages use it; saved when it goes.
+    template <typename Edit>
+    void EditSettings(const Edit& edit) {
+        trendlomark::SettingsWriter writer(Settings(), program.file("DERUDUZI2.dll"));
+        trendlomark::ChannelMotionTable table = trendlomark::LoadChannelMotionTable(writer.File());
+        trendlomark::SettingsEditor editor(writer, table);
+        edit(editor);
+    }
 
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "2"};
@@ -138,6 +149,97 @@ TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOn
     EXPECT_EQ(dialog.m_options.channel[2].alarmSound, 0);
     EXPECT_TRUE(boxes.empty());
     dialog.close();
+}
+
+// A phone's suspension is a hold on the channel: a reload that finds every alert off keeps the
+// stop control, and the phone's resume gives the options back. A reload that arms the alarm
+// again drops what was suspended, so a later resume brings nothing back.
+TEST_F(SettingsReloadWindow, PhoneSuspensionHoldsAcrossAReloadUntilAnAlertIsOnAgain) {
+    platform::ProfileFile(Settings()).WriteString("CH1MOTION", "SOUND", "1");
+    env.remotePorts.mobile = 0;
+    env.remotePorts.web = 0;
+    env.remotePorts.status = 0;
+    env.remotePorts.address = "127.0.0.1";
+    dvr::CDvrMainDlg dialog(std::move(env));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(1);
+    dialog.OnCameraOn();
+    dialog.StartRemoteServers();
+    ASSERT_NE(dialog.Mobile(), nullptr);
+    testing_support::LoopbackClient phone;
+    ASSERT_TRUE(phone.Connect(dialog.Mobile()->Port()));
+    const auto ask = [&phone](const std::string& command) {
+        phone.Send(command);
+        return phone.Receive(8, 2s).value_or("");
+    };
+    const auto pressOk = [this](bool alarm) {
+        EditSettings([alarm](trendlomark::SettingsEditor& editor) { editor.SetAlarm(1, alarm); });
+        EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        bool stopShown;  // else the restart control blinks
+        int channelOneSound;
+    };
+    const Step steps[] = {
+        {"phone suspends", [&] { EXPECT_EQ(ask("801"), "1024000\n"); }, true, 0},
+        {"OK with every alert off: held", [&] { pressOk(false); }, true, 0},
+        {"phone resumes", [&] { EXPECT_EQ(ask("800"), "1011000\n"); }, true, 1},
+        {"phone suspends again", [&] { EXPECT_EQ(ask("801"), "1024000\n"); }, true, 0},
+        {"OK with the alarm on", [&] { pressOk(true); }, true, 1},
+        {"phone resumes: nothing held", [&] { EXPECT_EQ(ask("800"), "1001000\n"); }, true, 1},
+        {"OK with every alert off, nothing held", [&] { pressOk(false); }, false, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.action();
+        EXPECT_EQ(!dialog.Control(dvr::IDC_ALARM_STOP)->isHidden(), step.stopShown);
+        EXPECT_EQ(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden(), step.stopShown);
+        EXPECT_EQ(dialog.m_alarm.armed, step.stopShown ? 1 : 0);
+        EXPECT_EQ(dialog.m_options.channel[1].alarmSound, step.channelOneSound);
+    }
+    EXPECT_TRUE(boxes.empty());
+    dialog.CloseInOrder();
+}
+
+// The time between message alerts after an OK in the settings program is the one start-up
+// takes: the interval chosen there ([SMSGAP] GAP, minutes) first.
+TEST_F(SettingsReloadWindow, AlertHoldOffAfterAReloadIsTheStartUpOne) {
+    struct Row {
+        const char* gap;     // nullptr: not written
+        const char* repeat;  // [SMSREPEAT] REPEAT; nullptr: not written
+        int seconds;
+    };
+    const Row rows[] = {
+        {"5", nullptr, 300},
+        {"1", "30", 60},
+        {nullptr, "30", 30},
+        {"0", nullptr, 1},
+        {"9999", nullptr, 24 * 60 * 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.gap != nullptr ? row.gap : "no GAP");
+        testing_support::TempDir folder;
+        platform::ProfileFile file(folder.file("DERUDUZI.dll"));
+        if (row.gap != nullptr) {
+            file.WriteString("SMSGAP", "GAP", row.gap);
+        }
+        if (row.repeat != nullptr) {
+            file.WriteString("SMSREPEAT", "REPEAT", row.repeat);
+        }
+        dvr::DvrEnvironment rowEnv{folder.str() + "/",
+                                   platform::RegistryStore(folder.file("r.ini"))};
+        rowEnv.clock = &clock;
+        rowEnv.askPassword = [] { return std::optional<std::string>("plumo"); };
+        dvr::CDvrMainDlg dialog(std::move(rowEnv));
+        ASSERT_TRUE(dialog.OnInitDialog());
+        EXPECT_EQ(dialog.m_options.alertHoldOffSeconds, row.seconds);
+        EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
+        EXPECT_EQ(dialog.m_options.alertHoldOffSeconds, row.seconds);
+        dialog.CloseInOrder();
+    }
 }
 
 }  // namespace

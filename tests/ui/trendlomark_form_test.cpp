@@ -169,25 +169,31 @@ TEST_F(TrendlomarkForm, DrawnAreaIsSavedAfterTheQuestionAndTooSmallOneRefused) {
     EXPECT_EQ(View().Snapshot().pixelColor(100, 100).blue(), 50);
 }
 
-TEST_F(TrendlomarkForm, MessageSwitchesAskForNumbersFirstAndNeverBothOn) {
+// Without numbers to send to, a channel's message switches show what is stored but cannot be
+// used; once numbers are set they can, and never both are on.
+TEST_F(TrendlomarkForm, MessageSwitchesWaitForNumbersAndNeverBothOn) {
     WriteSnapshot(1);
     Start(std::string(kTwoCameras) + "[CH1MOTION]\r\nVMS=1\r\n");
     OpenTab(1);
-    answer = platform::IDNO;
+    EXPECT_FALSE(Enabled(IDC_SMS_ON));
+    EXPECT_FALSE(Enabled(IDC_VMS_ON));
+    EXPECT_TRUE(Checked(IDC_VMS_ON));
     Click(IDC_SMS_ON);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text,
-              "SMS/VMS Environment is not configured.\nDo you want to set the environment?");
     EXPECT_FALSE(Checked(IDC_SMS_ON));
     EXPECT_EQ(Setting("CH1MOTION", "SMS"), "<none>");
+    EXPECT_TRUE(boxes.empty());
 
     ConfigureSms();
+    OpenTab(0);
+    OpenTab(1);
+    EXPECT_TRUE(Enabled(IDC_SMS_ON));
+    EXPECT_TRUE(Enabled(IDC_VMS_ON));
     Click(IDC_SMS_ON);
     EXPECT_EQ(Setting("CH1MOTION", "SMS"), "1");
     EXPECT_EQ(Setting("CH1MOTION", "VMS"), "0");
     EXPECT_FALSE(Checked(IDC_VMS_ON));
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, "SMS, VMS One of the two is available.");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "SMS, VMS One of the two is available.");
 
     Click(IDC_VMS_ON);
     EXPECT_EQ(Setting("CH1MOTION", "VMS"), "1");
@@ -217,6 +223,21 @@ TEST_F(TrendlomarkForm, SensitivityFollowsAutoSettingAndTheRadios) {
     EXPECT_FALSE(Enabled(IDC_VERY_HIGH));
     EXPECT_EQ(Setting("CH1MOTION", "MOTIONAUTO"), "1");
     EXPECT_EQ(Setting("CH1MOTION", "THRESHOLD1"), "0");
+}
+
+// Thresholds that no radio stands for (written by hand) leave the radios as they are.
+TEST_F(TrendlomarkForm, ThresholdsOfNoRadioLeaveTheRadiosAsTheyAre) {
+    WriteSnapshot(1);
+    WriteSnapshot(3);
+    Start(std::string(kTwoCameras) +
+          "[CH1MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=35\r\nTHRESHOLD2=16\r\n"
+          "[CH3MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=33\r\nTHRESHOLD2=16\r\n");
+    OpenTab(1);
+    EXPECT_TRUE(Checked(IDC_LOW));
+    OpenTab(3);
+    EXPECT_TRUE(Enabled(IDC_LOW));
+    EXPECT_TRUE(Checked(IDC_LOW));
+    EXPECT_EQ(Setting("CH3MOTION", "THRESHOLD1"), "33");  // nothing written by opening
 }
 
 TEST_F(TrendlomarkForm, CommonPageShowsTheStoredChoicesAndWritesNewOnes) {

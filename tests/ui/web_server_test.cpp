@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include "dvr/admin/password_change.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/remote/web_packet.h"
@@ -343,6 +344,31 @@ TEST_F(WebServerTest, TimeLimitEndsTheViewerAtItsTenthMinute) {
     auto accepted = next.Next();
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->Type(), dvr::kWebAccepted);
+}
+
+// Every password the sheet takes can be sent: one of ten characters fills the sign-in's field
+// without a NUL, and the sign-in reads the field whole.
+TEST_F(WebServerTest, APasswordThatFillsTheFieldSignsIn) {
+    StartWith({1});
+    const platform::RegistryStore& registry = dialog->Environment().registry;
+    EXPECT_FALSE(dvr::ChangePassword(registry, "plumo", "abcdefghijk", "abcdefghijk").changed);
+    ASSERT_TRUE(dvr::ChangePassword(registry, "plumo", "abcdefghij", "abcdefghij").changed);
+    struct Row {
+        const char* sent;
+        uint8_t reply;
+    };
+    const Row rows[] = {
+        {"abcdefghi", dvr::kWebBadPassword},  // nine bytes and a NUL
+        {"abcdefghij", dvr::kWebLoginOk},     // all ten bytes
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sent);
+        viewer.Login(row.sent);
+        auto reply = viewer.Next();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Type(), row.reply);
+    }
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
 }
 
 }  // namespace

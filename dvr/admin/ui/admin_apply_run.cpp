@@ -120,6 +120,7 @@ void ApplyFrameRates(CDvrMainDlg& main, const AdminEdits& edits) {
     for (const RateChange& change : plan.rates) {
         // The restart is no camera trouble.
         main.m_channels.frameSeen[change.channel] = 1;
+        main.m_channels.frameSinceWatch[change.channel] = 1;
         if (change.display) {
             if (main.m_captureGraph.HasGraph(change.channel)) {
                 main.m_captureGraph.SetFrameRate(change.channel, change.rate);

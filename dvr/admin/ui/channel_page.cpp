@@ -149,10 +149,18 @@ void CMyPropertyPage4::OnNameChanged() {
         }
         return;
     }
-    // The copies keep the last valid set.
+    // The copies keep the last valid set, and the fields show it: OK writes only what the
+    // user sees. The name put back is selected, so typing goes on over it.
     platform::ShowMessageBox(this, platform::Strings::Get(IDS_WRONG_CHANNEL_NAME),
                              platform::Strings::Get(IDS_ERROR), platform::MB_OK,
                              platform::MB_ICONINFORMATION);
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        const QString kept = QString::fromStdString(m_edits.name[ch]);
+        if (m_names[ch]->text() != kept) {
+            m_names[ch]->setText(kept);
+            m_names[ch]->selectAll();
+        }
+    }
 }
 
 void CMyPropertyPage4::OnPresettings() {

@@ -245,7 +245,7 @@ void CBackupDlg::OnCopyStart() {
     Control(IDC_BACKUP_PAUSE)->setEnabled(true);
     Control(IDC_BACKUP_EXIT)->setEnabled(false);
     Control(IDC_BACKUP_BROWSE)->setEnabled(false);
-    m_host.LogSystemEvent(kEventSystem, Get(IDS_BACKUP_STARTING));
+    m_host.WriteSystemLog(kEventSystem, Get(IDS_BACKUP_STARTING));
     static_cast<QProgressBar*>(Control(IDC_BACKUP_ANIMATION))->setRange(0, 0);
 }
 
@@ -271,7 +271,7 @@ void CBackupDlg::CopyFinished(int copied, int failed, bool paused) {
         platform::ShowMessageBox(this, Get(IDS_COPY_FINISHED), Get(IDS_BACKUP_CAPTION),
                                  platform::MB_OK, platform::MB_ICONINFORMATION);
         Control(IDC_BACKUP_START)->setEnabled(true);
-        m_host.LogSystemEvent(kEventSystem, Get(IDS_BACKUP_IN_ABEYANCE));
+        m_host.WriteSystemLog(kEventSystem, Get(IDS_BACKUP_IN_ABEYANCE));
         return;
     }
     if (failed > 0) {
@@ -281,7 +281,7 @@ void CBackupDlg::CopyFinished(int copied, int failed, bool paused) {
         platform::ShowMessageBox(this, text, Get(IDS_BACKUP_CAPTION), platform::MB_OK,
                                  platform::MB_ICONEXCLAMATION);
         m_completed = false;
-        m_host.LogSystemEvent(kEventSystem, text);
+        m_host.WriteSystemLog(kEventSystem, text);
         // The recordings that were not copied stay listed for another try.
         Control(IDC_BACKUP_START)->setEnabled(true);
         return;
@@ -290,7 +290,7 @@ void CBackupDlg::CopyFinished(int copied, int failed, bool paused) {
                              Get(IDS_BACKUP_CAPTION), platform::MB_OK,
                              platform::MB_ICONINFORMATION);
     m_completed = false;
-    m_host.LogSystemEvent(kEventSystem, Get(IDS_BACKUP_COMPLETING));
+    m_host.WriteSystemLog(kEventSystem, Get(IDS_BACKUP_COMPLETING));
     m_timers->Set(IDT_BACKUP_CLOSE, kBackupCloseDelayMs);
 }
 

@@ -74,6 +74,10 @@ void CDvrMainDlg::LogSystemEvent(int kind, const std::string& text) {
     AddEventLine(EventHeader(m_env.clock->LocalNow(), "SYS"), text);
 }
 
+void CDvrMainDlg::WriteSystemLog(int kind, const std::string& text) {
+    WriteLog(kind, 0, text);
+}
+
 bool CDvrMainDlg::AnyChannelBusy() const {
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (m_channels.recording[ch] || m_channels.motionOn[ch] ||

@@ -303,9 +303,8 @@ void CPlayerDlg::InitControls() {
     m_list->sortByColumn(0, Qt::DescendingOrder);
     m_list->setSortingEnabled(true);
 
-    SetLabel(IDC_PLAYER_FILE_LABEL, Text(IDS_DLG_PLAY_FILE_NAME).toStdString());
     SetLabel(IDC_PLAYER_FRAMES_CAPTION, Text(IDS_DLG_FRAMES).toStdString());
-    ShowFrameCounter(-1);
+    ShowNoFile();
     ShowRateText();
     ShowTotals();
 }

@@ -161,6 +161,8 @@ private:
     T* Add(int id, QRect place);
     void SetLabel(int id, const std::string& text);
     void ShowFrameCounter(int current);
+    // No file open: the name, the file's details and the frame count as at the start.
+    void ShowNoFile();
     void ShowRateText();
     void ShowPicture(bool force);
     void StartPlaybackTimers();

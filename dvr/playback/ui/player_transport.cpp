@@ -56,6 +56,12 @@ void CPlayerDlg::ShowFrameCounter(int current) {
     SetLabel(IDC_PLAYER_FRAME_COUNTER, text);
 }
 
+void CPlayerDlg::ShowNoFile() {
+    SetLabel(IDC_PLAYER_FILE_LABEL, Get(IDS_DLG_PLAY_FILE_NAME));
+    SetLabel(IDC_PLAYER_INFO_LABEL, "");
+    ShowFrameCounter(-1);
+}
+
 void CPlayerDlg::ShowRateText() {
     SetLabel(IDC_PLAYER_RATE_LABEL, Get(IDS_REPLAY_SPEED) + " : " + Get(RateTextId(m_rate)));
 }
@@ -82,6 +88,8 @@ bool CPlayerDlg::LoadIntoGraph(const std::string& path) {
         m_graph.Release();
         m_state = PlaybackState::None;
         m_totalFrames = 0;
+        // The previous file's name and frame count must not stand for this one.
+        ShowNoFile();
         return false;
     }
     m_fps = m_graph.FramesPerSecond();

@@ -41,19 +41,12 @@ void CDvrMainDlg::StartAlarmSound(int ch) {
     m_alarmControl->StartAlarmSound(ch);
 }
 
+// Silencing the siren is no command the lock guards: a locked recorder is silenced too.
 void CDvrMainDlg::OnAlarmIcon1Clicked() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
     m_alarmControl->OnAlarmPictureClicked(IDC_ALARM_PICTURE);
 }
 
 void CDvrMainDlg::OnAlarmIcon2Clicked() {
-    if (m_lock.locked) {
-        ShowLockedMessage();
-        return;
-    }
     m_alarmControl->OnAlarmPictureClicked(IDC_STRIP_ALARM_PICTURE);
 }
 

@@ -33,8 +33,10 @@ void CDvrMainDlg::OnCameraWatch() {
 }
 
 void CDvrMainDlg::OnCameraTrouble(int c) {
-    if (m_channels.frameSeen[c]) {
-        m_channels.frameSeen[c] = 0;  // alive; the next look wants a new frame
+    // Only the watch's own mark is cleared: the camera stays connected for the commands while
+    // the next frame is on its way.
+    if (m_channels.frameSinceWatch[c]) {
+        m_channels.frameSinceWatch[c] = 0;  // alive; the next look wants a new frame
         m_cameraRestarted[c] = false;
         return;
     }
@@ -53,7 +55,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
             LeaveFullScreen();
         }
         if (ChangeResolution(c, 2, true) == ResolutionOutcome::Changed) {
-            m_channels.frameSeen[c] = 0;  // the next look wants a frame of the new capture
+            m_channels.frameSinceWatch[c] = 0;  // the next look wants a frame of the new capture
             m_cameraRestarted[c] = true;
             if (motion) {
                 StartMotionDetection(c);
@@ -83,7 +85,10 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
     m_panes[c]->Clear();
     m_cameraRestarted[c] = false;
     m_channels.frameSeen[c] = 0;
+    m_channels.frameSinceWatch[c] = 0;
     m_channels.devicePresent[c] = 0;
+    // The tip must not go on counting the camera as on.
+    RenewTrayIcon();
     SendCameraTroubleAlert(c);
 }
 
