@@ -54,6 +54,7 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
     // A hidden pane gets its resize event only when it is shown.
     paneWidth_ = width();
     paneHeight_ = height();
+    ++paints_;
     QPainter painter(this);
     std::lock_guard<std::mutex> lock(shown_);
     if (current_.Empty()) {

@@ -24,6 +24,8 @@ public:
     // UI thread: back to the empty pane.
     void Clear();
     int FramesShown() const { return framesShown_; }
+    // UI thread: how often the pane was painted.
+    int Paints() const { return paints_; }
     int Channel() const { return channel_; }
 
 protected:
@@ -45,6 +47,7 @@ private:
     PanePicture current_;
     std::atomic<bool> updateQueued_{false};
     std::atomic<int> framesShown_{0};
+    int paints_ = 0;
 };
 
 }  // namespace dvr

@@ -185,7 +185,7 @@ public:
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
     bool StartCapture(bool showErrors, int ch);
-    void OnChannelFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    void OnChannelFrame(int ch, double sampleTime, std::vector<uint8_t>& frame);
     void StartRecordThread(int channel) override;
     void RotateRecordFile(int channel) override;
     void TintMotionArea(uint8_t* frame, int channel) override;

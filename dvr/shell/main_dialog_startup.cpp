@@ -55,8 +55,8 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     m_leftovers = std::make_unique<LeftoverRepair>(*this);
     m_motion = std::make_unique<MotionProcessing>(m_channels, m_sync, m_motionDetector,
                                                   *m_recording, *m_env.clock, *this, *this);
-    m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
-        OnChannelFrame(ch, time, frame, length);
+    m_captureGraph.SetChannelCallback([this](int ch, double time, std::vector<uint8_t>& frame) {
+        OnChannelFrame(ch, time, frame);
     });
     BuildWindow();
     BuildAlarms();
