@@ -211,7 +211,7 @@ std::string SettingsText(int cameras) {
 
 // One window of the program with `cameras` cameras on, each recording when asked, and the
 // reference encoding `cameraFrames` in the same window when given.
-ProgramWindow RunProgram(int cameras, const char* frames, bool record, double seconds,
+ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool motion, double seconds,
                          bench::FfmpegReference* ffmpeg,
                          const std::vector<std::vector<bench::Frame>>& cameraFrames) {
     ProgramWindow result;
@@ -241,7 +241,9 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     for (int ch = 1; ch <= cameras; ++ch) {
         dialog->OnChannel(ch);
         dialog->OnCameraOn();
-        if (record) {
+        if (record && motion) {
+            dialog->OnRecordMotion();
+        } else if (record) {
             dialog->OnRecord();
         }
     }
@@ -285,13 +287,14 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     const double cpuEnd = bench::ProcessCpuSeconds();
     const double xEnd = bench::XDisplay::ServerCpuSeconds();
     result.paintsPerSecond = double(paints() - paintsStart) / wall;
+    // Read while the feeding threads still run: a thread that has ended is no longer listed.
+    const ThreadShares sharesEnd = ReadThreadShares();
     if (reference) {
         result.ffmpegSecondsPerFrame = ffmpeg->FinishLive();
     }
     const double feeders = reference ? ffmpeg->FeederCpuSeconds() : 0.0;
     result.xShare = xStart >= 0 && xEnd >= 0 ? (xEnd - xStart) / wall : 0.0;
     result.coreShare = (cpuEnd - cpuStart - feeders) / wall + result.xShare;
-    const ThreadShares sharesEnd = ReadThreadShares();
     result.shares.gui = (sharesEnd.gui - sharesStart.gui) / wall;
     result.shares.capture = (sharesEnd.capture - sharesStart.capture) / wall;
     result.shares.record = (sharesEnd.record - sharesStart.record) / wall;
@@ -319,7 +322,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     return result;
 }
 
-void WholeProgram(benchmark::State& state, const char* frames, bool record) {
+void WholeProgram(benchmark::State& state, const char* frames, bool record, bool motion = false) {
     const int cameras = int(state.range(0));
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
     const int runs = bench::EnvironmentInt("NORVI_BENCH_RUNS", 3);
@@ -337,7 +340,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
             const ProgramWindow ours =
-                RunProgram(cameras, frames, record, seconds,
+                RunProgram(cameras, frames, record, motion, seconds,
                            cameraFrames.empty() ? nullptr : &ffmpeg, cameraFrames);
             if (!ours.error.empty()) {
                 state.SkipWithError(ours.error.c_str());
@@ -401,6 +404,13 @@ BENCHMARK(BM_WholeProgramRecording)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+
+// The M/R mode: motion detection on every channel, recording while it sees motion (the synthetic
+// square moves all the time, so every channel records).
+void BM_WholeProgramMotionRecording(benchmark::State& state) {
+    WholeProgram(state, "prepared", true, true);
+}
+BENCHMARK(BM_WholeProgramMotionRecording)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_WholeProgramRecordingYuyv(benchmark::State& state) {
     WholeProgram(state, "yuyv", true);
