@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "platform/capture_synthetic.h"
@@ -179,43 +180,72 @@ double FfmpegReference::BatchSecondsPerFrame(const std::vector<Frame>& frames, i
     return (ChildrenCpuSeconds() - start - startUp) / double(count - 1);
 }
 
-double FfmpegReference::LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels,
-                                            double seconds) {
+bool FfmpegReference::StartLive(const std::vector<std::vector<Frame>>& channels, double seconds) {
+    live_ = LiveRun{};
     if (channels.empty()) {
-        return 0;
+        return false;
     }
-    const double startUp = OneFrameRunSeconds(channels.front().front());
-    const int count = std::max(2, int(seconds * fps_));
-    const double start = ChildrenCpuSeconds();
-    std::vector<FILE*> pipes;
+    live_.startUp = OneFrameRunSeconds(channels.front().front());
+    live_.count = std::max(2, int(seconds * fps_));
+    live_.channels = int(channels.size());
+    live_.start = ChildrenCpuSeconds();
+    live_.pipes.clear();
     for (size_t ch = 0; ch < channels.size(); ++ch) {
-        pipes.push_back(Start(folder_ + "live" + std::to_string(++runs_) + ".avi"));
+        live_.pipes.push_back(Start(folder_ + "live" + std::to_string(++runs_) + ".avi"));
     }
     // One feeder per process, each frame written when it is due, as a camera delivers it.
-    std::vector<std::thread> feeders;
+    live_.feederSeconds = std::make_shared<std::atomic<double>>(0.0);
     const auto begin = std::chrono::steady_clock::now();
     for (size_t ch = 0; ch < channels.size(); ++ch) {
-        feeders.emplace_back([&, ch] {
-            const std::vector<Frame>& frames = channels[ch];
-            for (int i = 0; i < count && pipes[ch] != nullptr; ++i) {
+        live_.feeders.emplace_back([this, frames = &channels[ch], pipe = live_.pipes[ch], begin,
+                                    count = live_.count, used = live_.feederSeconds] {
+            const double cpuStart = CallingThreadCpuSeconds();
+            for (int i = 0; i < count && pipe != nullptr; ++i) {
                 std::this_thread::sleep_until(
                     begin + std::chrono::microseconds(int64_t(i * 1'000'000.0 / fps_)));
-                const Frame& frame = frames[size_t(i) % frames.size()];
-                if (std::fwrite(frame.data(), 1, frame.size(), pipes[ch]) != frame.size()) {
+                const Frame& frame = (*frames)[size_t(i) % frames->size()];
+                if (std::fwrite(frame.data(), 1, frame.size(), pipe) != frame.size()) {
                     break;
                 }
-                std::fflush(pipes[ch]);
+                std::fflush(pipe);
+            }
+            const double spent = CallingThreadCpuSeconds() - cpuStart;
+            double seen = used->load();
+            while (!used->compare_exchange_weak(seen, seen + spent)) {
             }
         });
     }
-    for (std::thread& feeder : feeders) {
+    return true;
+}
+
+double FfmpegReference::FinishLive() {
+    if (live_.channels == 0) {
+        return 0;
+    }
+    for (std::thread& feeder : live_.feeders) {
         feeder.join();
     }
-    for (FILE* pipe : pipes) {
+    for (FILE* pipe : live_.pipes) {
         Finish(pipe);
     }
-    const double used = ChildrenCpuSeconds() - start - startUp * double(channels.size());
-    return used / (double(count - 1) * double(channels.size()));
+    const double used = ChildrenCpuSeconds() - live_.start - live_.startUp * live_.channels;
+    const double perFrame = used / (double(live_.count - 1) * live_.channels);
+    live_.feeders.clear();
+    live_.pipes.clear();
+    live_.channels = 0;
+    return perFrame;
+}
+
+double FfmpegReference::FeederCpuSeconds() const {
+    return live_.feederSeconds ? live_.feederSeconds->load() : 0.0;
+}
+
+double FfmpegReference::LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels,
+                                            double seconds) {
+    if (!StartLive(channels, seconds)) {
+        return 0;
+    }
+    return FinishLive();
 }
 
 }  // namespace bench

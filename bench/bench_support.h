@@ -9,10 +9,14 @@
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvr/video/frame_consumers.h"
@@ -82,6 +86,13 @@ public:
     // CPU seconds per frame of one process per frame list, each fed at the live rate for
     // `seconds`. Start-up and finish are left out (a run of one frame is taken off).
     double LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels, double seconds);
+    // The same while something else is measured: StartLive starts the processes and their
+    // feeding threads and returns at once; FinishLive waits for them and gives the CPU seconds
+    // per frame; FeederCpuSeconds is what the feeding threads used in this process, to be taken
+    // off its own figure.
+    bool StartLive(const std::vector<std::vector<Frame>>& channels, double seconds);
+    double FinishLive();
+    double FeederCpuSeconds() const;
     bool Failed() const { return failed_; }
 
 private:
@@ -97,6 +108,16 @@ private:
     std::string folder_;
     int runs_ = 0;
     bool failed_ = false;
+    struct LiveRun {
+        double startUp = 0;
+        double start = 0;
+        int count = 0;
+        int channels = 0;
+        std::vector<FILE*> pipes;
+        std::vector<std::thread> feeders;
+        std::shared_ptr<std::atomic<double>> feederSeconds;
+    };
+    LiveRun live_;
 };
 
 }  // namespace bench

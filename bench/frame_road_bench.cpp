@@ -9,7 +9,7 @@
 // Counters:
 //   memcpy_ns     nanoseconds per copy of one frame
 //   road_ns       nanoseconds per frame of the frame road
-//   frame_copies  road_ns / memcpy_ns (goals: recording at most 2, with motion at most 3)
+//   frame_copies  road_ns / memcpy_ns (goals: recording at most 1.5, with motion at most 2.5)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -77,13 +77,15 @@ void FrameRoad(benchmark::State& state, bool record, bool motion) {
     int64_t count = 0;
     double sampleTime = 0;
     for (auto _ : state) {
-        // The camera's buffer, as a capture source fills it (not timed).
+        // The camera's buffer, as a capture source fills it (not timed); a frame taken for
+        // recording left the recording's spent buffer here in its place.
+        frame.resize(dvr::kLargeFrameBytes);
         std::memcpy(frame.data(), frames[size_t(count) % frames.size()].data(), frame.size());
 
         copyNs += bench::TimedCopy(copy.data(), frame.data(), frame.size());
 
         const auto start = std::chrono::steady_clock::now();
-        road.OnFrame(1, sampleTime, frame.data(), long(frame.size()));
+        road.OnFrame(1, sampleTime, frame);
         roadNs += bench::NanosSince(start);
 
         // What the recording and poll threads do between two frames.

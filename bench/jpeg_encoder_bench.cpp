@@ -1,35 +1,29 @@
-// The JPEG encoder against libjpeg-turbo at equal tables, sampling and picture size, both into
-// memory, measured in the same run. "speed_vs_libjpeg" is libjpeg-turbo's time per picture over
-// ours: the goal is at least 0.5.
+// The JPEG encoder against libjpeg-turbo on a camera frame (the synthetic camera's 640x480
+// picture, and its halves), both into memory with the same tables and sampling (4:4:4), the
+// reference given the whole frame in one call; measured in the same run, taking turns:
+//   speed_vs_libjpeg  libjpeg-turbo's time per picture / ours (goal: at least 0.7)
+//   size_ratio        our bytes / libjpeg-turbo's (goal: within 10%)
+//   psnr_db, libjpeg_psnr_db  both decoded by libjpeg against the source; libjpeg-turbo's
+//                     tables are scaled (libjpeg_scale_percent) so that these agree
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/jpeg_encoder.h"
 
 namespace {
 
-// A top-down BGR picture with smooth areas, edges and some texture.
-std::vector<uint8_t> Picture(int width, int height) {
-    std::vector<uint8_t> bgr(dvr::PaddedRowBytes(width) * height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = bgr.data() + y * dvr::PaddedRowBytes(width) + x * 3;
-            p[0] = uint8_t(128 + 100 * std::sin(x * 0.03) * std::cos(y * 0.05));
-            p[1] = uint8_t((x * y) % 251);
-            p[2] = uint8_t(((x / 40 + y / 40) % 2) ? 220 : 30);
-        }
-    }
-    return bgr;
-}
-
-// libjpeg-turbo with our quantisation tables, 4:4:4, its default Huffman tables.
-std::size_t EncodeWithLibjpeg(const std::vector<uint8_t>& bgr, int width, int height) {
+// libjpeg-turbo with our quantisation tables scaled by `scale` percent, 4:4:4, its default
+// Huffman tables, every row handed over in one call.
+std::size_t EncodeWithLibjpeg(const std::vector<uint8_t>& bgr, int width, int height, int scale,
+                              std::vector<JSAMPROW>& rows, std::vector<uint8_t>* out) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -48,57 +42,118 @@ std::size_t EncodeWithLibjpeg(const std::vector<uint8_t>& bgr, int width, int he
         41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
         30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
     for (int k = 0; k < 64; ++k) {
-        tables[0][kNatural[k]] = dvr::CJpegEncoder::kLuminanceQuant[k];
-        tables[1][kNatural[k]] = dvr::CJpegEncoder::kChrominanceQuant[k];
+        tables[0][kNatural[k]] = dvr::CJpegEncoder::kLuminanceQuant[size_t(k)];
+        tables[1][kNatural[k]] = dvr::CJpegEncoder::kChrominanceQuant[size_t(k)];
     }
-    jpeg_add_quant_table(&info, 0, tables[0], 100, TRUE);
-    jpeg_add_quant_table(&info, 1, tables[1], 100, TRUE);
+    jpeg_add_quant_table(&info, 0, tables[0], scale, TRUE);
+    jpeg_add_quant_table(&info, 1, tables[1], scale, TRUE);
     for (int c = 0; c < 3; ++c) {
         info.comp_info[c].h_samp_factor = 1;
         info.comp_info[c].v_samp_factor = 1;
     }
     jpeg_start_compress(&info, TRUE);
     const std::size_t row = dvr::PaddedRowBytes(width);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW line = const_cast<uint8_t*>(bgr.data() + info.next_scanline * row);
-        jpeg_write_scanlines(&info, &line, 1);
+    rows.resize(size_t(height));
+    for (int y = 0; y < height; ++y) {
+        rows[size_t(y)] = const_cast<uint8_t*>(bgr.data() + size_t(y) * row);
     }
+    jpeg_write_scanlines(&info, rows.data(), JDIMENSION(height));
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    if (out != nullptr) {
+        out->assign(buffer, buffer + size);
+    }
     std::free(buffer);
     return size;
 }
 
-template <typename Fn>
-double NanosPerCall(Fn fn, int rounds) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        fn();
+// PSNR of a JPEG decoded by libjpeg against the top-down BGR source.
+double Psnr(const std::vector<uint8_t>& jpeg, const std::vector<uint8_t>& bgr, int width,
+            int height) {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> line(size_t(width) * 3);
+    double squares = 0;
+    const std::size_t row = dvr::PaddedRowBytes(width);
+    while (info.output_scanline < info.output_height) {
+        const size_t y = info.output_scanline;
+        JSAMPROW at = line.data();
+        jpeg_read_scanlines(&info, &at, 1);
+        for (size_t i = 0; i < line.size(); ++i) {
+            const double d = double(line[i]) - bgr[y * row + i];
+            squares += d * d;
+        }
     }
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-               .count() /
-           rounds;
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    const double mse = squares / (double(width) * height * 3);
+    return 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-// Both encoders take turns in every iteration, so a busy machine slows both alike.
+// The camera's frame, turned top-down, at `width`: the full frame or a halved one.
+std::vector<uint8_t> CameraPicture(int width, int height) {
+    const std::vector<uint8_t> frame = bench::CameraFrames(1, width, height, 15).front();
+    const std::size_t row = dvr::PaddedRowBytes(width);
+    std::vector<uint8_t> topDown(frame.size());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(topDown.data() + size_t(y) * row, frame.data() + size_t(height - 1 - y) * row,
+                    row);
+    }
+    return topDown;
+}
+
+// libjpeg-turbo rounds where our encoder truncates, so at the same tables it gives a higher
+// PSNR: its tables are scaled until its PSNR is ours (to 0.1 dB or the nearest step).
+int ScaleForPsnr(const std::vector<uint8_t>& bgr, int width, int height, double psnr) {
+    std::vector<JSAMPROW> rows;
+    std::vector<uint8_t> jpeg;
+    int low = 100;
+    int high = 400;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        EncodeWithLibjpeg(bgr, width, height, middle, rows, &jpeg);
+        (Psnr(jpeg, bgr, width, height) > psnr ? low : high) = middle;
+    }
+    return low;
+}
+
 void BM_JpegEncode(benchmark::State& state) {
     const int width = int(state.range(0));
     const int height = width * 3 / 4;
-    const std::vector<uint8_t> bgr = Picture(width, height);
+    const std::vector<uint8_t> bgr = CameraPicture(width, height);
     dvr::CJpegEncoder encoder;
     std::vector<uint8_t> out;
+    std::vector<JSAMPROW> rows;
+    encoder.EncodeToMemory(width, height, bgr.data(), out);
+    const int scale = ScaleForPsnr(bgr, width, height, Psnr(out, bgr, width, height));
     double oursNs = 0;
     double libjpegNs = 0;
-    std::size_t libjpegBytes = 0;
+    // The calling thread's CPU time: a busy machine's waiting is not counted on either side.
     for (auto _ : state) {
-        oursNs += NanosPerCall([&] { encoder.EncodeToMemory(width, height, bgr.data(), out); }, 1);
-        libjpegNs += NanosPerCall([&] { libjpegBytes = EncodeWithLibjpeg(bgr, width, height); }, 1);
+        double start = bench::CallingThreadCpuSeconds();
+        encoder.EncodeToMemory(width, height, bgr.data(), out);
+        oursNs += (bench::CallingThreadCpuSeconds() - start) * 1e9;
+        start = bench::CallingThreadCpuSeconds();
+        benchmark::DoNotOptimize(EncodeWithLibjpeg(bgr, width, height, scale, rows, nullptr));
+        libjpegNs += (bench::CallingThreadCpuSeconds() - start) * 1e9;
         benchmark::DoNotOptimize(out.data());
     }
+    std::vector<uint8_t> reference;
+    EncodeWithLibjpeg(bgr, width, height, scale, rows, &reference);
+    state.counters["libjpeg_scale_percent"] = scale;
     state.counters["bytes"] = double(out.size());
-    state.counters["libjpeg_bytes"] = double(libjpegBytes);
+    state.counters["libjpeg_bytes"] = double(reference.size());
+    state.counters["size_ratio"] = double(out.size()) / double(reference.size());
+    state.counters["psnr_db"] = Psnr(out, bgr, width, height);
+    state.counters["libjpeg_psnr_db"] = Psnr(reference, bgr, width, height);
     state.counters["speed_vs_libjpeg"] = libjpegNs / oursNs;
 }
-BENCHMARK(BM_JpegEncode)->Arg(240)->Arg(320)->Arg(640);
+BENCHMARK(BM_JpegEncode)->Arg(160)->Arg(320)->Arg(640);
 
 }  // namespace

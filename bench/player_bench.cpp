@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "dvr/playback/log_query.h"
 #include "dvr/playback/recording_search.h"
 #include "platform/avi_file_writer.h"
 #include "platform/avi_reader.h"
@@ -263,91 +262,5 @@ void BM_RecordingSearch90Days(benchmark::State& state) {
     state.counters["progress_reports"] = reports;
 }
 BENCHMARK(BM_RecordingSearch90Days)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-}  // namespace
-
-// BM_EventLogSearch365Days: a LOG folder of 365 day files of 2,000 lines each searched as the
-// viewer does (every line parsed and filtered, all of them listed), against reading the same
-// bytes and counting their lines:
-//   search_s          seconds of one search (goal: under 1)
-//   search_to_reading the search / reading the same bytes
-namespace {
-
-const std::string& YearOfLogs() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/norvi_log_bench_XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            return std::string();
-        }
-        for (int d = 0; d < 365; ++d) {
-            std::tm date{};
-            date.tm_year = 2026 - 1900;
-            date.tm_mday = 1 + d;
-            date.tm_hour = 12;
-            std::mktime(&date);
-            char name[32];
-            std::snprintf(name, sizeof name, "%04d%02d%02d.dat", date.tm_year + 1900,
-                          date.tm_mon + 1, date.tm_mday);
-            std::string bytes;
-            for (int i = 0; i < 2000; ++i) {
-                char line[160];
-                const int channel = i % 5;
-                char source[8] = "SYS";
-                if (channel != 0) {
-                    std::snprintf(source, sizeof source, "CH%d", channel);
-                }
-                std::snprintf(line, sizeof line, "%02d%04d-%02d-%02d %02d:%02d:%02d:%s- %s %d\r\n",
-                              2 + i % 11, date.tm_year + 1900, date.tm_mon + 1, date.tm_mday,
-                              i / 84, (i / 2) % 60, i % 60, source,
-                              channel == 0 ? "program start" : "Motion is detected", i);
-                bytes += line;
-            }
-            std::ofstream(fs::path(pattern) / name, std::ios::binary) << bytes;
-        }
-        return std::string(pattern);
-    }();
-    return folder;
-}
-
-int64_t ReadAndCountLines(const std::string& folder) {
-    int64_t lines = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-        lines += std::count(bytes.begin(), bytes.end(), '\n');
-    }
-    return lines;
-}
-
-void BM_EventLogSearch365Days(benchmark::State& state) {
-    const std::string& folder = YearOfLogs();
-    if (folder.empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    double searchTotal = 0;
-    double readingTotal = 0;
-    int runs = 0;
-    int listed = 0;
-    for (auto _ : state) {
-        dvr::LogQuery query{folder, {20260101, 20261231}, dvr::kLogTabAll, dvr::kLogKindAll};
-        const auto search = Clock::now();
-        listed = dvr::SearchLogs(
-            query, [] { return true; },
-            [](dvr::LogLine&& line) { benchmark::DoNotOptimize(line); });
-        searchTotal += Seconds(search);
-        const auto reading = Clock::now();
-        benchmark::DoNotOptimize(ReadAndCountLines(folder));
-        readingTotal += Seconds(reading);
-        ++runs;
-    }
-    if (listed != 365 * 2000) {
-        state.SkipWithError("the search missed lines");
-    }
-    state.counters["search_s"] = searchTotal / runs;
-    state.counters["search_to_reading"] = searchTotal / readingTotal;
-}
-BENCHMARK(BM_EventLogSearch365Days)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

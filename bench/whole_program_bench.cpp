@@ -1,22 +1,26 @@
-// The whole recorder at work: the real main window (offscreen) with its frame road, recording
-// threads and live panes, on synthetic cameras of 640x480 at 15 frames a second recording at
-// 15, their frames drawn ahead of time so that the camera's own drawing is not counted. Two kinds
-// of camera: "prepared" hands out BGR frames (a copy each), "yuyv" keeps them as YUYV and
-// converts every frame as a V4L2 webcam's are. CPU from getrusage over a measuring window after
-// a warm-up, against ffmpeg encoding the same frames on one thread per channel, fed at the same
-// live rate through a pipe, in the same run. Each run pairs one window of the program with one
-// of ffmpeg; the counters are min, median and max over the runs:
-//   core_share       the program's CPU seconds per second: the share of one core (goal: under
-//                    0.25 with four channels recording)
-//   ratio_ffmpeg     core_share against ffmpeg's share for the same channels
+// The whole recorder at work as a user runs it: the real main window on a real X display (the
+// benchmarks' own Xvfb when there is none, see x_display.h) with its frame road, recording
+// threads and live panes painting, on synthetic cameras of 640x480 at 15 frames a second
+// recording at 15, their frames drawn ahead of time so that the camera's own drawing is not
+// counted. Two kinds of camera: "prepared" hands out BGR frames (a copy each), "yuyv" keeps them
+// as YUYV and converts every frame as a V4L2 webcam's are. CPU from getrusage over a measuring
+// window after a warm-up; in the same window, concurrently, ffmpeg encodes the same frames on
+// one single-threaded process per channel, fed at the same live rate through pipes (the feeding
+// threads' CPU is taken off the program's). The counters are min, median and max over the runs:
+//   core_share       the program's CPU seconds per second, with the X server's when it is ours:
+//                    the share of one core (goal: under 0.15 with four channels recording)
+//   x_share          the X server's part of it
+//   ratio_ffmpeg     core_share against ffmpeg's share for the same channels (goal: at most 1.0)
 //   record_ms        recording threads' CPU per frame recorded (ffmpeg_ms: ffmpeg's per frame)
 //   record_ratio     record_ms / ffmpeg_ms (goal: at most 1.1)
+//   paints_per_second  the live panes' paints, all panes together
 //   encoded_share    of the frame times recorded, those that hold an encoded frame (the others
 //                    are repeats of a frame that came while the last one was being written)
 //   gui_share, capture_share, record_share, other_share: the program's threads by role
 //   share_per_camera core_share / cameras (the same for 1 to 4 cameras: cost grows linearly)
 //   rss_mib          resident memory at the end of the window, the cameras' loops of frames
-//                    (16 frames, 14 MiB a camera) included
+//                    (16 frames, 14 MiB a camera) and ffmpeg's copies of them included
+//   rss_growth_mib   its growth over the window (goal: flat apart from the AVI index)
 //   flush_share      the file flush thread's share of a core (it pushes each open file to the
 //                    disk once a second; goal: under 0.01 for four channels)
 // BM_WholeProgramFlushCost runs each window twice, with the flushes and without, alternating:
@@ -42,6 +46,8 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/x_display.h"
+#include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/video/frame_format.h"
 #include "platform/child_process.h"
@@ -198,6 +204,10 @@ RecordedFrames CountRecordedFrames(const std::string& root) {
 
 struct ProgramWindow {
     double coreShare = 0;
+    double xShare = 0;
+    double paintsPerSecond = 0;
+    double residentGrowthMiB = 0;
+    double ffmpegSecondsPerFrame = 0;  // 0 without the reference
     double recordSecondsPerFrame = 0;
     ThreadShares shares;  // per second
     double residentMiB = 0;
@@ -215,8 +225,11 @@ std::string SettingsText(int cameras) {
     return text;
 }
 
-// One window of the program with `cameras` cameras on, each recording when asked.
-ProgramWindow RunProgram(int cameras, const char* frames, bool record, double seconds,
+// One window of the program with `cameras` cameras on, each recording when asked, and the
+// reference encoding `cameraFrames` in the same window when given.
+ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool motion, double seconds,
+                         bench::FfmpegReference* ffmpeg,
+                         const std::vector<std::vector<bench::Frame>>& cameraFrames,
                          bool flush = true) {
     ProgramWindow result;
     bench::TempFolder program;
@@ -246,7 +259,9 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     for (int ch = 1; ch <= cameras; ++ch) {
         dialog->OnChannel(ch);
         dialog->OnCameraOn();
-        if (record) {
+        if (record && motion) {
+            dialog->OnRecordMotion();
+        } else if (record) {
             dialog->OnRecord();
         }
     }
@@ -269,23 +284,44 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
         }
         return total;
     };
+    auto paints = [&] {
+        int total = 0;
+        for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+            total += dialog->Pane(ch) != nullptr ? dialog->Pane(ch)->Paints() : 0;
+        }
+        return total;
+    };
+    const bool reference = ffmpeg != nullptr && ffmpeg->StartLive(cameraFrames, seconds);
     const double wallStart = bench::WallSeconds();
     const double cpuStart = bench::ProcessCpuSeconds();
+    const double xStart = bench::XDisplay::ServerCpuSeconds();
     const ThreadShares sharesStart = ReadThreadShares();
     const double recordStart = recordCpu();
     const int framesStart = framesRecorded();
+    const int paintsStart = paints();
+    const double residentStart = ResidentMiB();
     Pump(seconds);
     const double wall = bench::WallSeconds() - wallStart;
-    result.coreShare = (bench::ProcessCpuSeconds() - cpuStart) / wall;
+    const double cpuEnd = bench::ProcessCpuSeconds();
+    const double xEnd = bench::XDisplay::ServerCpuSeconds();
+    result.paintsPerSecond = double(paints() - paintsStart) / wall;
+    // Read while the feeding threads still run: a thread that has ended is no longer listed.
     const ThreadShares sharesEnd = ReadThreadShares();
+    if (reference) {
+        result.ffmpegSecondsPerFrame = ffmpeg->FinishLive();
+    }
+    const double feeders = reference ? ffmpeg->FeederCpuSeconds() : 0.0;
+    result.xShare = xStart >= 0 && xEnd >= 0 ? (xEnd - xStart) / wall : 0.0;
+    result.coreShare = (cpuEnd - cpuStart - feeders) / wall + result.xShare;
     result.shares.gui = (sharesEnd.gui - sharesStart.gui) / wall;
     result.shares.capture = (sharesEnd.capture - sharesStart.capture) / wall;
     result.shares.record = (sharesEnd.record - sharesStart.record) / wall;
     result.shares.flush = (sharesEnd.flush - sharesStart.flush) / wall;
-    result.shares.other = (sharesEnd.other - sharesStart.other) / wall;
+    result.shares.other = (sharesEnd.other - sharesStart.other - feeders) / wall;
     const int frameTimes = framesRecorded() - framesStart;
     const double recordSeconds = recordCpu() - recordStart;
     result.residentMiB = ResidentMiB();
+    result.residentGrowthMiB = result.residentMiB - residentStart;
     dialog->close();
     dialog.reset();
     if (record) {
@@ -305,7 +341,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, double se
     return result;
 }
 
-void WholeProgram(benchmark::State& state, const char* frames, bool record) {
+void WholeProgram(benchmark::State& state, const char* frames, bool record, bool motion = false) {
     const int cameras = int(state.range(0));
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
     const int runs = bench::EnvironmentInt("NORVI_BENCH_RUNS", 3);
@@ -314,15 +350,24 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
     bench::FfmpegReference ffmpeg(dvr::kLargeWidth, dvr::kLargeHeight, kRate,
                                   platform::QualityToQuantiser(10000), folder.Path());
     std::vector<double> share, ratio, recordMs, ffmpegMs, recordRatio, gui, capture, recordShare,
-        flush, other, perCamera, rss, encodedShare;
+        flush, other, perCamera, rss, encodedShare, xShare, paints, growth;
+    // The frames the cameras show, for ffmpeg to encode in the same window.
+    std::vector<std::vector<bench::Frame>> cameraFrames;
+    for (int ch = 1; ch <= cameras && haveFfmpeg && record; ++ch) {
+        cameraFrames.push_back(bench::CameraFrames(ch, dvr::kLargeWidth, dvr::kLargeHeight, kRate));
+    }
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
-            const ProgramWindow ours = RunProgram(cameras, frames, record, seconds);
+            const ProgramWindow ours =
+                RunProgram(cameras, frames, record, motion, seconds,
+                           cameraFrames.empty() ? nullptr : &ffmpeg, cameraFrames);
             if (!ours.error.empty()) {
                 state.SkipWithError(ours.error.c_str());
                 return;
             }
             share.push_back(ours.coreShare);
+            xShare.push_back(ours.xShare);
+            paints.push_back(ours.paintsPerSecond);
             perCamera.push_back(ours.coreShare / cameras);
             gui.push_back(ours.shares.gui);
             capture.push_back(ours.shares.capture);
@@ -330,33 +375,25 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record) {
             flush.push_back(ours.shares.flush);
             other.push_back(ours.shares.other);
             rss.push_back(ours.residentMiB);
+            growth.push_back(ours.residentGrowthMiB);
             if (record) {
                 recordMs.push_back(ours.recordSecondsPerFrame * 1000);
                 encodedShare.push_back(ours.encodedShare);
             }
-            if (!haveFfmpeg || !record) {
-                continue;
-            }
-            // The frames the cameras showed, drawn only now so that the program's window did not
-            // hold them.
-            std::vector<std::vector<bench::Frame>> cameraFrames;
-            for (int ch = 1; ch <= cameras; ++ch) {
-                cameraFrames.push_back(
-                    bench::CameraFrames(ch, dvr::kLargeWidth, dvr::kLargeHeight, kRate));
-            }
-            const double theirs = ffmpeg.LiveSecondsPerFrame(cameraFrames, seconds);
+            const double theirs = ours.ffmpegSecondsPerFrame;
             if (ffmpeg.Failed() || theirs <= 0) {
                 continue;
             }
             const double theirShare = theirs * kRate * cameras;
             ffmpegMs.push_back(theirs * 1000);
             ratio.push_back(ours.coreShare / theirShare);
-            if (record) {
-                recordRatio.push_back(ours.recordSecondsPerFrame / theirs);
-            }
+            recordRatio.push_back(ours.recordSecondsPerFrame / theirs);
         }
     }
     bench::ReportSpread(state, "core_share", share);
+    bench::ReportSpread(state, "x_share", xShare);
+    bench::ReportSpread(state, "paints_per_second", paints);
+    bench::ReportSpread(state, "rss_growth_mib", growth);
     bench::ReportSpread(state, "share_per_camera", perCamera);
     bench::ReportSpread(state, "gui_share", gui);
     bench::ReportSpread(state, "capture_share", capture);
@@ -389,6 +426,13 @@ BENCHMARK(BM_WholeProgramRecording)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
+// The M/R mode: motion detection on every channel, recording while it sees motion (the synthetic
+// square moves all the time, so every channel records).
+void BM_WholeProgramMotionRecording(benchmark::State& state) {
+    WholeProgram(state, "prepared", true, true);
+}
+BENCHMARK(BM_WholeProgramMotionRecording)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
 void BM_WholeProgramRecordingYuyv(benchmark::State& state) {
     WholeProgram(state, "yuyv", true);
 }
@@ -403,8 +447,10 @@ void BM_WholeProgramFlushCost(benchmark::State& state) {
     std::vector<double> with, without, ratio, cost, flush;
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
-            const ProgramWindow flushed = RunProgram(cameras, "prepared", true, seconds, true);
-            const ProgramWindow unflushed = RunProgram(cameras, "prepared", true, seconds, false);
+            const ProgramWindow flushed =
+                RunProgram(cameras, "prepared", true, false, seconds, nullptr, {}, true);
+            const ProgramWindow unflushed =
+                RunProgram(cameras, "prepared", true, false, seconds, nullptr, {}, false);
             if (!flushed.error.empty() || !unflushed.error.empty()) {
                 state.SkipWithError((flushed.error + unflushed.error).c_str());
                 return;

@@ -13,8 +13,10 @@
 namespace platform {
 
 // sampleTime: seconds since the source started. bgr: width * height * 3 bytes, rows bottom-up;
-// the callee may work on it in place until it returns. Runs on the source's streaming thread.
-using FrameCallback = std::function<void(double sampleTime, uint8_t* bgr, long length)>;
+// the callee may work on it in place until it returns, or swap it for a buffer of its own (so
+// a frame changes hands without a copy): the source fills whatever buffer it then holds, sized
+// again as needed. Runs on the source's streaming thread.
+using FrameCallback = std::function<void(double sampleTime, std::vector<uint8_t>& bgr)>;
 
 enum class CaptureStart {
     kStarted,

@@ -215,7 +215,8 @@ CaptureStart SyntheticCaptureSource::Start(int width, int height, double fps,
     height_ = height;
     fps_ = fps;
     callback_ = std::move(callback);
-    frame_.assign(static_cast<size_t>(width) * height * 3, 0);
+    frameBytes_ = static_cast<size_t>(width) * height * 3;
+    frame_.assign(frameBytes_, 0);
     background_.clear();
     prepared_.clear();
     converter_.reset();
@@ -301,9 +302,10 @@ void SyntheticCaptureSource::Stream(Worker& worker) {
             continue;
         }
 
+        frame_.resize(frameBytes_);  // the last frame's buffer may have been swapped away
         if (MakeFrame(frame, sampleTime)) {
             AdjustPicture();
-            callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
+            callback_(sampleTime, frame_);
         }
         ++frame;
     }

@@ -101,6 +101,7 @@ private:
     FrameCallback callback_;
     std::vector<uint8_t> background_;
     std::vector<uint8_t> frame_;
+    size_t frameBytes_ = 0;
     std::unique_ptr<SensorNoise> noise_;
     std::vector<std::vector<uint8_t>> prepared_;  // the loop: BGR, or YUYV for kYuyv
     std::unique_ptr<FrameConverter> converter_;

@@ -450,7 +450,8 @@ CaptureStart V4l2CaptureSource::Open(int width, int height, double fps) {
     converter_ = std::make_unique<FrameConverter>(mode->pixelFormat, width, height,
                                                   static_cast<int>(format.fmt.pix.bytesperline));
     limiter_.emplace(fps);
-    frame_.assign(converter_->OutputLength(), 0);
+    frameBytes_ = converter_->OutputLength();
+    frame_.assign(frameBytes_, 0);
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (Ioctl(fd_, VIDIOC_STREAMON, &type) < 0) {
         std::cerr << device_.path << ": cannot start streaming: " << std::strerror(errno) << '\n';
@@ -495,10 +496,11 @@ void V4l2CaptureSource::Stream(Worker& worker) {
             sampleTime = std::max(sampleTime, 0.0);
             const auto& mapped = buffers_[buffer.index];
             const size_t used = std::min<size_t>(buffer.bytesused, mapped.length);
+            frame_.resize(frameBytes_);  // the last frame's buffer may have been swapped away
             if (limiter_->Accept(sampleTime) &&
                 converter_->Convert(static_cast<const uint8_t*>(mapped.start), used,
                                     frame_.data())) {
-                callback_(sampleTime, frame_.data(), static_cast<long>(frame_.size()));
+                callback_(sampleTime, frame_);
             }
         }
         if (Ioctl(fd_, VIDIOC_QBUF, &buffer) < 0) {

@@ -114,6 +114,7 @@ private:
     std::unique_ptr<FrameConverter> converter_;
     std::optional<FrameRateLimiter> limiter_;
     std::vector<uint8_t> frame_;
+    size_t frameBytes_ = 0;
     double streamStart_ = 0;  // CLOCK_MONOTONIC seconds at stream on
     FrameCallback callback_;
     std::atomic<bool> ended_{false};

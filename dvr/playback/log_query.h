@@ -32,13 +32,29 @@ struct LogLine {
     std::string text;    // what follows the '-', as UTF-8
 };
 
-// The line without its line end (CR stripped), or nullopt without the fixed prefix. Text that
-// is not valid UTF-8 is decoded with replacement characters.
+// A line as it stands in the day file's bytes: the fields point into them, so reading a line
+// costs no allocation. `utf8` tells whether the text is valid UTF-8 as it stands.
+struct LogLineView {
+    int kind = 0;
+    int channel = 0;
+    std::string_view time;
+    std::string_view source;
+    std::string_view text;
+    bool utf8 = true;
+};
+
+// Fills `view` with the line without its line end (CR stripped); false without the fixed
+// prefix (then `view` is left as it may be).
+bool ViewLogLine(std::string_view line, LogLineView& view);
+// The view as a line of its own; text that is not valid UTF-8 is decoded with replacement
+// characters.
+LogLine MakeLogLine(const LogLineView& view);
+// ViewLogLine, then MakeLogLine.
 std::optional<LogLine> ParseLogLine(std::string_view line);
 
 // Whether a tab (0-5) with a kind filter (0-12) lists a line: tab 0 every channel, tabs 1-4
 // their channel, tab 5 the system's lines of kind 5 and above whatever the filter.
-bool LogLineListed(const LogLine& line, int tab, int kindFilter);
+bool LogLineListed(int kind, int channel, int tab, int kindFilter);
 
 // "YYYYMMDD" numbers of a date range given as "YYYY-MM-DD"; nullopt when a date is missing or
 // malformed or the range runs backwards.
@@ -59,10 +75,11 @@ struct LogQuery {
     int kind = kLogKindAll;
 };
 
-// Reads the range's day files line by line; keepGoing is asked between files and lines.
-// Returns the number of lines listed.
+// Reads the range's day files, each whole in one read into one buffer kept for the search, and
+// hands on the listed lines as views into it (valid during the call); keepGoing is asked
+// between files and lines. Returns the number of lines listed.
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
-               const std::function<void(LogLine&&)>& onLine);
+               const std::function<void(const LogLineView&)>& onLine);
 
 // Deletes the range's day files (only names of the day-file pattern); the number deleted.
 int DeleteDayFiles(const std::string& folder, const DayRange& range);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "dvr/shell/pane_repaint_tick.h"
+
 namespace dvr {
 
 CChannelPane::CChannelPane(int channel, QWidget* parent) : QWidget(parent), channel_(channel) {
@@ -31,9 +33,20 @@ void CChannelPane::ShowFrame(const uint8_t* frame, int width, int height) {
         std::swap(next_, current_);
     }
     ++framesShown_;
+    if (tick_ != nullptr) {
+        newFrame_ = true;
+        tick_->Request();
+        return;
+    }
     // One repaint queued at a time: a slow UI thread drops frames instead of piling them up.
     if (!updateQueued_.exchange(true)) {
         QMetaObject::invokeMethod(this, "RepaintLatestFrame", Qt::QueuedConnection);
+    }
+}
+
+void CChannelPane::UpdateIfNewFrame() {
+    if (newFrame_.exchange(false)) {
+        update();
     }
 }
 
@@ -54,6 +67,7 @@ void CChannelPane::paintEvent(QPaintEvent* /*event*/) {
     // A hidden pane gets its resize event only when it is shown.
     paneWidth_ = width();
     paneHeight_ = height();
+    ++paints_;
     QPainter painter(this);
     std::lock_guard<std::mutex> lock(shown_);
     if (current_.Empty()) {

@@ -14,6 +14,8 @@
 
 namespace dvr {
 
+class PaneRepaintTick;
+
 class CChannelPane : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,13 @@ public:
     // UI thread: back to the empty pane.
     void Clear();
     int FramesShown() const { return framesShown_; }
+    // UI thread: how often the pane was painted.
+    int Paints() const { return paints_; }
+    // UI thread, before frames come: the pane repaints on the shared tick instead of once a
+    // frame (the tick outlives the pane).
+    void UseRepaintTick(PaneRepaintTick* tick) { tick_ = tick; }
+    // UI thread: the shared tick's call; updates the pane when a new frame came since the last.
+    void UpdateIfNewFrame();
     int Channel() const { return channel_; }
 
 protected:
@@ -44,7 +53,10 @@ private:
     std::mutex shown_;  // the picture being painted
     PanePicture current_;
     std::atomic<bool> updateQueued_{false};
+    PaneRepaintTick* tick_ = nullptr;
+    std::atomic<bool> newFrame_{false};
     std::atomic<int> framesShown_{0};
+    int paints_ = 0;
 };
 
 }  // namespace dvr

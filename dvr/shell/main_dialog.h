@@ -64,6 +64,7 @@ constexpr const char* kHelpFileName = "NORVI.html";  // the user guide in the pr
 constexpr int kAllChannelPauseMs = 200;  // between the channels of an all-channel command
 
 class CChannelPane;
+class PaneRepaintTick;
 class MobileServer;
 class RemoteHost;
 class StatusServer;
@@ -188,7 +189,7 @@ public:
     // --- cameras and frames (dvr/video/main_dialog_frames.cpp) ---
     void ConnectCameras();
     bool StartCapture(bool showErrors, int ch);
-    void OnChannelFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    void OnChannelFrame(int ch, double sampleTime, std::vector<uint8_t>& frame);
     void StartRecordThread(int channel) override;
     void RotateRecordFile(int channel) override;
     void TintMotionArea(uint8_t* frame, int channel) override;
@@ -451,8 +452,9 @@ private:
     bool m_inTray = false;
     bool m_powerOffAfterClose = false;
     PerChannel<CChannelPane*> m_panes{};
-    PerChannel<int> m_paneSlot{};  // the control each channel's picture lies over
-    bool m_quietCameraOn = false;  // all cameras on: channels already on say nothing
+    PaneRepaintTick* m_repaintTick = nullptr;  // the panes' shared repaint
+    PerChannel<int> m_paneSlot{};              // the control each channel's picture lies over
+    bool m_quietCameraOn = false;              // all cameras on: channels already on say nothing
     std::map<int, QWidget*> m_controls;
     bool m_stripSwitching = false;
     int m_fullScreenChannel = 0;

@@ -20,6 +20,7 @@
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/pane_repaint_tick.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/skin_skeleton.h"
 #include "platform/child_process.h"
@@ -56,8 +57,8 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
     m_leftovers = std::make_unique<LeftoverRepair>(*this);
     m_motion = std::make_unique<MotionProcessing>(m_channels, m_sync, m_motionDetector,
                                                   *m_recording, *m_env.clock, *this, *this);
-    m_captureGraph.SetChannelCallback([this](int ch, double time, uint8_t* frame, long length) {
-        OnChannelFrame(ch, time, frame, length);
+    m_captureGraph.SetChannelCallback([this](int ch, double time, std::vector<uint8_t>& frame) {
+        OnChannelFrame(ch, time, frame);
     });
     BuildWindow();
     BuildAlarms();
@@ -118,6 +119,12 @@ void CDvrMainDlg::BuildWindow() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         m_panes[ch] = new CChannelPane(ch, this);
         LayoutVideoWindow(IDC_SPLIT_PANE1 + ch - 1, ch);
+    }
+    // Made after the panes, so it is deleted after them: the four repaint on one tick.
+    m_repaintTick = new PaneRepaintTick(this);
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        m_panes[ch]->UseRepaintTick(m_repaintTick);
+        m_repaintTick->Add(m_panes[ch]);
     }
     ConnectButtons();
     // Keys and clicks on any control pass the window's own rules first.

@@ -75,9 +75,9 @@ bool CCaptureGraph::SetControl(int ch, uint32_t id, int value) {
 
 platform::CaptureStart CCaptureGraph::StartSource(int ch) {
     return sources_[ch]->Start(width_[ch], height_[ch], fps_[ch],
-                               [this, ch](double time, uint8_t* frame, long length) {
+                               [this, ch](double time, std::vector<uint8_t>& frame) {
                                    if (playing_[ch] && callback_) {
-                                       callback_(ch, time, frame, length);
+                                       callback_(ch, time, frame);
                                    }
                                });
 }

@@ -23,7 +23,7 @@ enum GraphResult { S_OK = 0, E_FAIL = -1 };
 class CCaptureGraph {
 public:
     using ChannelCallback =
-        std::function<void(int ch, double sampleTime, uint8_t* frame, long length)>;
+        std::function<void(int ch, double sampleTime, std::vector<uint8_t>& frame)>;
     using DeviceLister = std::function<std::vector<platform::CaptureDeviceInfo>()>;
     using SourceOpener =
         std::function<std::unique_ptr<platform::CaptureSource>(const platform::CaptureDeviceInfo&)>;

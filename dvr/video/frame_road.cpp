@@ -43,12 +43,21 @@ FrameRoad::FrameRoad(FrameRoadState state, const CMotionDetector& tables,
       consumers_(consumers) {}
 
 void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) {
+    OnFrame(ch, sampleTime, frame, length, nullptr);
+}
+
+void FrameRoad::OnFrame(int ch, double sampleTime, std::vector<uint8_t>& frame) {
+    OnFrame(ch, sampleTime, frame.data(), static_cast<long>(frame.size()), &frame);
+}
+
+void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length,
+                        std::vector<uint8_t>* owner) {
     if (ch < 1 || ch > kChannels || frame == nullptr) {
         return;
     }
     // Nothing may escape onto the camera's streaming thread: the channel is stopped instead.
     try {
-        WorkOnFrame(ch, sampleTime, frame, length);
+        WorkOnFrame(ch, sampleTime, frame, length, owner);
     } catch (const std::exception& error) {
         consumers_.FrameFailed(ch, error.what());
     } catch (...) {
@@ -56,7 +65,8 @@ void FrameRoad::OnFrame(int ch, double sampleTime, uint8_t* frame, long length) 
     }
 }
 
-void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length) {
+void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length,
+                            std::vector<uint8_t>* owner) {
     ChannelState& channels = state_.channels;
     // One snapshot for the whole frame: a writer on the UI thread never changes it.
     const std::shared_ptr<const RecorderSettings> settings = state_.settings.Current();
@@ -101,7 +111,12 @@ void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long leng
     channels.frameInterval[ch] = now - channels.previousSampleTime[ch];
     channels.previousSampleTime[ch] = now;
 
-    HandOffToRecording(ch, frame, length, sampleTime, *settings);
+    // The recording takes the frame as stamped, never tinted. Without a tint it takes the
+    // buffer itself once everything else is done with it; with one it takes a copy here.
+    const bool tint = options.hasArea && options.areaTint == 1;
+    if (owner == nullptr || tint) {
+        HandOffToRecording(ch, frame, length, sampleTime, *settings, nullptr);
+    }
 
     if (channels.motionOn[ch] && channels.motionHoldOff[ch]) {
         // Measured on the monotonic clock: a camera restart resets its sample times.
@@ -110,11 +125,14 @@ void FrameRoad::WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long leng
     if (channels.motionOn[ch] && !channels.motionFramePending[ch] && !channels.motionHoldOff[ch]) {
         HandOffToMotion(ch, frame, resolution);
     }
-    if (options.hasArea && options.areaTint == 1) {
+    if (tint) {
         consumers_.TintMotionArea(frame, ch);
     }
     ServePhone(ch, frame, resolution);
     consumers_.ShowLiveFrame(ch, frame, width, height);
+    if (owner != nullptr && !tint) {
+        HandOffToRecording(ch, frame, length, sampleTime, *settings, owner);
+    }
 }
 
 void FrameRoad::SaveChannelThumbnail(const uint8_t* frame, int ch) {
@@ -192,7 +210,7 @@ int FrameRoad::RecordSlotsDue(int ch, double sampleTime) {
 }
 
 void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime,
-                                   const RecorderSettings& settings) {
+                                   const RecorderSettings& settings, std::vector<uint8_t>* owner) {
     ChannelState& channels = state_.channels;
     if (!channels.recording[ch] || channels.diskFullStopped[ch]) {
         return;  // nothing to record into
@@ -225,7 +243,11 @@ void FrameRoad::HandOffToRecording(int ch, const uint8_t* frame, long length, do
         consumers_.RotateRecordFile(ch);
         return;
     }
-    channels.frameCopy[ch].assign(frame, frame + length);
+    if (owner != nullptr) {
+        channels.frameCopy[ch].swap(*owner);  // the recording thread is done with its buffer
+    } else {
+        channels.frameCopy[ch].assign(frame, frame + length);
+    }
     channels.frameCopyLength[ch] = length;
     channels.frameCopyRepeats[ch] = filledSlots;
     channels.copyPending[ch] = 1;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/core/recorder_settings.h"
@@ -36,17 +37,23 @@ public:
     // One frame of channel ch; a frame that is not the size the channel captures is dropped. An
     // exception in the work is caught and handed to FrameConsumers::FrameFailed.
     void OnFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    // The same for a frame in a buffer the road may keep: a frame taken for recording changes
+    // hands by swapping buffers with the one the recording thread is done with, no copy.
+    void OnFrame(int ch, double sampleTime, std::vector<uint8_t>& frame);
 
     // Writes "Imsi<ch>" (halved first for 640x480) and counts it.
     void SaveChannelThumbnail(const uint8_t* frame, int ch);
 
 private:
-    void WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length);
+    void OnFrame(int ch, double sampleTime, uint8_t* frame, long length,
+                 std::vector<uint8_t>* owner);
+    void WorkOnFrame(int ch, double sampleTime, uint8_t* frame, long length,
+                     std::vector<uint8_t>* owner);
     void SaveChannelThumbnail(const uint8_t* frame, int ch, int resolution);
     void HandOffToWeb(int ch, const uint8_t* frame, int resolution);
     int RecordSlotsDue(int ch, double sampleTime);
     void HandOffToRecording(int ch, const uint8_t* frame, long length, double sampleTime,
-                            const RecorderSettings& settings);
+                            const RecorderSettings& settings, std::vector<uint8_t>* owner);
     void KeepHoldOff(int ch, double now);
     void HandOffToMotion(int ch, const uint8_t* frame, int resolution);
     void ServePhone(int ch, const uint8_t* frame, int resolution);

@@ -68,40 +68,42 @@ constexpr int kAcChrominanceSlot = 3;
 constexpr uint8_t kZeroRun = 0xF0;
 constexpr uint8_t kEndOfBlock = 0x00;
 
-// Four doubles, so colour conversion and the DCT's sums run four columns at a time (SSE2
-// pairs, or AVX registers where the processor has them).
-typedef double Double4 __attribute__((vector_size(32)));
-
-// cos((2x + 1) u pi / 16) for x (row) and u (column), from the cosines to four digits.
-struct CosineTable {
-    double value[8][8];
-    Double4 vector[8][2];  // value[x] in two halves
-    CosineTable() {
-        const double quarter[9] = {1.0,    0.9808, 0.9239, 0.8315, 0.7071,
-                                   0.5556, 0.3827, 0.1951, 0.0};
+// The cosines cos((2x + 1) u pi / 16) to four digits (0.9808, 0.9239, 0.8315, 0.7071, 0.5556,
+// 0.3827, 0.1951) times 10,000: whole numbers, so the DCT's sums are exact integers. The first
+// pass (over the rows of a block) stays in 32 bits; the second pass's products reach 10^11 and
+// run in doubles, which hold such integers exactly. Only the final scaling rounds, once.
+struct IntegerCosines {
+    int value[8][8];  // [x][u]
+    constexpr IntegerCosines() : value() {
+        constexpr int quarter[9] = {10000, 9808, 9239, 8315, 7071, 5556, 3827, 1951, 0};
         for (int x = 0; x < 8; ++x) {
             for (int u = 0; u < 8; ++u) {
                 const int angle = ((2 * x + 1) * u) % 32;  // in steps of pi / 16
-                double c;
-                if (angle <= 8) {
-                    c = quarter[angle];
-                } else if (angle <= 16) {
-                    c = -quarter[16 - angle];
-                } else if (angle <= 24) {
-                    c = -quarter[angle - 16];
-                } else {
-                    c = quarter[32 - angle];
-                }
-                value[x][u] = c;
-                vector[x][u / 4][u % 4] = c;
+                value[x][u] = angle <= 8    ? quarter[angle]
+                              : angle <= 16 ? -quarter[16 - angle]
+                              : angle <= 24 ? -quarter[angle - 16]
+                                            : quarter[32 - angle];
             }
         }
     }
 };
+constexpr IntegerCosines kCosines;
 
-const CosineTable& Cosines() {
-    static const CosineTable table;
-    return table;
+// Four doubles and eight or four 32-bit integers: the compiler turns their arithmetic into
+// vector instructions (AVX2 registers where the processor has them).
+typedef double Double4 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+typedef int Int4 __attribute__((vector_size(16)));
+typedef uint8_t Byte16 __attribute__((vector_size(16)));
+typedef int16_t Short4 __attribute__((vector_size(8)));
+
+template <typename Vector>
+__attribute__((always_inline)) inline void Load(Vector& v, const void* at) {
+    std::memcpy(&v, at, sizeof v);
+}
+template <typename Vector>
+__attribute__((always_inline)) inline void Store(void* at, const Vector& v) {
+    std::memcpy(at, &v, sizeof v);
 }
 
 int BitLength(int value) {
@@ -125,156 +127,214 @@ bool SizesInRange(int width, int height) {
            height <= CJpegEncoder::kMaxSide;
 }
 
-// Division truncating toward zero by a table value d (1 to 255) as a multiplication: for
-// |n| < 2^20 / d the product with floor(2^20 / d) + 1 never reaches the next multiple, and every
-// coefficient here is below 2,100 in magnitude. Per table, in natural order.
-struct Reciprocals {
-    uint32_t luminance[64];
-    uint32_t chrominance[64];
-    Reciprocals(const std::array<uint8_t, 64>& lum, const std::array<uint8_t, 64>& chrom) {
-        for (int k = 0; k < 64; ++k) {
-            luminance[kZigzagToNatural[k]] = (1u << 20) / lum[k] + 1u;
-            chrominance[kZigzagToNatural[k]] = (1u << 20) / chrom[k] + 1u;
-        }
-    }
-};
-
-struct BlockSamples {
-    Double4 plane[3][8][2];  // Y, Cb, Cr level-shifted; [row][left or right half]
-};
-
-typedef int Int4 __attribute__((vector_size(16)));
-typedef unsigned Unsigned4 __attribute__((vector_size(16)));
-
-__attribute__((always_inline)) inline void Load4(Double4& v, const double* at) {
-    std::memcpy(&v, at, sizeof v);
-}
-
-// One block's pixels (rows of `stride` bytes from the block's top left; `columns` x `rows` of
-// them inside the picture) converted and level-shifted; samples outside the picture stay 0,
-// coded as mid grey. The bytes are spread into planes first, so the arithmetic runs on whole
-// vectors.
-__attribute__((always_inline)) inline void ConvertBlock(const uint8_t* source, std::size_t stride,
-                                                        int columns, int rows, BlockSamples& out) {
-    alignas(32) double bgr[3][8][8];
-    alignas(32) double inside[8][8];
-    const bool whole = columns == 8 && rows == 8;
-    if (!whole) {
-        std::memset(bgr, 0, sizeof bgr);
-        std::memset(inside, 0, sizeof inside);
-    }
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = source + std::size_t(y) * stride;
-        for (int x = 0; x < columns; ++x) {
-            bgr[0][y][x] = row[x * 3];
-            bgr[1][y][x] = row[x * 3 + 1];
-            bgr[2][y][x] = row[x * 3 + 2];
-            inside[y][x] = 1.0;
-        }
-    }
-    const Double4 zero = {0, 0, 0, 0};
-    const Double4 top = {255, 255, 255, 255};
-    const Double4 shift = {128, 128, 128, 128};
-    for (int y = 0; y < 8; ++y) {
-        for (int half = 0; half < 2; ++half) {
-            Double4 b, g, r, in;
-            Load4(b, &bgr[0][y][half * 4]);
-            Load4(g, &bgr[1][y][half * 4]);
-            Load4(r, &bgr[2][y][half * 4]);
-            Load4(in, &inside[y][half * 4]);
-            const Double4 ycc[3] = {
-                0.299 * r + 0.587 * g + 0.114 * b,
-                0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
-                0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
-            };
-            for (int c = 0; c < 3; ++c) {
-                Double4 v = ycc[c] < zero ? zero : ycc[c];
-                v = v > top ? top : v;
-                // Truncated to an integer, then shifted.
-                const Double4 sample =
-                    __builtin_convertvector(__builtin_convertvector(v, Int4), Double4) - shift;
-                out.plane[c][y][half] = whole ? sample : (in > zero ? sample : zero);
+// The second pass's outputs come as even columns u = 0, 2, 4, 6 and odd ones 1, 3, 5, 7 (the
+// butterfly splits them so). Per table, row v and half, the one factor that turns the exact sum
+// S into the quantised value: the scaling 1/4 C(u) C(v) is n / d with n = 1 or 7071 and
+// d = 4 * 10^8 or 4 * 10^12, and truncating S n / d, then truncating again after dividing by the
+// table value q, is truncating S n / (d q) once. The factor n / (d q) is raised by 2^-50 of
+// itself, more than its rounding and the product's can take off, so a quotient that is a whole
+// number never comes out just below it; the fraction of any other quotient is a multiple of
+// 1 / (d q), far beyond that. The DC value is scaled apart (its sum runs to 10^12).
+struct Scaling {
+    Double4 factor[2][8][2];  // luminance, chrominance
+    int dcTable[2];
+    Double4 cosine[4][2];  // [x][half]: C(x, u) of the half's four columns
+    Scaling(const std::array<uint8_t, 64>& lum, const std::array<uint8_t, 64>& chrom)
+        : factor(), dcTable(), cosine() {
+        const std::array<uint8_t, 64>* tables[2] = {&lum, &chrom};
+        for (int v = 0; v < 8; ++v) {
+            for (int half = 0; half < 2; ++half) {
+                for (int i = 0; i < 4; ++i) {
+                    const int u = i * 2 + half;
+                    const int zeros = (u == 0) + (v == 0);
+                    int k = 0;
+                    while (kZigzagToNatural[size_t(k)] != v * 8 + u) {
+                        ++k;
+                    }
+                    for (int t = 0; t < 2; ++t) {
+                        const double q = (*tables[t])[size_t(k)];
+                        const double exact = zeros == 0 ? 1.0 / (4e8 * q) : 7071.0 / (4e12 * q);
+                        factor[t][v][half][i] = zeros == 2 ? 0.0 : exact * (1.0 + 0x1p-50);
+                    }
+                }
             }
         }
-    }
-}
-
-// Forward DCT of one level-shifted 8x8 block, quantised, in zig-zag order. The double sum is
-// done one dimension at a time: for every coefficient the same products with the cosines to
-// four digits, 16 times fewer multiplications than the direct sum.
-__attribute__((always_inline)) inline void TransformBlock(const Double4 (&block)[8][2],
-                                                          const CosineTable& cosine,
-                                                          const uint32_t* reciprocals,
-                                                          int16_t* zigzag) {
-    // rows[y][u] = sum over x of f(x, y) cos((2x+1) u pi / 16)
-    Double4 rows[8][2];
-    for (int y = 0; y < 8; ++y) {
-        Double4 low = {0, 0, 0, 0};
-        Double4 high = {0, 0, 0, 0};
-#pragma GCC unroll 8
-        for (int x = 0; x < 8; ++x) {
-            const double f = block[y][x / 4][x % 4];
-            low += f * cosine.vector[x][0];
-            high += f * cosine.vector[x][1];
-        }
-        rows[y][0] = low;
-        rows[y][1] = high;
-    }
-    constexpr double kC0 = 0.7071;
-    const Double4 scaleLow = {0.25 * kC0, 0.25, 0.25, 0.25};
-    const Double4 scaleHigh = {0.25, 0.25, 0.25, 0.25};
-    alignas(16) int16_t natural[64];
-    const Int4 zeroInt = {0, 0, 0, 0};
-    for (int v = 0; v < 8; ++v) {
-        Double4 low = {0, 0, 0, 0};
-        Double4 high = {0, 0, 0, 0};
-#pragma GCC unroll 8
-        for (int y = 0; y < 8; ++y) {
-            const double c = cosine.value[y][v];
-            low += rows[y][0] * c;
-            high += rows[y][1] * c;
-        }
-        const double cv = v == 0 ? kC0 : 1.0;
-        const Double4 out[2] = {scaleLow * cv * low, scaleHigh * cv * high};
-        for (int half = 0; half < 2; ++half) {
-            // Truncated toward zero, then divided by the table value, truncating again.
-            const Int4 value = __builtin_convertvector(out[half], Int4);
-            const Int4 magnitude = value < zeroInt ? -value : value;
-            Int4 divisor;
-            std::memcpy(&divisor, reciprocals + v * 8 + half * 4, sizeof divisor);
-            const Int4 quotient = Int4(__builtin_convertvector(magnitude, Unsigned4) *
-                                           __builtin_convertvector(divisor, Unsigned4) >>
-                                       20);
-            const Int4 signedQuotient = value < zeroInt ? -quotient : quotient;
+        dcTable[0] = lum[0];
+        dcTable[1] = chrom[0];
+        for (int x = 0; x < 4; ++x) {
             for (int i = 0; i < 4; ++i) {
-                natural[v * 8 + half * 4 + i] = static_cast<int16_t>(signedQuotient[i]);
+                cosine[x][0][i] = kCosines.value[x][i * 2];
+                cosine[x][1][i] = kCosines.value[x][i * 2 + 1];
             }
         }
     }
-    for (int k = 0; k < 64; ++k) {
-        zigzag[k] = natural[kZigzagToNatural[k]];
+};
+
+// One picture row converted and level-shifted into three sample rows; columns from `width` to
+// `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
+// clamped to 0..255 and truncated; four pixels at a time, their bytes picked apart by one
+// shuffle per colour.
+__attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int width, int padded,
+                                                      int32_t* y, int32_t* cb, int32_t* cr) {
+    const Double4 zero = {0, 0, 0, 0};
+    const Int4 low = {0, 0, 0, 0};
+    const Int4 top = {255, 255, 255, 255};
+    const Int4 shift = {128, 128, 128, 128};
+    auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
+        const Double4 ycc[3] = {
+            0.299 * r + 0.587 * g + 0.114 * b,
+            0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
+            0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
+        };
+        int32_t* planes[3] = {y, cb, cr};
+        for (int c = 0; c < 3; ++c) {
+            // Clamping after the truncation gives what clamping before it gives.
+            Int4 v = __builtin_convertvector(ycc[c], Int4);
+            v = v < low ? low : v;
+            v = v > top ? top : v;
+            Store(planes[c] + x, v - shift);
+        }
+    };
+    int x = 0;
+    // Sixteen bytes are read for four pixels' twelve: only while they lie inside the row.
+    for (; x * 3 + 16 <= width * 3; x += 4) {
+        Byte16 bytes;
+        Load(bytes, source + x * 3);
+        const Byte16 none = {};
+        constexpr uint8_t z = 16;  // a byte of `none`
+        const Byte16 pickB = {0, z, z, z, 3, z, z, z, 6, z, z, z, 9, z, z, z};
+        const Byte16 pickG = {1, z, z, z, 4, z, z, z, 7, z, z, z, 10, z, z, z};
+        const Byte16 pickR = {2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z};
+        const Int4 b = Int4(__builtin_shuffle(bytes, none, pickB));
+        const Int4 g = Int4(__builtin_shuffle(bytes, none, pickG));
+        const Int4 r = Int4(__builtin_shuffle(bytes, none, pickR));
+        convert(__builtin_convertvector(b, Double4), __builtin_convertvector(g, Double4),
+                __builtin_convertvector(r, Double4), x);
+    }
+    for (; x < padded; x += 4) {
+        Double4 b = zero, g = zero, r = zero;
+        for (int i = 0; i < 4 && x + i < width; ++i) {
+            b[i] = source[(x + i) * 3];
+            g[i] = source[(x + i) * 3 + 1];
+            r[i] = source[(x + i) * 3 + 2];
+        }
+        convert(b, g, r, x);
+        for (int i = 0; i < 4; ++i) {
+            if (x + i >= width) {
+                y[x + i] = cb[x + i] = cr[x + i] = 0;
+            }
+        }
     }
 }
 
-// Colour conversion and transform of one row of blocks, in an AVX2 version where the processor
-// has it. Sanitiser builds keep one version: their run-time cannot start behind the selector.
+// The first pass over eight sample rows of the whole strip, eight columns at a time:
+// column[v][x] = sum over y of f(x, y) C(y, v), with the butterfly C(7 - y, v) = (-1)^v C(y, v)
+// halving the products. Exact in 32 bits (at most 8 * 128 * 10,000 in magnitude).
+__attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, int32_t* columns,
+                                                      std::size_t padded) {
+    for (std::size_t x = 0; x < padded; x += 8) {
+        Int8 sum[4];
+        Int8 difference[4];
+        for (int y = 0; y < 4; ++y) {
+            Int8 a;
+            Int8 b;
+            Load(a, samples + std::size_t(y) * padded + x);
+            Load(b, samples + std::size_t(7 - y) * padded + x);
+            sum[y] = a + b;
+            difference[y] = a - b;
+        }
+#pragma GCC unroll 8
+        for (int v = 0; v < 8; ++v) {
+            const Int8* from = v % 2 == 0 ? sum : difference;
+            Int8 out = from[0] * kCosines.value[0][v];
+#pragma GCC unroll 4
+            for (int y = 1; y < 4; ++y) {
+                out += from[y] * kCosines.value[y][v];
+            }
+            Store(columns + std::size_t(v) * padded + x, out);
+        }
+    }
+}
+
+// The second pass for one block (rows of `padded` values from the block's first column), then
+// scaling, truncation toward zero and quantisation; the block's 64 values in natural order.
+__attribute__((always_inline)) inline void RowPass(const int32_t* columns, std::size_t padded,
+                                                   const Scaling& scaling, int table,
+                                                   int16_t* natural) {
+    int32_t sampleSum = 0;
+    for (int v = 0; v < 8; ++v) {
+        const int32_t* t = columns + std::size_t(v) * padded;
+        Int8 row;
+        Load(row, t);
+        const Int8 reversed = __builtin_shuffle(row, Int8{7, 6, 5, 4, 3, 2, 1, 0});
+        const Int8 sums = row + reversed;
+        const Int8 differences = row - reversed;
+        const Double4 sum =
+            __builtin_convertvector(Int4{sums[0], sums[1], sums[2], sums[3]}, Double4);
+        const Double4 difference = __builtin_convertvector(
+            Int4{differences[0], differences[1], differences[2], differences[3]}, Double4);
+        Double4 half[2] = {};
+#pragma GCC unroll 4
+        for (int x = 0; x < 4; ++x) {
+            half[0] += sum[x] * scaling.cosine[x][0];
+            half[1] += difference[x] * scaling.cosine[x][1];
+        }
+        const Int4 even = __builtin_convertvector(half[0] * scaling.factor[table][v][0], Int4);
+        const Int4 odd = __builtin_convertvector(half[1] * scaling.factor[table][v][1], Int4);
+        // Even and odd columns interleaved back into natural order.
+        const Short4 low =
+            __builtin_convertvector(__builtin_shuffle(even, odd, Int4{0, 4, 1, 5}), Short4);
+        const Short4 high =
+            __builtin_convertvector(__builtin_shuffle(even, odd, Int4{2, 6, 3, 7}), Short4);
+        Store(natural + v * 8, low);
+        Store(natural + v * 8 + 4, high);
+        if (v == 0) {
+            for (int x = 0; x < 8; ++x) {
+                sampleSum += t[x];
+            }
+        }
+    }
+    // The DC value: the plain sum of the samples (the row pass of C(x, 0) = 10,000 over the
+    // column pass of C(y, 0) = 10,000), scaled as the formula stands, then divided.
+    natural[0] = static_cast<int16_t>(int(0.25 * 0.7071 * 0.7071 * double(sampleSum / 10000)) /
+                                      scaling.dcTable[table]);
+}
+
+// One strip of eight picture rows (`rows` of them inside the picture) through colour
+// conversion and both passes, in an AVX2 version where the processor has it. Sanitiser builds
+// keep one version: their run-time cannot start behind the selector.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define NORVI_VECTOR_VERSIONS
 #else
 #define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
 #endif
-NORVI_VECTOR_VERSIONS void TransformBlockRow(const uint8_t* source, std::size_t stride, int width,
-                                             int rows, int blocksWide, const CosineTable& cosine,
-                                             const Reciprocals& reciprocals, int16_t* y,
-                                             int16_t* cb, int16_t* cr) {
-    BlockSamples samples;
+NORVI_VECTOR_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
+                                          int rows, int blocksWide, const Scaling& scaling,
+                                          int32_t* work, int16_t* const* planes) {
+    const std::size_t padded = std::size_t(blocksWide) * 8;
+    int32_t* samples = work;                   // 3 components x 8 rows
+    int32_t* columns = work + 3 * 8 * padded;  // the same after the first pass
+    for (int y = 0; y < 8; ++y) {
+        int32_t* rowY = samples + std::size_t(y) * padded;
+        int32_t* rowCb = rowY + 8 * padded;
+        int32_t* rowCr = rowCb + 8 * padded;
+        if (y < rows) {
+            ConvertRow(source + std::size_t(y) * stride, width, int(padded), rowY, rowCb, rowCr);
+        } else {
+            std::memset(rowY, 0, padded * sizeof(int32_t));
+            std::memset(rowCb, 0, padded * sizeof(int32_t));
+            std::memset(rowCr, 0, padded * sizeof(int32_t));
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        ColumnPass(samples + std::size_t(c) * 8 * padded, columns + std::size_t(c) * 8 * padded,
+                   padded);
+    }
     for (int bx = 0; bx < blocksWide; ++bx) {
-        const int columns = std::min(8, width - bx * 8);
-        ConvertBlock(source + std::size_t(bx) * 24, stride, columns, rows, samples);
-        const std::size_t at = std::size_t(bx) * 64;
-        TransformBlock(samples.plane[0], cosine, reciprocals.luminance, y + at);
-        TransformBlock(samples.plane[1], cosine, reciprocals.chrominance, cb + at);
-        TransformBlock(samples.plane[2], cosine, reciprocals.chrominance, cr + at);
+        for (int c = 0; c < 3; ++c) {
+            RowPass(columns + std::size_t(c) * 8 * padded + std::size_t(bx) * 8, padded, scaling,
+                    c == 0 ? 0 : 1, planes[c] + std::size_t(bx) * 64);
+        }
     }
 }
 
@@ -395,7 +455,15 @@ bool CJpegEncoder::EncodeCoefficients(int width, int height,
             return false;
         }
     }
-    blocks_ = blocks;
+    // Kept in natural order, as the pixel path leaves them.
+    for (int c = 0; c < 3; ++c) {
+        blocks_[size_t(c)].resize(count);
+        for (std::size_t b = 0; b < count; b += 64) {
+            for (std::size_t k = 0; k < 64; ++k) {
+                blocks_[size_t(c)][b + kZigzagToNatural[k]] = blocks[size_t(c)][b + k];
+            }
+        }
+    }
     WriteHeaders(width, height, out);
     EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
     return true;
@@ -456,16 +524,17 @@ void CJpegEncoder::TransformPicture(int width, int height, const uint8_t* pixels
     const int blocksWide = (width + 7) / 8;
     const int blocksHigh = (height + 7) / 8;
     const std::size_t row = PaddedRowBytes(width);
-    const CosineTable& cosine = Cosines();
-    static const Reciprocals reciprocals(kLuminanceQuant, kChrominanceQuant);
+    static const Scaling scaling(kLuminanceQuant, kChrominanceQuant);
     for (auto& plane : blocks_) {
         plane.resize(std::size_t(blocksWide) * blocksHigh * 64);
     }
+    strip_.resize(std::size_t(2) * 3 * 8 * std::size_t(blocksWide) * 8);
     for (int by = 0; by < blocksHigh; ++by) {
         const std::size_t at = std::size_t(by) * blocksWide * 64;
-        TransformBlockRow(pixels + std::size_t(by) * 8 * row, row, width,
-                          std::min(8, height - by * 8), blocksWide, cosine, reciprocals,
-                          blocks_[0].data() + at, blocks_[1].data() + at, blocks_[2].data() + at);
+        int16_t* const planes[3] = {blocks_[0].data() + at, blocks_[1].data() + at,
+                                    blocks_[2].data() + at};
+        TransformStrip(pixels + std::size_t(by) * 8 * row, row, width, std::min(8, height - by * 8),
+                       blocksWide, scaling, strip_.data(), planes);
     }
 }
 
@@ -485,12 +554,12 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
             out.resize(out.size() * 2);  // the output grows as needed
         }
         for (int component = 0; component < 3; ++component) {
-            const int16_t* zigzag = blocks_[component].data() + b * 64;
+            const int16_t* natural = blocks_[component].data() + b * 64;
             const bool luminance = component == 0;
-            EncodeBlock(zigzag, previousDc[component],
+            EncodeBlock(natural, previousDc[component],
                         huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
                         huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
-            previousDc[component] = zigzag[0];
+            previousDc[component] = natural[0];
         }
     }
     FlushBits();
@@ -500,14 +569,44 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
 }
 
 namespace {
+// For each row of a block and each pattern of its eight values being non-zero, the zig-zag
+// positions they take: the row masks OR'ed give the block's mask in zig-zag order.
+struct ZigzagBits {
+    uint64_t row[8][256];
+    ZigzagBits() : row() {
+        uint8_t position[64] = {};
+        for (int k = 0; k < 64; ++k) {
+            position[kZigzagToNatural[size_t(k)]] = uint8_t(k);
+        }
+        for (int r = 0; r < 8; ++r) {
+            for (int pattern = 0; pattern < 256; ++pattern) {
+                for (int column = 0; column < 8; ++column) {
+                    if (pattern & (1 << column)) {
+                        row[r][pattern] |= uint64_t(1) << position[r * 8 + column];
+                    }
+                }
+            }
+        }
+    }
+};
+
+uint64_t ToZigzag(uint64_t naturalMask) {
+    static const ZigzagBits bits;
+    uint64_t mask = 0;
+    for (int r = 0; r < 8; ++r) {
+        mask |= bits.row[r][(naturalMask >> (r * 8)) & 0xFF];
+    }
+    return mask;
+}
+
 // Bit k set when position k holds a non-zero value.
-uint64_t NonZeroMask(const int16_t* zigzag) {
+uint64_t NonZeroMask(const int16_t* values) {
 #if defined(__SSE2__)
     uint64_t mask = 0;
     const __m128i zero = _mm_setzero_si128();
     for (int k = 0; k < 64; k += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigzag + k + 8));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 8));
         const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
         mask |= uint64_t(uint16_t(~_mm_movemask_epi8(zeros))) << k;
     }
@@ -515,21 +614,21 @@ uint64_t NonZeroMask(const int16_t* zigzag) {
 #else
     uint64_t mask = 0;
     for (int k = 0; k < 64; ++k) {
-        mask |= uint64_t(zigzag[k] != 0) << k;
+        mask |= uint64_t(values[k] != 0) << k;
     }
     return mask;
 #endif
 }
 }  // namespace
 
-void CJpegEncoder::EncodeBlock(const int16_t* zigzag, int previousDc, const HuffmanSlot& dc,
+void CJpegEncoder::EncodeBlock(const int16_t* natural, int previousDc, const HuffmanSlot& dc,
                                const HuffmanSlot& ac) {
-    const int difference = zigzag[0] - previousDc;
+    const int difference = natural[0] - previousDc;
     const int dcSize = BitLength(difference);
     WriteBits(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
               dc.length[dcSize] + dcSize);
     // Positions 1-63 holding a non-zero value; the zeros between them are counted from it.
-    uint64_t nonZero = NonZeroMask(zigzag) & ~uint64_t(1);
+    uint64_t nonZero = ToZigzag(NonZeroMask(natural)) & ~uint64_t(1);
     int last = 0;
     while (nonZero != 0) {
         const int k = __builtin_ctzll(nonZero);
@@ -539,7 +638,7 @@ void CJpegEncoder::EncodeBlock(const int16_t* zigzag, int previousDc, const Huff
             WriteBits(ac.code[kZeroRun], ac.length[kZeroRun]);
             zeros -= 16;
         }
-        const int value = zigzag[k];
+        const int value = natural[kZigzagToNatural[size_t(k)]];
         const int size = BitLength(value);
         const int symbol = zeros * 16 + size;
         WriteBits(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),

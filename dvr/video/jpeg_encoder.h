@@ -73,7 +73,7 @@ private:
     void BuildHuffmanCodes(const uint8_t* table, int tableClass, int id);
     void TransformPicture(int width, int height, const uint8_t* pixels);
     void EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out);
-    void EncodeBlock(const int16_t* zigzag, int previousDc, const HuffmanSlot& dc,
+    void EncodeBlock(const int16_t* natural, int previousDc, const HuffmanSlot& dc,
                      const HuffmanSlot& ac);
     void WriteBits(uint32_t bits, int count);
     void EmitWord(uint32_t word);
@@ -82,7 +82,9 @@ private:
     platform::BITMAPINFOHEADER header_{};
     std::vector<uint8_t> pixels_;
     bool hasImage_ = false;
-    // Quantised blocks per component, 64 zig-zag values per block.
+    // The samples of one strip of eight rows and their first DCT pass, per component.
+    std::vector<int32_t> strip_;
+    // Quantised blocks per component, 64 values per block in natural (row) order.
     std::array<std::vector<int16_t>, 3> blocks_;
     // DC luminance, DC chrominance, AC luminance, AC chrominance.
     std::array<HuffmanSlot, 4> huffman_;

@@ -119,9 +119,9 @@ TEST(CaptureGraphTest, SyntheticCameraFramesFlowOnlyWhilePlaying) {
     std::atomic<int> frames{0};
     std::atomic<long> lastLength{0};
     std::atomic<int> lastChannel{0};
-    graph.SetChannelCallback([&](int ch, double, uint8_t*, long length) {
+    graph.SetChannelCallback([&](int ch, double, std::vector<uint8_t>& frame) {
         lastChannel = ch;
-        lastLength = length;
+        lastLength = long(frame.size());
         ++frames;
     });
     ASSERT_EQ(graph.BuildCaptureGraph(true, 2, 2, 640, 25), dvr::S_OK);

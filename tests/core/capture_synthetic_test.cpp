@@ -34,12 +34,21 @@ struct Frame {
     std::vector<uint8_t> bgr;
 };
 
+// takeBuffers: each frame's buffer is swapped away, as the recording takes it, so the source
+// fills a new one every time.
 class FrameLog {
 public:
+    explicit FrameLog(bool takeBuffers = false) : takeBuffers_(takeBuffers) {}
     platform::FrameCallback Callback() {
-        return [this](double sampleTime, uint8_t* bgr, long length) {
+        return [this](double sampleTime, std::vector<uint8_t>& frame) {
             std::lock_guard<std::mutex> lock(mutex_);
-            frames_.push_back({sampleTime, length, std::vector<uint8_t>(bgr, bgr + length)});
+            std::vector<uint8_t> kept;
+            if (takeBuffers_) {
+                kept.swap(frame);
+            } else {
+                kept = frame;
+            }
+            frames_.push_back({sampleTime, long(kept.size()), std::move(kept)});
             arrived_.notify_all();
         };
     }
@@ -66,6 +75,7 @@ public:
     }
 
 private:
+    const bool takeBuffers_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Frame> frames_;
@@ -413,7 +423,7 @@ TEST(SyntheticCaptureSourceTest, PreparedAndYuyvFramesComeInTurn) {
     for (const auto kind :
          {platform::SyntheticFrames::kPrepared, platform::SyntheticFrames::kYuyv}) {
         config.frames = kind;
-        FrameLog log;
+        FrameLog log(true);
         SyntheticCaptureSource source(config);
         ASSERT_EQ(source.Start(320, 240, kFps, log.Callback()), CaptureStart::kStarted);
         ASSERT_TRUE(log.WaitFor(platform::kPreparedFrames + 3));

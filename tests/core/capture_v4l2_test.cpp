@@ -90,7 +90,7 @@ TEST(V4l2CaptureSourceTest, AMissingDeviceIsNotConnected) {
     testing_support::TempDir dir;
     testing_support::WriteFileBytes(dir.file("video0"), "not a camera");
     int calls = 0;
-    auto callback = [&](double, uint8_t*, long) { ++calls; };
+    auto callback = [&](double, std::vector<uint8_t>&) { ++calls; };
     testing::internal::CaptureStderr();
     for (const std::string& path : {dir.file("video9"), dir.file("video0")}) {
         platform::V4l2CaptureSource source({"Cam", path});

@@ -107,7 +107,8 @@ protected:
         dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind};
         std::multiset<std::string> texts;
         const int count = dvr::SearchLogs(
-            query, [] { return true; }, [&](LogLine&& line) { texts.insert(line.text); });
+            query, [] { return true; },
+            [&](const dvr::LogLineView& line) { texts.insert(std::string(line.text)); });
         EXPECT_EQ(count, int(texts.size()));
         return texts;
     }
@@ -167,7 +168,7 @@ TEST_F(LogFolder, StoppingKeepsWhatWasRead) {
     int asked = 0;
     int lines = 0;
     const int count = dvr::SearchLogs(
-        query, [&] { return ++asked < 5; }, [&](LogLine&&) { ++lines; });
+        query, [&] { return ++asked < 5; }, [&](const dvr::LogLineView&) { ++lines; });
     EXPECT_EQ(count, lines);
     EXPECT_GE(lines, 1);
     EXPECT_LT(lines, 5);

@@ -531,9 +531,10 @@ TEST(MotionNoiseTest, StillSyntheticCameraWithNoiseShowsNoMotion) {
     int maxBlocks = 0;
     int difference = 0;
     ASSERT_EQ(camera.Start(kW, kH, 1000,
-                           [&](double, uint8_t* bgr, long length) {
+                           [&](double, std::vector<uint8_t>& frame) {
                                std::lock_guard lock(mutex);
-                               if (seen > kFrames || length != long(dvr::kSmallFrameBytes)) {
+                               const uint8_t* bgr = frame.data();
+                               if (seen > kFrames || frame.size() != dvr::kSmallFrameBytes) {
                                    return;
                                }
                                if (seen > 0) {

@@ -4,13 +4,18 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "dvr/shell/pane_picture.h"
+#include "dvr/shell/pane_repaint_tick.h"
 
 namespace {
 
@@ -144,6 +149,60 @@ TEST(ChannelPaneTest, FramesFromAStreamingThreadWhileThePanePaintsAndResizes) {
     ASSERT_EQ(shown.size(), QSize(200, 150));
     EXPECT_EQ(shown.pixelColor(50, 37), QColor(Qt::red));
     EXPECT_EQ(shown.pixelColor(150, 112), QColor(Qt::white));
+}
+
+// Four panes in one window on the shared tick, as the main window has them: frames from a
+// streaming thread on two of them are painted on the tick, several frames in one paint, and the
+// panes without a new frame are not painted again.
+TEST(ChannelPaneTest, PanesRepaintOnOneSharedTickAndOnlyThoseWithANewFrame) {
+    QWidget window;
+    window.resize(640, 520);
+    std::vector<dvr::CChannelPane*> panes;
+    for (int i = 0; i < 4; ++i) {
+        panes.push_back(new dvr::CChannelPane(i + 1, &window));
+        panes.back()->setGeometry((i % 2) * 320, (i / 2) * 260, 313, 254);
+    }
+    auto* tick = new dvr::PaneRepaintTick(&window);  // after the panes: deleted after them
+    for (dvr::CChannelPane* pane : panes) {
+        pane->UseRepaintTick(tick);
+        tick->Add(pane);
+    }
+    window.show();
+    auto pumpUntil = [](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    };
+    // The first paints of the empty panes.
+    ASSERT_TRUE(pumpUntil([&] { return panes[3]->Paints() > 0; }));
+    std::vector<int> before;
+    for (dvr::CChannelPane* pane : panes) {
+        before.push_back(pane->Paints());
+    }
+    const std::vector<uint8_t> frame = QuadrantFrame(640, 480);
+    constexpr int kFrames = 5;
+    std::thread stream([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            panes[0]->ShowFrame(frame.data(), 640, 480);
+            panes[2]->ShowFrame(frame.data(), 640, 480);
+        }
+    });
+    stream.join();
+    ASSERT_TRUE(pumpUntil([&] { return tick->Ticks() >= 1 && panes[2]->Paints() > before[2]; }));
+    // A tick later nothing more is owed.
+    const int ticks = tick->Ticks();
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * 40);
+    while (std::chrono::steady_clock::now() < settle) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(tick->Ticks(), ticks);
+    EXPECT_EQ(panes[0]->Paints() - before[0], 1);  // five frames, one paint
+    EXPECT_EQ(panes[2]->Paints() - before[2], 1);
+    EXPECT_EQ(panes[1]->Paints(), before[1]);
+    EXPECT_EQ(panes[3]->Paints(), before[3]);
+    EXPECT_EQ(panes[0]->grab().toImage().pixelColor(50, 50), QColor(Qt::red));
 }
 
 }  // namespace

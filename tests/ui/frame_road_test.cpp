@@ -20,7 +20,13 @@ struct RecordingConsumers : dvr::FrameConsumers {
     int liveFrames = 0;
     void StartRecordThread(int ch) override { recordThreadStarts.push_back(ch); }
     void RotateRecordFile(int ch) override { rotations.push_back(ch); }
-    void TintMotionArea(uint8_t*, int ch) override { tints.push_back(ch); }
+    bool tintPaints = false;  // the tint marks the first byte
+    void TintMotionArea(uint8_t* frame, int ch) override {
+        tints.push_back(ch);
+        if (tintPaints) {
+            frame[0] = 0xEE;
+        }
+    }
     void SendMobileSnapshot(int, const uint8_t*, const platform::BITMAPINFOHEADER& h) override {
         snapshotSizes.emplace_back(h.biWidth, h.biHeight);
     }
@@ -179,6 +185,43 @@ TEST_F(FrameRoadTest, SlotsMissedWhileACopyWaitsAreCarriedByTheNext) {
     Send(1, 0.3, Frame(1, 4));
     EXPECT_EQ(channels.frameCopy[1][0], 4);
     EXPECT_EQ(TakeCopy(1), 3);  // filledSlots 0.1, 0.2 and 0.3
+}
+
+// As the capture sources hand their buffers over: the frame taken for recording changes hands
+// by swapping buffers, the caller gets the buffer the recording thread is done with.
+TEST_F(FrameRoadTest, ARecordedFrameChangesHandsWithoutACopy) {
+    StartRecording(1, 10);
+    std::vector<uint8_t> first = Frame(1, 1);
+    const uint8_t* firstBytes = first.data();
+    road.OnFrame(1, 0.0, first);
+    EXPECT_EQ(channels.frameCopy[1].data(), firstBytes);
+    EXPECT_EQ(channels.frameCopy[1][0], 1);
+    EXPECT_TRUE(first.empty());  // the recording had no buffer yet
+    std::vector<uint8_t> waiting = Frame(1, 2);
+    const uint8_t* waitingBytes = waiting.data();
+    road.OnFrame(1, 0.1, waiting);  // the copy still waits: this frame stays with the caller
+    EXPECT_EQ(waiting.data(), waitingBytes);
+    EXPECT_EQ(channels.frameCopy[1].data(), firstBytes);
+    EXPECT_EQ(TakeCopy(1), 1);
+    road.OnFrame(1, 0.2, waiting);
+    EXPECT_EQ(channels.frameCopy[1].data(), waitingBytes);
+    EXPECT_EQ(waiting.data(), firstBytes);  // handed back to be filled again
+    EXPECT_EQ(TakeCopy(1), 2);
+    EXPECT_EQ(consumers.liveFrames, 3);  // every frame was shown before it changed hands
+
+    // With the motion area tinted the recording takes a copy made before the tint.
+    Change([](dvr::RecorderSettings& next) {
+        next.channel[1].hasArea = true;
+        next.channel[1].areaTint = 1;
+    });
+    consumers.tintPaints = true;
+    std::vector<uint8_t> tinted = Frame(1, 3);
+    const uint8_t* tintedBytes = tinted.data();
+    road.OnFrame(1, 0.3, tinted);
+    EXPECT_EQ(tinted.data(), tintedBytes);
+    EXPECT_EQ(tinted[0], 0xEE);
+    EXPECT_EQ(channels.frameCopy[1][0], 3);
+    EXPECT_EQ(TakeCopy(1), 1);
 }
 
 TEST_F(FrameRoadTest, DiskFullStopsTakingFrames) {

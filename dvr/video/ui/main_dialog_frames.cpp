@@ -42,8 +42,8 @@ bool CDvrMainDlg::StartCapture(bool showErrors, int ch) {
     return true;
 }
 
-void CDvrMainDlg::OnChannelFrame(int ch, double sampleTime, uint8_t* frame, long length) {
-    m_frameRoad->OnFrame(ch, sampleTime, frame, length);
+void CDvrMainDlg::OnChannelFrame(int ch, double sampleTime, std::vector<uint8_t>& frame) {
+    m_frameRoad->OnFrame(ch, sampleTime, frame);
 }
 
 void CDvrMainDlg::ShowLiveFrame(int channel, const uint8_t* frame, int width, int height) {

@@ -1,0 +1,95 @@
+#include "bench/x_display.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace bench {
+
+namespace {
+pid_t g_server = -1;
+}
+
+XDisplay::XDisplay() {
+    const char* given = std::getenv("DISPLAY");
+    if (given != nullptr && *given != '\0') {
+        available_ = true;
+        return;
+    }
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
+        return;
+    }
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return;
+    }
+    server_ = ::fork();
+    if (server_ == 0) {
+        ::close(ready[0]);
+        const std::string fd = std::to_string(ready[1]);
+        // The server tells the display number it found free on the pipe.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(ready[1]);
+    if (server_ < 0) {
+        ::close(ready[0]);
+        return;
+    }
+    std::string number;
+    char c;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    ::close(ready[0]);
+    if (number.empty()) {
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        server_ = -1;
+        return;
+    }
+    ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    g_server = server_;
+    available_ = true;
+}
+
+XDisplay::~XDisplay() {
+    if (server_ > 0) {
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        g_server = -1;
+    }
+}
+
+double XDisplay::ServerCpuSeconds() {
+    if (g_server <= 0) {
+        return -1;
+    }
+    std::ifstream file("/proc/" + std::to_string(g_server) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream rest(stat.substr(close + 2));
+    std::string field;
+    double utime = 0;
+    for (int index = 3; rest >> field; ++index) {  // fields counted from 1: state is 3
+        if (index == 14) {
+            utime = std::stod(field);
+        } else if (index == 15) {
+            return (utime + std::stod(field)) / double(::sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1;
+}
+
+}  // namespace bench
