@@ -123,7 +123,7 @@ protected:
             std::vector<std::string> items;
         };
         auto reading = std::make_shared<Reading>();
-        QTimer::singleShot(0, [reading, choose] {
+        QTimer::singleShot(0, widget, [reading, choose] {
             reading->done = true;
             std::vector<std::string>& items = reading->items;
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -281,7 +281,7 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
     bool hiddenWhileRunning = false;
     QString tip;
     int noticesShown = 0;
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(200, dialog.get(), [&] {
         dialog->OnTrayButton();
         hiddenWhileRunning = !dialog->isVisible() && tray != nullptr && tray->visible;
         tip = tray != nullptr ? tray->Tip() : QString();
@@ -289,16 +289,16 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         sizes.push_back(recordingSize());
     });
     // Past the notice's life: the last window closing must not end the program either.
-    QTimer::singleShot(7000, [&] { sizes.push_back(recordingSize()); });
-    QTimer::singleShot(7100, [&] {
+    QTimer::singleShot(7000, dialog.get(), [&] { sizes.push_back(recordingSize()); });
+    QTimer::singleShot(7100, dialog.get(), [&] {
         tray->onActivated(platform::TrayActivation::DoubleClick);  // back from the tray
     });
-    QTimer::singleShot(7200, [&] {
+    QTimer::singleShot(7200, dialog.get(), [&] {
         answer = platform::IDYES;
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
     });
-    QTimer::singleShot(30000, [&] { dialog->CloseInOrder(); });  // only against a hang
+    QTimer::singleShot(30000, dialog.get(), [&] { dialog->CloseInOrder(); });  // only against a hang
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);
@@ -545,7 +545,7 @@ TEST_F(MainWindowUseTest, SetupChangesTheCameraAtOnce) {
 
     std::vector<std::string> settings;
     long long during = 0;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, dialog.get(), [&] {
         auto* setup = qobject_cast<dvr::CCameraSettingsDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(setup, nullptr);
         for (QLabel* label : setup->findChildren<QLabel*>()) {
