@@ -201,6 +201,14 @@ TEST_F(MainWindowUseTest, CaptionsAndStatePicturesFollowEveryCommand) {
         {"M/R again", [](CDvrMainDlg& d) { d.OnRecordMotion(); }, "ON", 1},
         {"OFF", [](CDvrMainDlg& d) { d.OnCameraOff(); }, "OFF", 4},
     };
+    // The skin's pictures of each channel's state, written out: no camera, live, recording,
+    // motion, present but off.
+    constexpr int kStatePictures[4][5] = {
+        {155, 156, 157, 158, 273},
+        {159, 160, 161, 162, 274},
+        {163, 164, 165, 166, 275},
+        {167, 168, 169, 170, 276},
+    };
     auto dialog = Start();
     for (int ch = 1; ch <= 4; ++ch) {
         dialog->OnChannel(ch);
@@ -209,7 +217,7 @@ TEST_F(MainWindowUseTest, CaptionsAndStatePicturesFollowEveryCommand) {
             step.command(*dialog);
             EXPECT_EQ(Caption(*dialog, ch), step.caption);
             EXPECT_TRUE(Shows(dialog->Control(dvr::IDC_STATE_PICTURE1 + ch - 1),
-                              dvr::StateBitmapId(ch, step.state)));
+                              kStatePictures[ch - 1][step.state]));
         }
     }
     EXPECT_TRUE(boxes.empty());
@@ -298,7 +306,8 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
     });
-    QTimer::singleShot(30000, dialog.get(), [&] { dialog->CloseInOrder(); });  // only against a hang
+    QTimer::singleShot(30000, dialog.get(),
+                       [&] { dialog->CloseInOrder(); });  // only against a hang
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);
