@@ -1,7 +1,10 @@
 #include "tests/ui/clipped_text.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,9 +68,8 @@ void CheckLabel(const QLabel& label, std::vector<std::string>& cut) {
     if (needs > room.width()) {
         cut.push_back(Describe(label, "label", text, needs, room.width()));
     }
-    const int lines = int(text.count('\n')) + 1;
-    const int height =
-        lines == 1 ? metrics.ascent() + metrics.descent() : lines * metrics.lineSpacing();
+    // The height the text is drawn in, fallback fonts for other scripts included.
+    const int height = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, text).height();
     if (height > room.height()) {
         cut.push_back(Describe(label, "label height", text, height, room.height()));
     }
@@ -162,6 +164,35 @@ void CheckCells(const QAbstractItemView& view, std::vector<std::string>& cut) {
 }
 
 }  // namespace
+
+ScopedLanguage::ScopedLanguage(platform::Language language)
+    : previous_(platform::Strings::CurrentLanguage()) {
+    platform::Strings::SetLanguage(language);
+}
+
+ScopedLanguage::~ScopedLanguage() {
+    platform::Strings::SetLanguage(previous_);
+}
+
+std::string LanguageName(platform::Language language) {
+    switch (language) {
+        case platform::Language::English:
+            return "English";
+        case platform::Language::Korean:
+            return "Korean";
+        case platform::Language::Japanese:
+            return "Japanese";
+    }
+    return "";
+}
+
+void ExpectNothingCut(QWidget& window, const std::string& name) {
+    window.show();
+    QCoreApplication::processEvents();
+    for (const std::string& cut : ClippedTexts(window)) {
+        ADD_FAILURE() << name << ": " << cut;
+    }
+}
 
 std::vector<std::string> ClippedTexts(const QWidget& window) {
     std::vector<std::string> cut;

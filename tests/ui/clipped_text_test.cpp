@@ -36,29 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScopedLanguage {
-public:
-    explicit ScopedLanguage(platform::Language language)
-        : previous_(platform::Strings::CurrentLanguage()) {
-        platform::Strings::SetLanguage(language);
-    }
-    ~ScopedLanguage() { platform::Strings::SetLanguage(previous_); }
-
-private:
-    platform::Language previous_;
-};
-
-const char* Named(platform::Language language) {
-    switch (language) {
-        case platform::Language::English:
-            return "English";
-        case platform::Language::Korean:
-            return "Korean";
-        case platform::Language::Japanese:
-            return "Japanese";
-    }
-    return "";
-}
+using testing_support::ExpectNothingCut;
 
 class ClippedText : public ::testing::TestWithParam<platform::Language>,
                     public testing_support::RecordedMessageBoxes {
@@ -99,16 +77,7 @@ protected:
         }
         testing_support::WriteFileBytes(tree.str() + "/LOG/20261209.dat", day);
     }
-    // Shows the window, lets it lay out and reports what it cuts.
-    static void ExpectNothingCut(QWidget& window, const char* name) {
-        window.show();
-        QCoreApplication::processEvents();
-        for (const std::string& cut : testing_support::ClippedTexts(window)) {
-            ADD_FAILURE() << name << ": " << cut;
-        }
-    }
-
-    ScopedLanguage language{GetParam()};
+    testing_support::ScopedLanguage language{GetParam()};
     testing_support::TempDir tree;
     testing_support::FakePlaybackHost host;
 };
@@ -179,7 +148,9 @@ TEST_P(ClippedText, TheReservationDialogShowsTheWholeWeek) {
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedText,
                          ::testing::Values(platform::Language::English, platform::Language::Korean,
                                            platform::Language::Japanese),
-                         [](const auto& info) { return std::string(Named(info.param)); });
+                         [](const auto& info) {
+                             return testing_support::LanguageName(info.param);
+                         });
 
 }  // namespace
 }  // namespace dvr

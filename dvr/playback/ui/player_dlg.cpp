@@ -170,11 +170,11 @@ void CPlayerDlg::BuildControls() {
     m_view->setGeometry(kPlayerPictureRect);
     m_controls[IDC_PLAYER_PICTURE] = m_view;
 
-    Add<CColorLabel>(IDC_PLAYER_FILE_LABEL, {10, 288, 360, 16})->SetTextColor(0x3C3C3C);
-    Add<CColorLabel>(IDC_PLAYER_INFO_LABEL, {10, 306, 360, 16})->SetTextColor(0xFF0000);
-    Add<CColorLabel>(IDC_PLAYER_FRAMES_CAPTION, {10, 324, 80, 16})->SetTextColor(0xC8C8C8);
-    Add<CColorLabel>(IDC_PLAYER_FRAME_COUNTER, {92, 324, 110, 16})->SetTextColor(0xC8C8C8);
-    Add<CColorLabel>(IDC_PLAYER_RATE_LABEL, {206, 324, 164, 16})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_FILE_LABEL, {10, 288, 360, 18})->SetTextColor(0x3C3C3C);
+    Add<CColorLabel>(IDC_PLAYER_INFO_LABEL, {10, 306, 360, 18})->SetTextColor(0xFF0000);
+    Add<CColorLabel>(IDC_PLAYER_FRAMES_CAPTION, {10, 324, 80, 18})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_FRAME_COUNTER, {92, 324, 110, 18})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_RATE_LABEL, {206, 324, 164, 18})->SetTextColor(0xC8C8C8);
     m_slider = Add<QSlider>(IDC_PLAYER_SLIDER, {10, 344, 360, 22});
     m_slider->setOrientation(Qt::Horizontal);
 
