@@ -1,5 +1,5 @@
-// The administration sheet, Trendlomark's form and Lumvik's sign-in form opened in English,
-// Korean and Japanese: no button, label, heading or cell may be cut on any page.
+// The administration sheet, Trendlomark's form and dialogs and Lumvik's sign-in form opened in
+// English, Korean and Japanese: no button, label, heading or cell may be cut on any page.
 #include <gtest/gtest.h>
 
 #include <QTabBar>
@@ -7,7 +7,11 @@
 #include <string>
 
 #include "dvr/admin/ui/admin_sheet.h"
+#include "launcher/ui/sign_in_form.h"
 #include "settings_app/control_ids.h"
+#include "settings_app/ui/alarm_file_dlg.h"
+#include "settings_app/ui/sms_setting_dlg.h"
+#include "tests/support/launcher_fixture.h"
 #include "tests/ui/admin_sheet_fixture.h"
 #include "tests/ui/clipped_text.h"
 #include "tests/ui/trendlomark_form_fixture.h"
@@ -58,6 +62,33 @@ TEST_P(ClippedTrendlomark, EveryTab) {
     }
 }
 
+TEST_P(ClippedTrendlomark, AlarmSoundAndTextMessageDialogs) {
+    Start("");
+    ConfigureSms();
+    trendlomark::SettingsEditor editor(Frame().Writer(), Frame().Table());
+    trendlomark::CAlarmFileDlg alarmFile(*env, editor);
+    alarmFile.OnInitDialog();
+    ExpectNothingCut(alarmFile, "alarm sound file");
+    trendlomark::CSmsSettingDlg sms(*env, editor);
+    ASSERT_TRUE(sms.OnInitDialog());
+    ExpectNothingCut(sms, "text message settings");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedTrendlomark, kLanguages, kNamed);
+
+class ClippedLumvik : public launcher_testing::LauncherTest,
+                      public ::testing::WithParamInterface<Language> {
+protected:
+    ScopedLanguage language{GetParam()};
+};
+
+TEST_P(ClippedLumvik, TheSignInForm) {
+    lumvik::MemberDirectory directory{{"Driver=none", 5, 5}};
+    lumvik::SignInRecord record{RecordPath()};
+    lumvik::TForm1 form(directory, record);
+    ExpectNothingCut(form, "sign-in form");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ClippedLumvik, kLanguages, kNamed);
 
 }  // namespace

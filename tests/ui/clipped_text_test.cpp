@@ -24,6 +24,8 @@
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
 #include "dvr/playback/ui/print_option_dlg.h"
+#include "dvr/shell/about_dlg.h"
+#include "dvr/shell/user_confirm_dlg.h"
 #include "platform/strings.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
@@ -143,6 +145,13 @@ TEST_P(ClippedText, TheReservationDialogShowsTheWholeWeek) {
     qobject_cast<QComboBox*>(dialog.Control(IDC_RES_FUNCTION))->setCurrentIndex(2);
     qobject_cast<QAbstractButton*>(dialog.Control(IDC_RES_APPLY))->click();
     ExpectNothingCut(dialog, "reservation");
+}
+
+TEST_P(ClippedText, TheRecordersSmallDialogs) {
+    CAboutDlg about;
+    ExpectNothingCut(about, "about");
+    CUserConfirmDlg password;
+    ExpectNothingCut(password, "password");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedText,
