@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian machine (as root), then configures and builds.
-# Usage: scripts/setup.sh [build-folder] [extra cmake arguments...]
+# Usage: scripts/setup.sh [build-folder] [--target=NAME...] [extra cmake arguments...]
+# With --target only the targets named are built (and what they need); without, everything.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
+targets=()
+cmake_arguments=()
+for argument in "$@"; do
+  case "$argument" in
+    --target=*) targets+=(--target "${argument#--target=}") ;;
+    *) cmake_arguments+=("$argument") ;;
+  esac
+done
 
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgl-dev libxcb1-dev
@@ -29,5 +38,6 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  ${cmake_arguments[@]+"${cmake_arguments[@]}"} >/dev/null
+cmake --build "$build" --parallel "$(nproc)" ${targets[@]+"${targets[@]}"}

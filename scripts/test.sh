@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then builds and runs them again with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and the threaded recording tests with ThreadSanitizer.
+# Sets up, builds and runs every test (each test program also whole, as one process); then
+# builds and runs them again with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# threaded recording tests with ThreadSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QT_QPA_PLATFORM=offscreen
 
 "$here/scripts/setup.sh" "$here/build"
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+
+# Each test program once more as one process, in a shuffled order, so no test leans on a fresh
+# process (a timer, thread or static an earlier test left behind); the two run side by side.
+whole=()
+for program in norvi_core_tests norvi_tests; do
+  "$here/build/tests/$program" --gtest_shuffle --gtest_brief=1 >"$here/build/$program.whole.log" 2>&1 &
+  whole+=("$program:$!")
+done
+for entry in "${whole[@]}"; do
+  if ! wait "${entry#*:}"; then
+    cat "$here/build/${entry%%:*}.whole.log"
+    echo "${entry%%:*} failed when run whole" >&2
+    exit 1
+  fi
+  echo "${entry%%:*} run whole: $(grep -o 'PASSED.*' "$here/build/${entry%%:*}.whole.log")"
+done
 
 "$here/scripts/setup.sh" "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DNORVI_SANITIZE=ON \
   -DNORVI_BUILD_BENCH=OFF

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -51,6 +52,20 @@ QStringList ListableFontFamilies() {
     return families;
 }
 
+QString DesktopSansFamily() {
+    // The desktop's own font first; fontconfig's match for "sans-serif" behind it.
+    const QStringList listable = ListableFontFamilies();
+    const QString general =
+        QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
+    if (listable.contains(general)) {
+        return general;
+    }
+    QFont sans(QStringLiteral("sans-serif"));
+    sans.setStyleHint(QFont::SansSerif);
+    const QString matched = QFontInfo(sans).family();
+    return listable.contains(matched) ? matched : QString();
+}
+
 CFontCombo::CFontCombo(QWidget* parent, bool noFill) : QComboBox(parent), m_noFill(noFill) {
     if (!m_noFill) {
         view()->setItemDelegate(new FontItemDelegate(this));
@@ -63,12 +78,17 @@ void CFontCombo::FillFonts() {
     if (m_noFill) {
         return;
     }
+    // The face shown stays chosen; one asked for before the list was there is chosen now.
+    const QString keep = count() > 0 ? currentText() : m_wanted;
     clear();
     for (const QString& family : ListableFontFamilies()) {
         QFont font(family);
         font.setPointSize(10);
         addItem(family);
         setItemData(count() - 1, font, kFontRole);
+    }
+    if (!keep.isEmpty()) {
+        SelectFace(keep);
     }
 }
 
@@ -77,7 +97,11 @@ QFont CFontCombo::ItemFont(int index) const {
 }
 
 void CFontCombo::SelectFace(const QString& family) {
-    const int index = findText(family);
+    m_wanted = family;
+    int index = findText(family);
+    if (index < 0) {
+        index = findText(DesktopSansFamily());
+    }
     setCurrentIndex(index >= 0 ? index : (count() > 0 ? 0 : -1));
 }
 

@@ -11,6 +11,8 @@ namespace dvr {
 // Families worth offering: scalable outlines only, and no symbol fonts (their names would
 // be drawn as pictographs nobody can read).
 QStringList ListableFontFamilies();
+// The desktop's sans font as fontconfig resolves it, among the listable ones (empty when none).
+QString DesktopSansFamily();
 
 class CFontCombo : public QComboBox {
     Q_OBJECT
@@ -21,13 +23,15 @@ public:
     void FillFonts();
     // The font an item is drawn in (the item's own copy).
     QFont ItemFont(int index) const;
-    // The face of that name, or the first entry when the name is not listed.
+    // The face of that name; the desktop's sans font when the name is not installed (the
+    // first entry when even that is missing). Asked before the list fills, it waits for it.
     void SelectFace(const QString& family);
 
     static constexpr int kFontRole = Qt::UserRole + 1;
 
 private:
     bool m_noFill;
+    QString m_wanted;
 };
 
 }  // namespace dvr

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dvr/admin/admin_values.h"
 #include "dvr/admin/resolution_changer.h"
@@ -64,6 +65,7 @@ constexpr const char* kHelpFileName = "NORVI.html";  // the user guide in the pr
 constexpr int kAllChannelPauseMs = 200;  // between the channels of an all-channel command
 
 class CChannelPane;
+class CPopupNotifyWnd;
 class PaneRepaintTick;
 class MobileServer;
 class RemoteHost;
@@ -228,6 +230,8 @@ public:
     void OnPopupRecord();
     void OnPopupMotion();
     void OnPopupEnlarge();
+    // The channels' name labels: all of them, or the enlarged channel's alone.
+    void ShowNameLabels();
     void OnPopupCameraSetup();
     void OnPopupFullScreen();
     void OnPopupNormalScreen();
@@ -393,6 +397,8 @@ public:
     AlertReadiness m_alertReady;
     PublishedSettings m_published;  // what the threads read of the settings
     std::string m_pendingNotice;
+    // Notices still rising or sinking; they go with the window that raised them.
+    std::vector<QPointer<CPopupNotifyWnd>> m_notices;
     std::string m_exitLabelText;
     unsigned m_exitLabelColour = 0;
 

@@ -21,6 +21,7 @@
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/pane_repaint_tick.h"
+#include "dvr/shell/popup_notify_wnd.h"
 #include "dvr/shell/skin_bitmaps.h"
 #include "dvr/shell/skin_skeleton.h"
 #include "platform/child_process.h"
@@ -108,6 +109,9 @@ CDvrMainDlg::~CDvrMainDlg() {
     }
     m_recording->StopRecordThreads();
     m_leftovers->Wait();  // every file a crash left gets its name before the program ends
+    for (const QPointer<CPopupNotifyWnd>& notice : m_notices) {
+        delete notice.data();
+    }
 }
 
 void CDvrMainDlg::BuildWindow() {

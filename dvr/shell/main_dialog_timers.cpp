@@ -144,6 +144,8 @@ void CDvrMainDlg::ShowPopupNotice(const std::string& text, int seconds) {
     notice->SetText(QString::fromStdString(text));
     notice->SetDuration(seconds);
     notice->Show();
+    std::erase_if(m_notices, [](const QPointer<CPopupNotifyWnd>& gone) { return gone.isNull(); });
+    m_notices.emplace_back(notice);
 }
 
 }  // namespace dvr

@@ -188,6 +188,7 @@ void CDvrMainDlg::ShowPanelControls() {
         }
         LayoutChannelWindows(s);
         m_screen.enlarged[s] = 1;
+        ShowNameLabels();
     } else {
         UpdateControlStates();
     }
@@ -213,6 +214,20 @@ void CDvrMainDlg::UpdateControlStates() {
             LayoutVideoWindow(IDC_SPLIT_PANE1 + ch - 1, ch);
         }
         RefreshChannelView(ch);
+    }
+    ShowNameLabels();
+}
+
+void CDvrMainDlg::ShowNameLabels() {
+    // Enlarged, the other channels' names would stand over the one picture shown.
+    int enlarged = 0;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        enlarged = m_screen.enlarged[ch] ? ch : enlarged;
+    }
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        if (QWidget* label = Control(kNameLabels[ch])) {
+            label->setVisible(enlarged == 0 || enlarged == ch);
+        }
     }
 }
 
@@ -246,6 +261,7 @@ void CDvrMainDlg::InitControlColors() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         SetLabelText(Control(kNameLabels[ch]), m_channels.name[ch]);
     }
+    ShowNameLabels();
 }
 
 void CDvrMainDlg::OnSmall() {

@@ -90,6 +90,15 @@ TEST_F(MainWindowTest, ModesAndLayoutsWithFourCameras) {
     EXPECT_EQ(dialog.Pane(3)->geometry(), PaneRect(dvr::IDC_SMALL_PANE1 + 1));
     EXPECT_EQ(dialog.Pane(4)->geometry(), PaneRect(dvr::IDC_SMALL_PANE1 + 2));
     EXPECT_TRUE(dialog.Control(dvr::IDC_EVENT_LIST)->isHidden());
+    const int nameLabels[] = {dvr::IDC_NAME_LABEL1, dvr::IDC_NAME_LABEL2, dvr::IDC_NAME_LABEL3,
+                              dvr::IDC_NAME_LABEL4};
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.Control(nameLabels[ch - 1])->isVisible(), ch == 2) << ch;
+    }
+    dialog.InitControlColors();  // names written again meanwhile (a settings reload)
+    for (int ch = 1; ch <= 4; ++ch) {
+        EXPECT_EQ(dialog.Control(nameLabels[ch - 1])->isVisible(), ch == 2) << ch;
+    }
     Shoot(dialog, "main_enlarged");
     dialog.OnSmall();  // refused while enlarged
     ASSERT_EQ(boxes.size(), 1u);
@@ -98,6 +107,9 @@ TEST_F(MainWindowTest, ModesAndLayoutsWithFourCameras) {
     dialog.ShowPanelControls();
     EXPECT_EQ(dialog.m_screen.enlarged[2], 0);
     EXPECT_EQ(dialog.Pane(2)->geometry(), PaneRect(dvr::IDC_SPLIT_PANE1 + 1));
+    for (int id : nameLabels) {
+        EXPECT_TRUE(dialog.Control(id)->isVisible()) << id;
+    }
 
     // The docked strip, and back.
     dialog.OnSmall();

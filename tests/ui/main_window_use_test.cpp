@@ -159,7 +159,7 @@ protected:
     // read and the item with the text clicked.
     static std::shared_ptr<Reading> ReadNextMenu(const std::string& choose) {
         auto reading = std::make_shared<Reading>();
-        QTimer::singleShot(0, [reading, choose] {
+        QTimer::singleShot(0, qApp, [reading, choose] {
             reading->done = true;
             std::vector<std::string>& items = reading->items;
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -232,6 +232,14 @@ TEST_F(MainWindowUseTest, CaptionsAndStatePicturesFollowEveryCommand) {
         {"M/R again", [](CDvrMainDlg& d) { d.OnRecordMotion(); }, "ON", 1},
         {"OFF", [](CDvrMainDlg& d) { d.OnCameraOff(); }, "OFF", 4},
     };
+    // The skin's pictures of each channel's state, written out: no camera, live, recording,
+    // motion, present but off.
+    constexpr int kStatePictures[4][5] = {
+        {155, 156, 157, 158, 273},
+        {159, 160, 161, 162, 274},
+        {163, 164, 165, 166, 275},
+        {167, 168, 169, 170, 276},
+    };
     auto dialog = Start();
     for (int ch = 1; ch <= 4; ++ch) {
         dialog->OnChannel(ch);
@@ -240,7 +248,7 @@ TEST_F(MainWindowUseTest, CaptionsAndStatePicturesFollowEveryCommand) {
             step.command(*dialog);
             EXPECT_EQ(Caption(*dialog, ch), step.caption);
             EXPECT_TRUE(Shows(dialog->Control(dvr::IDC_STATE_PICTURE1 + ch - 1),
-                              dvr::StateBitmapId(ch, step.state)));
+                              kStatePictures[ch - 1][step.state]));
         }
     }
     EXPECT_TRUE(boxes.empty());
@@ -312,7 +320,7 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
     bool hiddenWhileRunning = false;
     QString tip;
     int noticesShown = 0;
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(200, dialog.get(), [&] {
         dialog->OnTrayButton();
         hiddenWhileRunning = !dialog->isVisible() && tray != nullptr && tray->visible;
         tip = tray != nullptr ? tray->Tip() : QString();
@@ -320,11 +328,11 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         sizes.push_back(recordingSize());
     });
     // Past the notice's life: the last window closing must not end the program either.
-    QTimer::singleShot(7000, [&] { sizes.push_back(recordingSize()); });
-    QTimer::singleShot(7100, [&] {
+    QTimer::singleShot(7000, dialog.get(), [&] { sizes.push_back(recordingSize()); });
+    QTimer::singleShot(7100, dialog.get(), [&] {
         tray->onActivated(platform::TrayActivation::DoubleClick);  // back from the tray
     });
-    QTimer::singleShot(7200, [&] {
+    QTimer::singleShot(7200, dialog.get(), [&] {
         answer = platform::IDYES;
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
@@ -632,7 +640,7 @@ TEST_F(MainWindowUseTest, SetupChangesTheCameraAtOnce) {
 
     std::vector<std::string> settings;
     long long during = 0;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, dialog.get(), [&] {
         auto* setup = qobject_cast<dvr::CCameraSettingsDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(setup, nullptr);
         for (QLabel* label : setup->findChildren<QLabel*>()) {

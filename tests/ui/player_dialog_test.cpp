@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -146,7 +148,9 @@ protected:
 TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "VEXO PLAYER");
-    EXPECT_EQ(dialog->size(), QSize(740, 480));
+    EXPECT_EQ(dialog->height(), 480);
+    EXPECT_GE(dialog->width(), 740);  // wider when the list's columns need it
+    EXPECT_LE(dialog->List()->geometry().right(), dialog->width() - 10);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FROM_DATE), "2026-12-09");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TO_DATE), "2026-12-09");
     // 05:30: from hour 3 to hour 5.
@@ -259,6 +263,74 @@ TEST_F(PlayerDialog, ARowOpensPausedOnItsFirstFrameAndTheArrowsWalkTheList) {
     Key(dialog->List(), Qt::Key_Up);
     EXPECT_EQ(dialog->CurrentRow(), 2);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "Resolution : 320*240 / Speed : 5fps");
+}
+
+// The list names each file whole, so a twin ("-1") reads apart from its first; sizes sort by
+// their number; "<<" and ">>" walk in time whatever column the list is sorted by.
+TEST_F(PlayerDialog, TheListNamesFilesWholeSortsSizesAsNumbersAndWalksInTime) {
+    const std::string first = Record("rec", "2026120905", "CH1", 20, 'S');
+    const std::string twin = first.substr(0, first.size() - 5) + "-1.VEXO";
+    fs::copy_file(first, twin);
+    // Files of three sizes whose texts sort the other way round ("100KB" < "10KB" < "9KB").
+    const fs::path junk = tree.path() / "rec" / "2026120904" / "CH3";
+    fs::create_directories(junk);
+    int minute = 40;
+    for (int kilobytes : {9, 100, 10}) {
+        testing_support::WriteFileBytes(
+            (junk / RecordingName("2026120904", minute++, 'S')).string(),
+            std::string(size_t(kilobytes) * 1024, 'x'));
+    }
+    auto dialog = Open();
+    Search(*dialog);
+    QTreeWidget* list = dialog->List();
+    ASSERT_EQ(list->topLevelItemCount(), 8);
+    const QString firstName = QString::fromStdString(fs::path(first).stem().string());
+    const QString twinName = QString::fromStdString(fs::path(twin).stem().string());
+    EXPECT_EQ(list->topLevelItem(0)->text(0), twinName);  // newest first: the twin came later
+    EXPECT_EQ(list->topLevelItem(1)->text(0), firstName);
+    EXPECT_TRUE(firstName.endsWith("S"));
+
+    list->header()->setSortIndicator(3, Qt::AscendingOrder);  // a click on "File size"
+    std::vector<long long> sizes;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        sizes.push_back(
+            QString(list->topLevelItem(row)->text(3)).remove(',').remove("KB").toLongLong());
+    }
+    EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+
+    // Sorted by channel, the walk still goes by time: 03:10, 04:05, 05:01 (CH2), 05:20, twin.
+    list->header()->setSortIndicator(1, Qt::DescendingOrder);
+    const auto rowNamed = [&](const QString& name, const QString& channel) {
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            if (list->topLevelItem(row)->text(0) == name &&
+                list->topLevelItem(row)->text(1) == channel) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    ClickRow(*dialog, rowNamed(firstName, "CH1"));
+    const auto shown = [&] { return fs::path(dialog->CurrentPath()).filename().string(); };
+    EXPECT_EQ(shown(), fs::path(first).filename().string());
+    Button(*dialog, IDC_PLAYER_NEWER)->click();
+    EXPECT_EQ(shown(), fs::path(twin).filename().string());
+    Button(*dialog, IDC_PLAYER_NEWER)->click();  // nothing newer
+    EXPECT_EQ(shown(), fs::path(twin).filename().string());
+    const std::vector<std::string> older = {
+        fs::path(first).filename().string(),  RecordingName("2026120905", 1, 'S'),
+        RecordingName("2026120904", 42, 'S'), RecordingName("2026120904", 41, 'S'),
+        RecordingName("2026120904", 40, 'S'), RecordingName("2026120904", 5, 'M'),
+        RecordingName("2026120903", 10, 'S')};
+    for (const std::string& name : older) {
+        Button(*dialog, IDC_PLAYER_OLDER)->click();
+        if (shown() != name) {
+            // The junk files cannot be opened; the player drops their rows and stays.
+            continue;
+        }
+        EXPECT_EQ(list->topLevelItem(dialog->CurrentRow())->text(0) + ".VEXO",
+                  QString::fromStdString(name));
+    }
+    EXPECT_EQ(shown(), RecordingName("2026120903", 10, 'S'));
 }
 
 TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {

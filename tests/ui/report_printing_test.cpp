@@ -23,6 +23,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/report_printer.h"
+#include "dvr/shell/font_combo.h"
 #include "platform/message_box.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
@@ -199,6 +200,36 @@ TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {
                               QString::fromStdString(pdf), ScreenshotPath("report_page1")});
     render.waitForFinished(60000);
     EXPECT_TRUE(fs::exists(ScreenshotPath("report_page1.png").toStdString()));
+}
+
+// A face the options name that is not installed prints in the desktop's sans font, as
+// fontconfig resolves it, not in whichever font happens to be listed first.
+TEST_F(ReportPrinting, AMissingFaceFallsBackToTheDesktopsSansFont) {
+    const QString sans = DesktopSansFamily();
+    ASSERT_FALSE(sans.isEmpty());
+    QTreeWidget list;
+    Fill(list, 2);
+    const std::string pdf = folder.file("faces.pdf");
+    CReportPrinter report;
+    QString shownHeader;
+    QString shownFooter;
+    Prepare(report, &list, "title", pdf, [&](CPrintOptionDlg& dialog) {
+        dialog.HeaderPage()->HeaderFont()->SelectFace("No Such Face Anywhere");
+        QCoreApplication::processEvents();  // the lists fill once the dialog is up
+        shownHeader = dialog.HeaderPage()->HeaderFont()->currentText();
+        shownFooter = dialog.HeaderPage()->FooterFont()->currentText();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(report.Print(printer));
+    EXPECT_EQ(shownHeader, sans);
+    if (!ListableFontFamilies().contains("Arial")) {
+        EXPECT_EQ(shownFooter, sans);  // the standard "Arial" is missing here too
+    }
+    QProcess fonts;
+    fonts.start("pdffonts", {QString::fromStdString(pdf)});
+    ASSERT_TRUE(fonts.waitForFinished(60000));
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains(QString(sans).remove(' '))) << used.toStdString();
 }
 
 TEST_F(ReportPrinting, ThePageNumberTextIsNeverReadAsAFormat) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -318,10 +319,20 @@ TEST(FontCombo, FillsItselfWithScalableNonSymbolFontsEachInItsOwnFont) {
     const int filled = combo.count();
     combo.FillFonts();
     EXPECT_EQ(combo.count(), filled);  // refilling does not repeat entries
-    combo.SelectFace("No Such Face");
-    EXPECT_EQ(combo.currentIndex(), 0);
+    combo.SelectFace("No Such Face");  // the desktop's sans font, not the first listed
+    ASSERT_FALSE(DesktopSansFamily().isEmpty());
+    EXPECT_EQ(combo.currentText(), DesktopSansFamily());
+    QFont sans("sans-serif");
+    sans.setStyleHint(QFont::SansSerif);
+    EXPECT_EQ(DesktopSansFamily(), QFontInfo(sans).family());
     combo.SelectFace(combo.itemText(filled - 1));
     EXPECT_EQ(combo.currentIndex(), filled - 1);
+
+    // A face chosen before the list fills is the one shown once it has.
+    CFontCombo early;
+    early.SelectFace(combo.itemText(filled - 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early.currentText(), combo.itemText(filled - 1));
 
     CFontCombo idle(nullptr, true);
     QCoreApplication::processEvents();

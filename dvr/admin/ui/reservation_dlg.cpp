@@ -120,6 +120,7 @@ QString CReservationDlg::CellText(int weekday, int channel) const {
 void CReservationDlg::RefreshList() {
     FillWeekTable(
         m_list, [this](int ch, int d) -> const ReservationEntry& { return m_store.Entry(ch, d); });
+    FitWeekTable(m_list);
 }
 
 void CReservationDlg::EnableDays(bool on) {

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "dvr/admin/reservation_store.h"
 #include "dvr/admin/ui/page_support.h"
@@ -43,6 +44,31 @@ void FillWeekTable(QTableWidget* table, const ReservationLookup& entry) {
             table->setItem(d - 1, ch, new QTableWidgetItem(QString::fromStdString(text)));
         }
     }
+}
+
+void FitWeekTable(QTableWidget* table) {
+    // The whole week and every column at once: no cell wraps, no heading is cut and nothing
+    // needs scrolling.
+    table->setWordWrap(false);
+    QHeaderView* header = table->horizontalHeader();
+    int widest = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        widest = std::max({widest,
+                           static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column),
+                           header->sectionSizeHint(column)});
+    }
+    if (header->sectionResizeMode(0) == QHeaderView::Stretch) {
+        table->setMinimumWidth(widest * table->columnCount() + 2 * table->frameWidth());
+    } else {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            table->setColumnWidth(column, widest);
+        }
+    }
+    int height = header->sizeHint().height() + 2 * table->frameWidth();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        height += table->rowHeight(row);
+    }
+    table->setMinimumHeight(height);
 }
 
 QString WeekTableCell(const QTableWidget* table, int weekday, int column) {

@@ -13,9 +13,11 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/main_dialog_state.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/playback/ui/playback_skin.h"
+#include "dvr/playback/ui/recording_list_item.h"
 #include "dvr/shell/hover_button.h"
 #include "dvr/video/disk_space.h"
 #include "platform/message_box.h"
@@ -143,17 +145,33 @@ void CBackupDlg::OnInitDialog() {
     m_list->setHeaderLabels({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
                              Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
                              Text(IDS_COLUMN_FOLDER_NAME)});
-    const int widths[] = {240, 80, 50, 70, 80};
-    for (int i = 0; i < 5; ++i) {
-        m_list->setColumnWidth(i, widths[i]);
+    QStringList channels;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        channels << QString::fromStdString(m_host.ChannelName(ch));
     }
+    const int listWidth = FitRecordingColumns(*m_list, channels,
+                                              {Text(IDS_SECTION_MOTION), Text(IDS_SECTION_RECORD)});
+    // The window grows with the list so every column shows without scrolling.
+    const int grow = std::max(0, listWidth - m_list->width());
+    if (grow > 0) {
+        setFixedSize(kBackupWidth + grow, kBackupHeight);
+        m_list->resize(listWidth, m_list->height());
+        Control(IDC_BACKUP_EXIT)->move(Control(IDC_BACKUP_EXIT)->pos() + QPoint(grow, 0));
+    }
+    // The browse button as wide as its name, at the list's right edge; the path takes the rest.
+    QWidget* browse = Control(IDC_BACKUP_BROWSE);
+    const int browseWidth = std::max(browse->width(), browse->sizeHint().width());
+    const int right = m_list->geometry().right() + 1;
+    browse->setGeometry(right - browseWidth, browse->y(), browseWidth, browse->height());
+    QWidget* target = Control(IDC_BACKUP_TARGET);
+    target->resize(browse->x() - 7 - target->x(), target->height());
     // Oldest first: they are copied in this order.
     std::stable_sort(
         m_rows.begin(), m_rows.end(),
         [](const RecordingRow& a, const RecordingRow& b) { return a.title < b.title; });
     for (const RecordingRow& row : m_rows) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, QString::fromStdString(row.title));
+        item->setText(0, RecordingListName(row.fileName));
         item->setText(1, QString::fromStdString(row.channel));
         item->setText(2, Text(row.kind == 'M' ? IDS_SECTION_MOTION : IDS_SECTION_RECORD));
         item->setText(3, QString::fromStdString(row.sizeText));

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QCursor>
+#include <algorithm>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
@@ -23,21 +24,24 @@ CCalendarDlg::CCalendarDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QString::number(IDD_CALENDAR));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFixedSize(kCalendarWidth, kCalendarHeight);
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Wide enough for the day names of the user's language.
+    const int width = std::max(kCalendarWidth, m_calendar->sizeHint().width() + 4);
+    const int height = std::max(kCalendarHeight, m_calendar->sizeHint().height() + 26);
+    setFixedSize(width, height);
     auto* title =
         new CColorLabel(QString::fromStdString(platform::Strings::Get(IDS_DLG_CHOOSE_DATE)), this);
     title->setObjectName(QString::number(IDC_CALENDAR_TITLE));
     title->SetTextColor(kTitleColour);
-    title->setGeometry(4, 2, kCalendarWidth - 30, 20);
+    title->setGeometry(4, 2, width - 30, 20);
     auto* close = new CHoverButton(this);
     close->setObjectName(QString::number(IDC_CALENDAR_CLOSE));
     close->SetStrip(DrawButtonStrip(QSize(20, 20), ButtonGlyph::Close));
-    close->move(kCalendarWidth - 22, 2);
+    close->move(width - 22, 2);
     connect(close, &QAbstractButton::clicked, this, [this] { accept(); });
-    m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QString::number(IDC_CALENDAR));
-    m_calendar->setGeometry(2, 24, kCalendarWidth - 4, kCalendarHeight - 26);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setGeometry(2, 24, width - 4, height - 26);
     connect(m_calendar, &QCalendarWidget::clicked, this, [this] { OnSelectDate(); });
     connect(m_calendar, &QCalendarWidget::activated, this, [this] { OnSelectDate(); });
 }

@@ -17,6 +17,7 @@
 #include "dvr/playback/ui/playback_skin.h"
 #include "dvr/playback/ui/report_printer.h"
 #include "dvr/shell/colour_label.h"
+#include "dvr/shell/fit_columns.h"
 #include "dvr/shell/hover_button.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
@@ -136,6 +137,7 @@ void CEventLogDlg::OnInitDialog() {
         m_list->headerItem()->setTextAlignment(
             i, i < 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     }
+    FitColumnsToTexts(*m_list, {{"2026-12-31 23:59:59"}, {"SYS", "CH4"}});
     m_list->sortByColumn(0, Qt::DescendingOrder);
     m_list->setSortingEnabled(true);
     Control(IDC_LOG_DELETE)->setEnabled(false);

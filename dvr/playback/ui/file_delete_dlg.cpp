@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
@@ -24,18 +25,22 @@ CFileDeleteDlg::CFileDeleteDlg(const std::string& recordRoot, const std::string&
     setFixedSize(420, 150);
     m_recordBox = new QCheckBox(Text(IDS_DLG_DEFAULT_FOLDER), this);
     m_recordBox->setObjectName(QString::number(IDC_DELETE_RECORD_ROOT));
-    m_recordBox->setGeometry(12, 12, 130, 22);
     m_backupBox = new QCheckBox(Text(IDS_DLG_BACKUP_FOLDER), this);
     m_backupBox->setObjectName(QString::number(IDC_DELETE_BACKUP_ROOT));
-    m_backupBox->setGeometry(12, 44, 130, 22);
+    // The boxes as wide as their longest name; the paths take the rest of the line.
+    const int boxWidth =
+        std::max({130, m_recordBox->sizeHint().width(), m_backupBox->sizeHint().width()});
+    const int pathLeft = 12 + boxWidth + 4;
+    m_recordBox->setGeometry(12, 12, boxWidth, 22);
+    m_backupBox->setGeometry(12, 44, boxWidth, 22);
     // Long paths are cut in the middle, so the last folder stays readable.
     auto* recordLabel = new CCaptionLabel(Qt::AlignLeft | Qt::AlignVCenter, 1, this);
     recordLabel->setObjectName(QString::number(IDC_DELETE_RECORD_LABEL));
-    recordLabel->setGeometry(146, 12, 262, 22);
+    recordLabel->setGeometry(pathLeft, 12, 408 - pathLeft, 22);
     recordLabel->SetText(QString::fromStdString(recordRoot));
     auto* backupLabel = new CCaptionLabel(Qt::AlignLeft | Qt::AlignVCenter, 1, this);
     backupLabel->setObjectName(QString::number(IDC_DELETE_BACKUP_LABEL));
-    backupLabel->setGeometry(146, 44, 262, 22);
+    backupLabel->setGeometry(pathLeft, 44, 408 - pathLeft, 22);
     backupLabel->SetText(QString::fromStdString(backupRoot));
     auto* ok = new QPushButton(Text(IDS_DELETION), this);
     ok->setObjectName(QString::number(IDC_DELETE_OK));

@@ -123,6 +123,7 @@ void CPlayerDlg::FinishDelete(
     m_list->clear();
     m_rowCount = 0;
     m_currentRow = -1;
+    m_currentKey.clear();
     ShowTotals();
     // Logged once the files are really gone.
     if (removed > 0) {

@@ -22,6 +22,7 @@
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/playback_skin.h"
 #include "dvr/playback/ui/playback_view.h"
+#include "dvr/playback/ui/recording_list_item.h"
 #include "dvr/shell/colour_label.h"
 #include "dvr/shell/hover_button.h"
 #include "platform/strings.h"
@@ -144,14 +145,17 @@ void CPlayerDlg::SetLabel(int id, const std::string& text) {
 
 void CPlayerDlg::OnInitDialog() {
     setWindowTitle(kPlayerCaption);
-    setFixedSize(kPlayerWidth, kPlayerHeight);
     BuildControls();
+    // The list is as wide as its columns need; the window grows with it.
+    const int rightMargin = kPlayerWidth - (kList.x() + kList.width());
+    setFixedSize(std::max(kPlayerWidth, m_list->geometry().right() + 1 + rightMargin),
+                 kPlayerHeight);
     std::vector<QRect> strips;
     for (int id : {IDC_PLAYER_FILE_LABEL, IDC_PLAYER_INFO_LABEL, IDC_PLAYER_FROM_DATE,
                    IDC_PLAYER_TO_DATE, IDC_PLAYER_FROM_LABEL, IDC_PLAYER_TO_LABEL}) {
         strips.push_back(Control(id)->geometry());
     }
-    CopySkinBitmap(DrawPanelBackground(size(), {kPlayerPictureRect, kList}, strips));
+    CopySkinBitmap(DrawPanelBackground(size(), {kPlayerPictureRect, m_list->geometry()}, strips));
     InitToolTips();
     InitControls();
     ConnectControls();
@@ -166,11 +170,11 @@ void CPlayerDlg::BuildControls() {
     m_view->setGeometry(kPlayerPictureRect);
     m_controls[IDC_PLAYER_PICTURE] = m_view;
 
-    Add<CColorLabel>(IDC_PLAYER_FILE_LABEL, {10, 288, 360, 16})->SetTextColor(0x3C3C3C);
-    Add<CColorLabel>(IDC_PLAYER_INFO_LABEL, {10, 306, 360, 16})->SetTextColor(0xFF0000);
-    Add<CColorLabel>(IDC_PLAYER_FRAMES_CAPTION, {10, 324, 80, 16})->SetTextColor(0xC8C8C8);
-    Add<CColorLabel>(IDC_PLAYER_FRAME_COUNTER, {92, 324, 110, 16})->SetTextColor(0xC8C8C8);
-    Add<CColorLabel>(IDC_PLAYER_RATE_LABEL, {206, 324, 164, 16})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_FILE_LABEL, {10, 288, 360, 18})->SetTextColor(0x3C3C3C);
+    Add<CColorLabel>(IDC_PLAYER_INFO_LABEL, {10, 306, 360, 18})->SetTextColor(0xFF0000);
+    Add<CColorLabel>(IDC_PLAYER_FRAMES_CAPTION, {10, 324, 80, 18})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_FRAME_COUNTER, {92, 324, 110, 18})->SetTextColor(0xC8C8C8);
+    Add<CColorLabel>(IDC_PLAYER_RATE_LABEL, {206, 324, 164, 18})->SetTextColor(0xC8C8C8);
     m_slider = Add<QSlider>(IDC_PLAYER_SLIDER, {10, 344, 360, 22});
     m_slider->setOrientation(Qt::Horizontal);
 
@@ -223,27 +227,20 @@ void CPlayerDlg::BuildControls() {
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setUniformRowHeights(true);
     m_list->installEventFilter(this);
-    struct Column {
-        int headingId;
-        int width;
-        Qt::Alignment alignment;
-    };
-    const Column columns[] = {
-        {IDS_COLUMN_FILE_NAME, 190, Qt::AlignCenter},
-        {IDS_COLUMN_CHANNEL_NAME, 60, Qt::AlignCenter},
-        {IDS_COLUMN_SECTION, 50, Qt::AlignCenter},
-        {IDS_COLUMN_FILE_SIZE, 70, Qt::AlignCenter},
-        {IDS_COLUMN_FOLDER_NAME, 80, Qt::AlignLeft | Qt::AlignVCenter},
-    };
-    QStringList headings;
-    for (const Column& column : columns) {
-        headings << Text(column.headingId);
+    m_list->setHeaderLabels({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
+                             Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
+                             Text(IDS_COLUMN_FOLDER_NAME)});
+    for (int column = 0; column < m_list->columnCount(); ++column) {
+        m_list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
     }
-    m_list->setHeaderLabels(headings);
-    for (int i = 0; i < int(std::size(columns)); ++i) {
-        m_list->setColumnWidth(i, columns[i].width);
-        m_list->headerItem()->setTextAlignment(i, columns[i].alignment);
+    QStringList channels;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        channels << QString::fromStdString(m_host.ChannelName(ch));
     }
+    const int width = FitRecordingColumns(*m_list, channels,
+                                          {Text(IDS_SECTION_MOTION), Text(IDS_SECTION_RECORD)});
+    m_list->setGeometry(
+        QRect(kList.topLeft(), QSize(std::max(kList.width(), width), kList.height())));
 }
 
 void CPlayerDlg::InitToolTips() {
@@ -353,6 +350,10 @@ void CPlayerDlg::ConnectControls() {
     });
     connect(m_list, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { OnClickList(item); });
+    QAbstractItemModel* rows = m_list->model();
+    connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { FollowCurrentRow(); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { FollowCurrentRow(); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { FollowCurrentRow(); });
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { OnListMenu(m_list->viewport()->mapToGlobal(at)); });
     connect(m_view, &CPlaybackView::contextMenuAsked, this,

@@ -128,6 +128,10 @@ public:
     void OnClickList(QTreeWidgetItem* item);
     void OnPrevFile();  // "<<"
     void OnNextFile();  // ">>"
+    // Opens the recording next in time before (older) or after the open one.
+    void OpenNeighbour(bool older);
+    // Finds the open recording's row again after the rows moved.
+    void FollowCurrentRow();
     void DeleteSelectedFile();
     void OnListMenu(QPoint globalPosition);
     void OnKeyDelete();
@@ -211,6 +215,7 @@ private:
     uint64_t m_searchGeneration = 0;
     int m_searchesFinished = 0;
     std::string m_listedRoot;  // the root the rows on the list came from
+    std::string m_currentKey;  // the open recording's place in time
     QPointer<CBusyDlg> m_busy;
     platform::Worker m_deleteWorker;
     std::atomic<bool> m_deleteRunning{false};

@@ -15,6 +15,7 @@
 #include "dvr/playback/recording_delete.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/playback/ui/recording_list_item.h"
 #include "dvr/video/recording_names.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
@@ -24,9 +25,6 @@
 namespace dvr {
 
 namespace {
-
-constexpr int kFileNameRole = Qt::UserRole;
-constexpr int kKindRole = Qt::UserRole + 1;
 
 std::string Get(int id) {
     return platform::Strings::Get(id);
@@ -47,18 +45,8 @@ QIcon KindIcon(char kind) {
 }  // namespace
 
 RecordingRow CPlayerDlg::RowAt(int row) const {
-    RecordingRow recording;
-    const QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (item == nullptr) {
-        return recording;
-    }
-    recording.title = item->text(0).toStdString();
-    recording.channel = item->text(1).toStdString();
-    recording.sizeText = item->text(3).toStdString();
-    recording.hourFolder = item->text(4).toStdString();
-    recording.fileName = item->data(0, kFileNameRole).toString().toStdString();
-    recording.kind = char(item->data(0, kKindRole).toInt());
-    return recording;
+    const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
+    return item != nullptr ? item->Row() : RecordingRow();
 }
 
 void CPlayerDlg::ShowTotals() {
@@ -89,6 +77,7 @@ void CPlayerDlg::OnSearch() {
     const uint64_t generation = ++m_searchGeneration;
     m_rowCount = 0;
     m_currentRow = -1;
+    m_currentKey.clear();
     m_list->clear();
     m_listedRoot = m_searchRoot;
     m_timers->Set(IDT_BUSY_SHOW, kBusyShowDelayMs);
@@ -123,19 +112,10 @@ void CPlayerDlg::AddRows(std::vector<RecordingRow>&& rows) {
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
     for (const RecordingRow& row : rows) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdString(row.title));
-        item->setText(1, QString::fromStdString(row.channel));
-        item->setText(2, QString::fromStdString(Get(row.kind == kMotionKind ? IDS_SECTION_MOTION
-                                                                            : IDS_SECTION_RECORD)));
-        item->setText(3, QString::fromStdString(row.sizeText));
-        item->setText(4, QString::fromStdString(row.hourFolder));
-        for (int column = 0; column < 4; ++column) {
-            item->setTextAlignment(column, Qt::AlignCenter);
-        }
-        item->setIcon(0, KindIcon(row.kind));
-        item->setData(0, kFileNameRole, QString::fromStdString(row.fileName));
-        item->setData(0, kKindRole, int(row.kind));
+        auto* item = new CRecordingItem(
+            row, QString::fromStdString(
+                     Get(row.kind == kMotionKind ? IDS_SECTION_MOTION : IDS_SECTION_RECORD)));
+        item->setIcon(kNameColumn, KindIcon(row.kind));
         items.append(item);
     }
     m_list->addTopLevelItems(items);
@@ -182,6 +162,7 @@ void CPlayerDlg::OnTabChange(int tab) {
     m_tabs->setCurrentIndex(tab);
     m_list->clear();
     m_currentRow = -1;
+    m_currentKey.clear();
     OnSearch();
 }
 
@@ -189,6 +170,8 @@ void CPlayerDlg::OpenRowAfterClick(int row) {
     StopPlaybackTimers();
     Control(IDC_PLAYER_PLAY)->setEnabled(false);
     m_currentRow = row;
+    const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
+    m_currentKey = item != nullptr ? item->TimeKey() : std::string();
     if (ShowRecordingInfo(row)) {
         Control(IDC_PLAYER_OLDER)->setEnabled(true);
         Control(IDC_PLAYER_NEWER)->setEnabled(true);
@@ -196,6 +179,7 @@ void CPlayerDlg::OpenRowAfterClick(int row) {
         EnableControls();
     } else if (row >= m_list->topLevelItemCount()) {
         m_currentRow = -1;
+        m_currentKey.clear();
     }
 }
 
@@ -211,19 +195,35 @@ void CPlayerDlg::OnClickList(QTreeWidgetItem* item) {
 }
 
 void CPlayerDlg::OnPrevFile() {
-    if (m_currentRow < 0 || m_currentRow >= m_list->topLevelItemCount() - 1) {
-        return;
-    }
-    m_list->clearSelection();
-    OpenRowAfterClick(m_currentRow + 1);
+    OpenNeighbour(true);
 }
 
 void CPlayerDlg::OnNextFile() {
-    if (m_currentRow <= 0) {
+    OpenNeighbour(false);
+}
+
+void CPlayerDlg::OpenNeighbour(bool older) {
+    // In time order, whatever column the list is sorted by.
+    const int row = RecordingNeighbourRow(*m_list, m_currentRow, older);
+    if (row < 0) {
         return;
     }
     m_list->clearSelection();
-    OpenRowAfterClick(m_currentRow - 1);
+    OpenRowAfterClick(row);
+}
+
+void CPlayerDlg::FollowCurrentRow() {
+    // A new sort moves the rows; the open one is found again by its place in time.
+    if (m_currentKey.empty()) {
+        return;
+    }
+    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+        const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
+        if (item != nullptr && item->TimeKey() == m_currentKey) {
+            m_currentRow = row;
+            return;
+        }
+    }
 }
 
 void CPlayerDlg::OnKeyDelete() {
@@ -275,6 +275,7 @@ void CPlayerDlg::DeleteSelectedFile() {
     }
     m_rowCount = m_list->topLevelItemCount();
     m_currentRow = -1;
+    m_currentKey.clear();
     SetLabel(IDC_PLAYER_FILE_LABEL, "");
     ShowTotals();
     if (outcome.deleted > 0) {
