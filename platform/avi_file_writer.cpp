@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -23,10 +24,13 @@ namespace {
 
 // Room kept on the disk beyond what is written, so that a file stopped by a full disk still gets
 // its index: each frame time takes 16 bytes of the first index (idx1) and 8 of an extension's
-// (ix00), the trailer a little more. Taken a step ahead, so the disk is asked seldom.
+// (ix00), the trailer a little more. Taken a step ahead, so the disk is asked seldom: about 32
+// frames' worth, so a full disk is still noticed within seconds on a slow, small stream.
 constexpr int64_t kIndexBytesPerFrameTime = 24;
 constexpr int64_t kTrailerBytes = 64 * 1024;
-constexpr int64_t kReserveStep = 1024 * 1024;
+constexpr int64_t kReserveFrames = 32;
+constexpr int64_t kMinReserveStep = 64 * 1024;
+constexpr int64_t kMaxReserveStep = 1024 * 1024;
 constexpr int64_t kChunkHeaderBytes = 8;
 
 bool IsNoSpace(int error) {
@@ -165,7 +169,8 @@ bool AviFileWriter::Reserve(int64_t comingBytes, int64_t frameTimesAfter) {
     if (needed <= reservedEnd_) {
         return true;
     }
-    for (const int64_t target : {needed + kReserveStep, needed}) {
+    const int64_t step = std::clamp(kReserveFrames * comingBytes, kMinReserveStep, kMaxReserveStep);
+    for (const int64_t target : {needed + step, needed}) {
         if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, end, target - end) == 0) {
             reservedEnd_ = target;
             return true;
