@@ -312,7 +312,7 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
     bool hiddenWhileRunning = false;
     QString tip;
     int noticesShown = 0;
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(200, dialog.get(), [&] {
         dialog->OnTrayButton();
         hiddenWhileRunning = !dialog->isVisible() && tray != nullptr && tray->visible;
         tip = tray != nullptr ? tray->Tip() : QString();
@@ -320,16 +320,17 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
         sizes.push_back(recordingSize());
     });
     // Past the notice's life: the last window closing must not end the program either.
-    QTimer::singleShot(7000, [&] { sizes.push_back(recordingSize()); });
-    QTimer::singleShot(7100, [&] {
+    QTimer::singleShot(7000, dialog.get(), [&] { sizes.push_back(recordingSize()); });
+    QTimer::singleShot(7100, dialog.get(), [&] {
         tray->onActivated(platform::TrayActivation::DoubleClick);  // back from the tray
     });
-    QTimer::singleShot(7200, [&] {
+    QTimer::singleShot(7200, dialog.get(), [&] {
         answer = platform::IDYES;
         dialog->OnTrayButton();
         dialog->OnTrayCommand(dvr::ID_TRAY_EXIT);
     });
-    QTimer::singleShot(30000, [&] { dialog->CloseInOrder(); });  // only against a hang
+    // Only against a hang; bound to the window, so that it cannot fire into a later test.
+    QTimer::singleShot(30000, dialog.get(), [&] { dialog->CloseInOrder(); });
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);
