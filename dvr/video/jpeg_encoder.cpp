@@ -175,13 +175,11 @@ struct Scaling {
 
 // One picture row converted and level-shifted into three sample rows; columns from `width` to
 // `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
-// clamped to 0..255 and truncated; four pixels at a time, their bytes picked apart by one
-// shuffle per colour.
+// truncated (its clamp to 0..255 never acts on bytes); four pixels at a time, their bytes picked
+// apart by one shuffle per colour.
 __attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int width, int padded,
                                                       int32_t* y, int32_t* cb, int32_t* cr) {
     const Double4 zero = {0, 0, 0, 0};
-    const Int4 low = {0, 0, 0, 0};
-    const Int4 top = {255, 255, 255, 255};
     const Int4 shift = {128, 128, 128, 128};
     auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
         const Double4 ycc[3] = {
@@ -189,14 +187,11 @@ __attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int
             0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
             0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
         };
-        int32_t* planes[3] = {y, cb, cr};
-        for (int c = 0; c < 3; ++c) {
-            // Clamping after the truncation gives what clamping before it gives.
-            Int4 v = __builtin_convertvector(ycc[c], Int4);
-            v = v < low ? low : v;
-            v = v > top ? top : v;
-            Store(planes[c] + x, v - shift);
-        }
+        // No clamping is needed: from bytes, Y lies in 0..255 and Cb and Cr in 0.5..255.5, and
+        // the roundings of the sums are far smaller than those margins.
+        Store(y + x, __builtin_convertvector(ycc[0], Int4) - shift);
+        Store(cb + x, __builtin_convertvector(ycc[1], Int4) - shift);
+        Store(cr + x, __builtin_convertvector(ycc[2], Int4) - shift);
     };
     int x = 0;
     // Sixteen bytes are read for four pixels' twelve: only while they lie inside the row.
