@@ -177,8 +177,19 @@ struct Scaling {
 // `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
 // truncated (its clamp to 0..255 never acts on bytes); four pixels at a time, their bytes picked
 // apart by one shuffle per colour.
-__attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int width, int padded,
-                                                      int32_t* y, int32_t* cb, int32_t* cr) {
+// The colour conversion has a version of its own, in AVX2 without fused multiply-add where the
+// processor has it: fusing would round the formula's sums otherwise than it stands. Sanitiser
+// builds keep one version of each: their run-time cannot start behind the selector.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NORVI_VECTOR_VERSIONS
+#define NORVI_FMA_VERSIONS
+#else
+#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
+#define NORVI_FMA_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+__attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* source, int width,
+                                                                int padded, int32_t* y, int32_t* cb,
+                                                                int32_t* cr) {
     const Double4 zero = {0, 0, 0, 0};
     const Int4 shift = {128, 128, 128, 128};
     auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
@@ -323,16 +334,11 @@ __attribute__((always_inline)) inline void RowPass(const int32_t* turned, const 
 }
 
 // One strip of eight picture rows (`rows` of them inside the picture) through colour
-// conversion and both passes, in an AVX2 version where the processor has it. Sanitiser builds
-// keep one version: their run-time cannot start behind the selector.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define NORVI_VECTOR_VERSIONS
-#else
-#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
-#endif
-NORVI_VECTOR_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
-                                          int rows, int blocksWide, const Scaling& scaling,
-                                          int32_t* work, int16_t* const* planes) {
+// conversion and both passes, in a version with AVX2 and fused multiply-add where the processor
+// has them (the DCT's sums are exact, so fusing changes none of them).
+NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
+                                       int rows, int blocksWide, const Scaling& scaling,
+                                       int32_t* work, int16_t* const* planes) {
     const std::size_t padded = std::size_t(blocksWide) * 8;
     int32_t* samples = work;                   // 3 components x 8 rows
     int32_t* columns = work + 3 * 8 * padded;  // the same after the first pass
