@@ -2,6 +2,7 @@
 // listed, against a plain read() of the same files into one buffer, measured in the same run:
 //   search_s          seconds of one search (goal: under 1)
 //   search_to_read    the search / reading the same bytes (goal: at most 2)
+// Both sides take turns in every iteration; the figures are medians over the iterations.
 // BM_EventLogSearch/3650/2000: ten years of 2,000-line days; /365/20000: one year of 20,000-line
 // days. The folder is written once per size and removed at the end.
 #include <benchmark/benchmark.h>
@@ -123,14 +124,14 @@ void BM_EventLogSearch(benchmark::State& state) {
     }
     std::vector<char> buffer(size_t(4) << 20);
     ReadAll(logs.files, buffer);  // both sides start from the page cache
-    double searchTotal = 0;
-    double readTotal = 0;
+    std::vector<double> searchSeconds;
+    std::vector<double> ratios;
     int listed = 0;
     for (auto _ : state) {
         // Taking turns, so a busy machine slows both alike.
         const auto reading = Clock::now();
         benchmark::DoNotOptimize(ReadAll(logs.files, buffer));
-        readTotal += Seconds(reading);
+        const double read = Seconds(reading);
         std::string folder = logs.folder.Path();
         folder.pop_back();
         const dvr::LogQuery query{folder, {logs.from, logs.to}, dvr::kLogTabAll, dvr::kLogKindAll};
@@ -138,18 +139,19 @@ void BM_EventLogSearch(benchmark::State& state) {
         listed = dvr::SearchLogs(
             query, [] { return true; },
             [](const dvr::LogLineView& line) { benchmark::DoNotOptimize(&line); });
-        searchTotal += Seconds(search);
+        searchSeconds.push_back(Seconds(search));
+        ratios.push_back(searchSeconds.back() / read);
     }
     if (listed != days * lines) {
         state.SkipWithError("the search missed lines");
     }
-    state.counters["search_s"] = searchTotal / double(state.iterations());
-    state.counters["search_to_read"] = searchTotal / readTotal;
+    state.counters["search_s"] = bench::Median(searchSeconds);
+    state.counters["search_to_read"] = bench::Median(ratios);
 }
 BENCHMARK(BM_EventLogSearch)
     ->Args({3650, 2000})
     ->Args({365, 20000})
-    ->Iterations(5)
+    ->Iterations(9)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

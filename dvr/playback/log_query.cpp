@@ -5,7 +5,6 @@
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -169,36 +168,65 @@ private:
     uint64_t high_ = 0;
 };
 
-// The whole file in `bytes` followed by kScanPadding zero bytes (the capacity kept from file to
-// file), its length in `size`; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0;
-    size = 0;
-    const size_t length = ok ? size_t(info.st_size) : 0;
-    if (ok) {
-        // resize() of a string that already holds as much only moves its end.
-        bytes.resize(length + kScanPadding);
-        while (size < length) {
-            const ssize_t got = ::read(fd, bytes.data() + size, length - size);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                ok = got == 0;  // a file cut short while read keeps what was there
-                break;
-            }
-            size += size_t(got);
+// A day file read in one pass, a chunk at a time small enough to be scanned while the processor
+// still holds it; a line that runs over a chunk's end is carried to the next.
+constexpr size_t kChunkBytes = size_t(64) << 10;
+
+class ChunkReader {
+public:
+    explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
+        if (buffer_.size() < kChunkBytes + kScanPadding) {
+            buffer_.resize(kChunkBytes + kScanPadding);
         }
     }
-    ::close(fd);
-    std::memset(bytes.data() + size, 0, bytes.size() - size);
-    return ok;
-}
+    ~ChunkReader() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
+
+    bool Open(const std::string& path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd_ >= 0;
+    }
+
+    // The next chunk: `filled` bytes from the buffer's start, the carried part first, then
+    // kScanPadding zero bytes; `last` when the file has no more. False once nothing is left.
+    bool Next(size_t& filled, bool& last) {
+        if (ended_ && kept_ == 0) {
+            return false;
+        }
+        if (kept_ + kChunkBytes / 2 > buffer_.size() - kScanPadding) {
+            buffer_.resize(buffer_.size() * 2);  // a line longer than half a chunk
+        }
+        ssize_t got = 0;
+        if (!ended_) {
+            do {
+                got = ::read(fd_, buffer_.data() + kept_, buffer_.size() - kScanPadding - kept_);
+            } while (got < 0 && errno == EINTR);
+            ended_ = got <= 0;  // a read error ends the file with what was read
+        }
+        filled = kept_ + size_t(std::max<ssize_t>(got, 0));
+        std::memset(buffer_.data() + filled, 0, kScanPadding);
+        kept_ = 0;
+        last = ended_;
+        return filled > 0 || !ended_;
+    }
+
+    // The bytes from `from` to `filled` are an unfinished line: they open the next chunk.
+    void Carry(size_t from, size_t filled) {
+        std::memmove(buffer_.data(), buffer_.data() + from, filled - from);
+        kept_ = filled - from;
+    }
+
+private:
+    std::string& buffer_;
+    int fd_ = -1;
+    size_t kept_ = 0;
+    bool ended_ = false;
+};
 
 bool ValidUtf8(std::string_view text) {
     size_t i = 0;
@@ -352,26 +380,37 @@ std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRan
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                const std::function<void(const LogLineView&)>& onLine) {
     int listed = 0;
-    std::string bytes;
+    std::string buffer;
     LogLineView view;
     for (const std::string& name : DayFilesInRange(query.folder, query.days)) {
         if (!keepGoing()) {
             break;
         }
-        size_t size = 0;
-        if (!ReadWholeFile(query.folder + "/" + name, bytes, size)) {
+        ChunkReader reader(buffer);
+        if (!reader.Open(query.folder + "/" + name)) {
             continue;
         }
-        LineScanner lines(bytes.data(), size);
-        size_t start = 0;
-        size_t end = 0;
-        bool ascii = true;
-        while (keepGoing() && lines.Next(start, end, ascii)) {
-            if (ReadLine(std::string_view(bytes.data() + start, end - start), view) &&
-                LogLineListed(view.kind, view.channel, query.tab, query.kind)) {
-                view.utf8 = ascii || ValidUtf8(view.text);
-                onLine(view);
-                ++listed;
+        size_t filled = 0;
+        bool last = false;
+        while (reader.Next(filled, last)) {
+            LineScanner lines(buffer.data(), filled);
+            size_t start = 0;
+            size_t end = 0;
+            bool ascii = true;
+            while (lines.Next(start, end, ascii)) {
+                if (!keepGoing()) {
+                    return listed;
+                }
+                if (end == filled && !last) {
+                    reader.Carry(start, filled);  // no line end yet
+                    break;
+                }
+                if (ReadLine(std::string_view(buffer.data() + start, end - start), view) &&
+                    LogLineListed(view.kind, view.channel, query.tab, query.kind)) {
+                    view.utf8 = ascii || ValidUtf8(view.text);
+                    onLine(view);
+                    ++listed;
+                }
             }
         }
     }

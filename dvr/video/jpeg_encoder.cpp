@@ -127,9 +127,19 @@ bool SizesInRange(int width, int height) {
            height <= CJpegEncoder::kMaxSide;
 }
 
-// The second pass's outputs come as even columns u = 0, 2, 4, 6 and odd ones 1, 3, 5, 7 (the
-// butterfly splits them so). Per table, row v and half, the one factor that turns the exact sum
-// S into the quantised value: the scaling 1/4 C(u) C(v) is n / d with n = 1 or 7071 and
+// The blocks are kept by columns: value (u, v) at u * 8 + v, as the second pass leaves them.
+constexpr std::array<uint8_t, 64> ZigzagToStored() {
+    std::array<uint8_t, 64> stored{};
+    for (size_t k = 0; k < 64; ++k) {
+        const int natural = kZigzagToNatural[k];
+        stored[k] = uint8_t((natural % 8) * 8 + natural / 8);
+    }
+    return stored;
+}
+constexpr std::array<uint8_t, 64> kZigzagToStored = ZigzagToStored();
+
+// Per table, column u and half of the rows v (0-3, 4-7), the one factor that turns the exact
+// sum S into the quantised value: the scaling 1/4 C(u) C(v) is n / d with n = 1 or 7071 and
 // d = 4 * 10^8 or 4 * 10^12, and truncating S n / d, then truncating again after dividing by the
 // table value q, is truncating S n / (d q) once. The factor n / (d q) is raised by 2^-50 of
 // itself, more than its rounding and the product's can take off, so a quotient that is a whole
@@ -138,14 +148,13 @@ bool SizesInRange(int width, int height) {
 struct Scaling {
     Double4 factor[2][8][2];  // luminance, chrominance
     int dcTable[2];
-    Double4 cosine[4][2];  // [x][half]: C(x, u) of the half's four columns
     Scaling(const std::array<uint8_t, 64>& lum, const std::array<uint8_t, 64>& chrom)
-        : factor(), dcTable(), cosine() {
+        : factor(), dcTable() {
         const std::array<uint8_t, 64>* tables[2] = {&lum, &chrom};
-        for (int v = 0; v < 8; ++v) {
+        for (int u = 0; u < 8; ++u) {
             for (int half = 0; half < 2; ++half) {
                 for (int i = 0; i < 4; ++i) {
-                    const int u = i * 2 + half;
+                    const int v = half * 4 + i;
                     const int zeros = (u == 0) + (v == 0);
                     int k = 0;
                     while (kZigzagToNatural[size_t(k)] != v * 8 + u) {
@@ -154,31 +163,34 @@ struct Scaling {
                     for (int t = 0; t < 2; ++t) {
                         const double q = (*tables[t])[size_t(k)];
                         const double exact = zeros == 0 ? 1.0 / (4e8 * q) : 7071.0 / (4e12 * q);
-                        factor[t][v][half][i] = zeros == 2 ? 0.0 : exact * (1.0 + 0x1p-50);
+                        factor[t][u][half][i] = zeros == 2 ? 0.0 : exact * (1.0 + 0x1p-50);
                     }
                 }
             }
         }
         dcTable[0] = lum[0];
         dcTable[1] = chrom[0];
-        for (int x = 0; x < 4; ++x) {
-            for (int i = 0; i < 4; ++i) {
-                cosine[x][0][i] = kCosines.value[x][i * 2];
-                cosine[x][1][i] = kCosines.value[x][i * 2 + 1];
-            }
-        }
     }
 };
 
 // One picture row converted and level-shifted into three sample rows; columns from `width` to
 // `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
-// clamped to 0..255 and truncated; four pixels at a time, their bytes picked apart by one
-// shuffle per colour.
-__attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int width, int padded,
-                                                      int32_t* y, int32_t* cb, int32_t* cr) {
+// truncated (its clamp to 0..255 never acts on bytes); four pixels at a time, their bytes picked
+// apart by one shuffle per colour.
+// The colour conversion has a version of its own, in AVX2 without fused multiply-add where the
+// processor has it: fusing would round the formula's sums otherwise than it stands. Sanitiser
+// builds keep one version of each: their run-time cannot start behind the selector.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define NORVI_VECTOR_VERSIONS
+#define NORVI_FMA_VERSIONS
+#else
+#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
+#define NORVI_FMA_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+__attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* source, int width,
+                                                                int padded, int32_t* y, int32_t* cb,
+                                                                int32_t* cr) {
     const Double4 zero = {0, 0, 0, 0};
-    const Int4 low = {0, 0, 0, 0};
-    const Int4 top = {255, 255, 255, 255};
     const Int4 shift = {128, 128, 128, 128};
     auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
         const Double4 ycc[3] = {
@@ -186,14 +198,11 @@ __attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int
             0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
             0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
         };
-        int32_t* planes[3] = {y, cb, cr};
-        for (int c = 0; c < 3; ++c) {
-            // Clamping after the truncation gives what clamping before it gives.
-            Int4 v = __builtin_convertvector(ycc[c], Int4);
-            v = v < low ? low : v;
-            v = v > top ? top : v;
-            Store(planes[c] + x, v - shift);
-        }
+        // No clamping is needed: from bytes, Y lies in 0..255 and Cb and Cr in 0.5..255.5, and
+        // the roundings of the sums are far smaller than those margins.
+        Store(y + x, __builtin_convertvector(ycc[0], Int4) - shift);
+        Store(cb + x, __builtin_convertvector(ycc[1], Int4) - shift);
+        Store(cr + x, __builtin_convertvector(ycc[2], Int4) - shift);
     };
     int x = 0;
     // Sixteen bytes are read for four pixels' twelve: only while they lie inside the row.
@@ -227,9 +236,32 @@ __attribute__((always_inline)) inline void ConvertRow(const uint8_t* source, int
     }
 }
 
-// The first pass over eight sample rows of the whole strip, eight columns at a time:
-// column[v][x] = sum over y of f(x, y) C(y, v), with the butterfly C(7 - y, v) = (-1)^v C(y, v)
-// halving the products. Exact in 32 bits (at most 8 * 128 * 10,000 in magnitude).
+// Eight vectors of eight turned into their transpose: row x of the result holds element x of
+// every input, in input order.
+__attribute__((always_inline)) inline void Transpose(Int8 (&rows)[8]) {
+    Int8 t[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shuffle(rows[i], rows[i + 1], Int8{0, 8, 1, 9, 4, 12, 5, 13});
+        t[i + 1] = __builtin_shuffle(rows[i], rows[i + 1], Int8{2, 10, 3, 11, 6, 14, 7, 15});
+    }
+    Int8 u[8];
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = __builtin_shuffle(t[i], t[i + 2], Int8{0, 1, 8, 9, 4, 5, 12, 13});
+        u[i + 1] = __builtin_shuffle(t[i], t[i + 2], Int8{2, 3, 10, 11, 6, 7, 14, 15});
+        u[i + 2] = __builtin_shuffle(t[i + 1], t[i + 3], Int8{0, 1, 8, 9, 4, 5, 12, 13});
+        u[i + 3] = __builtin_shuffle(t[i + 1], t[i + 3], Int8{2, 3, 10, 11, 6, 7, 14, 15});
+    }
+    for (int i = 0; i < 4; ++i) {
+        rows[i] = __builtin_shuffle(u[i], u[i + 4], Int8{0, 1, 2, 3, 8, 9, 10, 11});
+        rows[i + 4] = __builtin_shuffle(u[i], u[i + 4], Int8{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+// The first pass over eight sample rows of the whole strip, eight columns (one block) at a
+// time: column[v][x] = sum over y of f(x, y) C(y, v), with the butterfly
+// C(7 - y, v) = (-1)^v C(y, v) halving the products. Exact in 32 bits (at most
+// 8 * 128 * 10,000 in magnitude). Each block's result is kept turned, 64 values a block: row x
+// holds column[0..7][x], ready for the second pass to run over all v at once.
 __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, int32_t* columns,
                                                       std::size_t padded) {
     for (std::size_t x = 0; x < padded; x += 8) {
@@ -243,74 +275,70 @@ __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, in
             sum[y] = a + b;
             difference[y] = a - b;
         }
+        Int8 out[8];
 #pragma GCC unroll 8
         for (int v = 0; v < 8; ++v) {
             const Int8* from = v % 2 == 0 ? sum : difference;
-            Int8 out = from[0] * kCosines.value[0][v];
+            out[v] = from[0] * kCosines.value[0][v];
 #pragma GCC unroll 4
             for (int y = 1; y < 4; ++y) {
-                out += from[y] * kCosines.value[y][v];
+                out[v] += from[y] * kCosines.value[y][v];
             }
-            Store(columns + std::size_t(v) * padded + x, out);
+        }
+        Transpose(out);
+        for (int row = 0; row < 8; ++row) {
+            Store(columns + x * 8 + std::size_t(row) * 8, out[row]);
         }
     }
 }
 
-// The second pass for one block (rows of `padded` values from the block's first column), then
-// scaling, truncation toward zero and quantisation; the block's 64 values in natural order.
-__attribute__((always_inline)) inline void RowPass(const int32_t* columns, std::size_t padded,
-                                                   const Scaling& scaling, int table,
-                                                   int16_t* natural) {
+// The second pass for one block (its turned first pass, 64 values), eight rows v at a time,
+// then scaling, truncation toward zero and quantisation; the block's 64 values by columns.
+__attribute__((always_inline)) inline void RowPass(const int32_t* turned, const Scaling& scaling,
+                                                   int table, int16_t* stored) {
+    Double4 sums[4][2];
+    Double4 differences[4][2];
     int32_t sampleSum = 0;
-    for (int v = 0; v < 8; ++v) {
-        const int32_t* t = columns + std::size_t(v) * padded;
-        Int8 row;
-        Load(row, t);
-        const Int8 reversed = __builtin_shuffle(row, Int8{7, 6, 5, 4, 3, 2, 1, 0});
-        const Int8 sums = row + reversed;
-        const Int8 differences = row - reversed;
-        const Double4 sum =
-            __builtin_convertvector(Int4{sums[0], sums[1], sums[2], sums[3]}, Double4);
-        const Double4 difference = __builtin_convertvector(
-            Int4{differences[0], differences[1], differences[2], differences[3]}, Double4);
-        Double4 half[2] = {};
+    for (int x = 0; x < 4; ++x) {
+        Int8 a;
+        Int8 b;
+        Load(a, turned + x * 8);
+        Load(b, turned + (7 - x) * 8);
+        const Int8 sum = a + b;
+        const Int8 difference = a - b;
+        sums[x][0] = __builtin_convertvector(Int4{sum[0], sum[1], sum[2], sum[3]}, Double4);
+        sums[x][1] = __builtin_convertvector(Int4{sum[4], sum[5], sum[6], sum[7]}, Double4);
+        differences[x][0] = __builtin_convertvector(
+            Int4{difference[0], difference[1], difference[2], difference[3]}, Double4);
+        differences[x][1] = __builtin_convertvector(
+            Int4{difference[4], difference[5], difference[6], difference[7]}, Double4);
+        sampleSum += sum[0];
+    }
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) {
+        const Double4(&from)[4][2] = u % 2 == 0 ? sums : differences;
+        for (int h = 0; h < 2; ++h) {
+            Double4 s = from[0][h] * double(kCosines.value[0][u]);
 #pragma GCC unroll 4
-        for (int x = 0; x < 4; ++x) {
-            half[0] += sum[x] * scaling.cosine[x][0];
-            half[1] += difference[x] * scaling.cosine[x][1];
-        }
-        const Int4 even = __builtin_convertvector(half[0] * scaling.factor[table][v][0], Int4);
-        const Int4 odd = __builtin_convertvector(half[1] * scaling.factor[table][v][1], Int4);
-        // Even and odd columns interleaved back into natural order.
-        const Short4 low =
-            __builtin_convertvector(__builtin_shuffle(even, odd, Int4{0, 4, 1, 5}), Short4);
-        const Short4 high =
-            __builtin_convertvector(__builtin_shuffle(even, odd, Int4{2, 6, 3, 7}), Short4);
-        Store(natural + v * 8, low);
-        Store(natural + v * 8 + 4, high);
-        if (v == 0) {
-            for (int x = 0; x < 8; ++x) {
-                sampleSum += t[x];
+            for (int x = 1; x < 4; ++x) {
+                s += from[x][h] * double(kCosines.value[x][u]);
             }
+            const Int4 value = __builtin_convertvector(s * scaling.factor[table][u][h], Int4);
+            Store(stored + u * 8 + h * 4, __builtin_convertvector(value, Short4));
         }
     }
     // The DC value: the plain sum of the samples (the row pass of C(x, 0) = 10,000 over the
     // column pass of C(y, 0) = 10,000), scaled as the formula stands, then divided.
-    natural[0] = static_cast<int16_t>(int(0.25 * 0.7071 * 0.7071 * double(sampleSum / 10000)) /
-                                      scaling.dcTable[table]);
+    stored[0] = static_cast<int16_t>(int(0.25 * 0.7071 * 0.7071 * double(sampleSum / 10000)) /
+                                     scaling.dcTable[table]);
 }
 
 // One strip of eight picture rows (`rows` of them inside the picture) through colour
-// conversion and both passes, in an AVX2 version where the processor has it. Sanitiser builds
-// keep one version: their run-time cannot start behind the selector.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define NORVI_VECTOR_VERSIONS
-#else
-#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
-#endif
-NORVI_VECTOR_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
-                                          int rows, int blocksWide, const Scaling& scaling,
-                                          int32_t* work, int16_t* const* planes) {
+// conversion and both passes, in a version with AVX2 and fused multiply-add where the processor
+// has them (the DCT's sums are exact, so fusing changes none of them).
+NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
+                                       int rows, int blocksWide, const Scaling& scaling,
+                                       int32_t* work, int16_t* const* planes) {
     const std::size_t padded = std::size_t(blocksWide) * 8;
     int32_t* samples = work;                   // 3 components x 8 rows
     int32_t* columns = work + 3 * 8 * padded;  // the same after the first pass
@@ -332,7 +360,7 @@ NORVI_VECTOR_VERSIONS void TransformStrip(const uint8_t* source, std::size_t str
     }
     for (int bx = 0; bx < blocksWide; ++bx) {
         for (int c = 0; c < 3; ++c) {
-            RowPass(columns + std::size_t(c) * 8 * padded + std::size_t(bx) * 8, padded, scaling,
+            RowPass(columns + std::size_t(c) * 8 * padded + std::size_t(bx) * 64, scaling,
                     c == 0 ? 0 : 1, planes[c] + std::size_t(bx) * 64);
         }
     }
@@ -455,12 +483,12 @@ bool CJpegEncoder::EncodeCoefficients(int width, int height,
             return false;
         }
     }
-    // Kept in natural order, as the pixel path leaves them.
+    // Kept by columns, as the pixel path leaves them.
     for (int c = 0; c < 3; ++c) {
         blocks_[size_t(c)].resize(count);
         for (std::size_t b = 0; b < count; b += 64) {
             for (std::size_t k = 0; k < 64; ++k) {
-                blocks_[size_t(c)][b + kZigzagToNatural[k]] = blocks[size_t(c)][b + k];
+                blocks_[size_t(c)][b + kZigzagToStored[k]] = blocks[size_t(c)][b + k];
             }
         }
     }
@@ -554,12 +582,12 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
             out.resize(out.size() * 2);  // the output grows as needed
         }
         for (int component = 0; component < 3; ++component) {
-            const int16_t* natural = blocks_[component].data() + b * 64;
+            const int16_t* stored = blocks_[component].data() + b * 64;
             const bool luminance = component == 0;
-            EncodeBlock(natural, previousDc[component],
+            EncodeBlock(stored, previousDc[component],
                         huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
                         huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
-            previousDc[component] = natural[0];
+            previousDc[component] = stored[0];
         }
     }
     FlushBits();
@@ -569,14 +597,14 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
 }
 
 namespace {
-// For each row of a block and each pattern of its eight values being non-zero, the zig-zag
+// For each eight stored values of a block and each pattern of them being non-zero, the zig-zag
 // positions they take: the row masks OR'ed give the block's mask in zig-zag order.
 struct ZigzagBits {
     uint64_t row[8][256];
     ZigzagBits() : row() {
         uint8_t position[64] = {};
         for (int k = 0; k < 64; ++k) {
-            position[kZigzagToNatural[size_t(k)]] = uint8_t(k);
+            position[kZigzagToStored[size_t(k)]] = uint8_t(k);
         }
         for (int r = 0; r < 8; ++r) {
             for (int pattern = 0; pattern < 256; ++pattern) {
@@ -590,11 +618,11 @@ struct ZigzagBits {
     }
 };
 
-uint64_t ToZigzag(uint64_t naturalMask) {
+uint64_t ToZigzag(uint64_t storedMask) {
     static const ZigzagBits bits;
     uint64_t mask = 0;
     for (int r = 0; r < 8; ++r) {
-        mask |= bits.row[r][(naturalMask >> (r * 8)) & 0xFF];
+        mask |= bits.row[r][(storedMask >> (r * 8)) & 0xFF];
     }
     return mask;
 }
@@ -621,14 +649,14 @@ uint64_t NonZeroMask(const int16_t* values) {
 }
 }  // namespace
 
-void CJpegEncoder::EncodeBlock(const int16_t* natural, int previousDc, const HuffmanSlot& dc,
+void CJpegEncoder::EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
                                const HuffmanSlot& ac) {
-    const int difference = natural[0] - previousDc;
+    const int difference = stored[0] - previousDc;
     const int dcSize = BitLength(difference);
     WriteBits(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
               dc.length[dcSize] + dcSize);
     // Positions 1-63 holding a non-zero value; the zeros between them are counted from it.
-    uint64_t nonZero = ToZigzag(NonZeroMask(natural)) & ~uint64_t(1);
+    uint64_t nonZero = ToZigzag(NonZeroMask(stored)) & ~uint64_t(1);
     int last = 0;
     while (nonZero != 0) {
         const int k = __builtin_ctzll(nonZero);
@@ -638,7 +666,7 @@ void CJpegEncoder::EncodeBlock(const int16_t* natural, int previousDc, const Huf
             WriteBits(ac.code[kZeroRun], ac.length[kZeroRun]);
             zeros -= 16;
         }
-        const int value = natural[kZigzagToNatural[size_t(k)]];
+        const int value = stored[kZigzagToStored[size_t(k)]];
         const int size = BitLength(value);
         const int symbol = zeros * 16 + size;
         WriteBits(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),

@@ -73,7 +73,7 @@ private:
     void BuildHuffmanCodes(const uint8_t* table, int tableClass, int id);
     void TransformPicture(int width, int height, const uint8_t* pixels);
     void EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out);
-    void EncodeBlock(const int16_t* natural, int previousDc, const HuffmanSlot& dc,
+    void EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
                      const HuffmanSlot& ac);
     void WriteBits(uint32_t bits, int count);
     void EmitWord(uint32_t word);
@@ -84,7 +84,7 @@ private:
     bool hasImage_ = false;
     // The samples of one strip of eight rows and their first DCT pass, per component.
     std::vector<int32_t> strip_;
-    // Quantised blocks per component, 64 values per block in natural (row) order.
+    // Quantised blocks per component, 64 values per block by columns (u * 8 + v).
     std::array<std::vector<int16_t>, 3> blocks_;
     // DC luminance, DC chrominance, AC luminance, AC chrominance.
     std::array<HuffmanSlot, 4> huffman_;

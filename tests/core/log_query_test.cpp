@@ -184,6 +184,29 @@ TEST_F(LogFolder, DeletingARangeRemovesExactlyItsDayFiles) {
     }
 }
 
+// A day far larger than the reader's chunk: lines of every length end across chunk borders, a
+// text in Korean is cut inside a character by a border, and one line of garbage is longer than a
+// chunk; every line comes out whole, exactly once.
+TEST_F(LogFolder, LinesAcrossTheReadersChunksComeOutWhole) {
+    std::string day;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6000; ++i) {
+        std::string text = " line " + std::to_string(i) + std::string(size_t(i % 97), 'x');
+        if (i % 13 == 0) {
+            text += " 프로그램 시작";
+        }
+        day += Line(2 + i % 11, i % 5, "2026-11-05 10:00:00", text);
+        expected.push_back(text);
+        if (i == 3000) {
+            day += std::string(200000, 'g') + "\r\n";  // no prefix: skipped
+        }
+    }
+    WriteFileBytes(log.file("20261105.dat"), day);
+    ASSERT_GT(day.size(), size_t(3) << 16);
+    const std::multiset<std::string> found = Search("2026-11-05", "2026-11-05", 0, 1);
+    EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+}
+
 TEST_F(LogFolder, WorkerHandsOverEveryLine) {
     dvr::LogSearch search;
     std::mutex lock;
