@@ -81,7 +81,8 @@ std::pair<int, int> StartAndEndSeconds(const std::string& file) {
 
 TEST_F(AlarmWindowTest, AShortDiskClosesAndNamesEveryFileAndRecordingResumesInNewOnes) {
     testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "4");
-    auto dialog = Start("");
+    // No automatic deletion: its worker would read the free space while the test changes it.
+    auto dialog = Start("[OPTION]\r\nAUTO=0\r\n");
     const std::string root = dialog->m_paths.recordRoot;
     StartFourChannelsRecording(*dialog);
     ASSERT_TRUE(RecordSomeFrames(root));
