@@ -37,7 +37,8 @@ TEST_P(ClippedAdminSheet, EveryPage) {
     dvr::CMyPropertySheet& shown = OpenSheet();
     for (int tab = 0; tab < shown.Tabs()->count(); ++tab) {
         shown.Tabs()->setCurrentIndex(tab);
-        ExpectNothingCut(shown, "administration page " + shown.Tabs()->tabText(tab).toStdString());
+        ExpectNothingCut(shown, "administration page " + std::to_string(tab + 1) + " " +
+                                    shown.Tabs()->tabText(tab).toStdString());
     }
 }
 
@@ -58,7 +59,8 @@ TEST_P(ClippedTrendlomark, EveryTab) {
     ASSERT_NE(tabs, nullptr);
     for (int tab = 0; tab < tabs->count(); ++tab) {
         OpenTab(tab);
-        ExpectNothingCut(Frame(), "Trendlomark tab " + tabs->tabText(tab).toStdString());
+        ExpectNothingCut(Frame(), "Trendlomark tab " + std::to_string(tab) + " " +
+                                      tabs->tabText(tab).toStdString());
     }
 }
 
