@@ -66,6 +66,10 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     EXPECT_FALSE(dialog->Control(dvr::IDC_ALARM_STOP)->isHidden());
     EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_RESTART)->isHidden());
     dialog->OnMotion();  // off
+    // A notice still on screen goes with its window: none is left for the next window.
+    dialog.reset();
+    EXPECT_TRUE(NoticeTexts().empty());
+    EXPECT_EQ(dvr::CPopupNotifyWnd::OpenCount(), 0);
 }
 
 TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarmUnlessLocked) {
