@@ -23,6 +23,7 @@
 #include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/print_option_dlg.h"
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/user_confirm_dlg.h"
@@ -155,6 +156,8 @@ TEST_P(ClippedText, TheRecordersSmallDialogs) {
     ExpectNothingCut(about, "about");
     CUserConfirmDlg password;
     ExpectNothingCut(password, "password");
+    CPrintProgressDlg printing(nullptr);
+    ExpectNothingCut(printing, "printing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedText,
