@@ -88,10 +88,10 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
     EXPECT_FALSE(dialog->Control(dvr::IDC_ALARM_STOP)->isHidden());
     EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_RESTART)->isHidden());
     dialog->OnMotion();  // off
-    // The notice would stand for seconds more: it goes with the test.
-    for (dvr::CPopupNotifyWnd* shown : Notices()) {
-        delete shown;
-    }
+    // A notice still on screen goes with its window: none is left for the next window.
+    dialog.reset();
+    EXPECT_TRUE(NoticeTexts().empty());
+    EXPECT_EQ(dvr::CPopupNotifyWnd::OpenCount(), 0);
 }
 
 // The tray menu's Alert Stop is a command the lock refuses; a click on the lit alarm picture

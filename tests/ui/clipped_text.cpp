@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -189,6 +191,13 @@ std::string LanguageName(platform::Language language) {
 void ExpectNothingCut(QWidget& window, const std::string& name) {
     window.show();
     QCoreApplication::processEvents();
+    // A picture of what was checked, named for the window and the language.
+    const QString folder = QCoreApplication::applicationDirPath() + "/../screenshots/text_fit";
+    QDir().mkpath(folder);
+    QString file =
+        QString::fromStdString(name + "_" + LanguageName(platform::Strings::CurrentLanguage()));
+    file.replace(QRegularExpression("[^A-Za-z0-9_]+"), "_");
+    window.grab().save(folder + "/" + file + ".png");
     for (const std::string& cut : ClippedTexts(window)) {
         ADD_FAILURE() << name << ": " << cut;
     }

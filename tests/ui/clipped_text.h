@@ -27,7 +27,8 @@ private:
 // "English", "Korean" or "Japanese", for test names.
 std::string LanguageName(platform::Language language);
 
-// Shows the window, lets it lay out and fails the test once for each text it cuts.
+// Shows the window, lets it lay out and fails the test once for each text it cuts; a picture of
+// it goes to <build>/screenshots/text_fit/.
 void ExpectNothingCut(QWidget& window, const std::string& name);
 
 // One line per cut text: what it is, its text, the width it needs and the width it has.

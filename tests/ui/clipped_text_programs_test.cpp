@@ -2,8 +2,10 @@
 // English, Korean and Japanese: no button, label, heading or cell may be cut on any page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <string>
 
 #include "dvr/admin/ui/admin_sheet.h"
@@ -37,8 +39,24 @@ TEST_P(ClippedAdminSheet, EveryPage) {
     dvr::CMyPropertySheet& shown = OpenSheet();
     for (int tab = 0; tab < shown.Tabs()->count(); ++tab) {
         shown.Tabs()->setCurrentIndex(tab);
-        ExpectNothingCut(shown, "administration page " + shown.Tabs()->tabText(tab).toStdString());
+        ExpectNothingCut(shown, "administration page " + std::to_string(tab + 1) + " " +
+                                    shown.Tabs()->tabText(tab).toStdString());
     }
+}
+
+TEST_P(ClippedAdminSheet, TheCameraSettings) {
+    StartWindow("", 1);
+    dialog->OnChannel(1);
+    bool checked = false;
+    QTimer::singleShot(0, dialog.get(), [&checked] {
+        QWidget* setup = QApplication::activeModalWidget();
+        ASSERT_NE(setup, nullptr);
+        ExpectNothingCut(*setup, "camera settings");
+        checked = true;
+        setup->close();
+    });
+    dialog->OnCameraSetup();
+    EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedAdminSheet, kLanguages, kNamed);
@@ -58,7 +76,8 @@ TEST_P(ClippedTrendlomark, EveryTab) {
     ASSERT_NE(tabs, nullptr);
     for (int tab = 0; tab < tabs->count(); ++tab) {
         OpenTab(tab);
-        ExpectNothingCut(Frame(), "Trendlomark tab " + tabs->tabText(tab).toStdString());
+        ExpectNothingCut(Frame(), "Trendlomark tab " + std::to_string(tab) + " " +
+                                      tabs->tabText(tab).toStdString());
     }
 }
 

@@ -23,6 +23,7 @@
 #include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/print_option_dlg.h"
 #include "dvr/shell/about_dlg.h"
 #include "dvr/shell/user_confirm_dlg.h"
@@ -79,6 +80,7 @@ protected:
         }
         testing_support::WriteFileBytes(tree.str() + "/LOG/20261209.dat", day);
     }
+    testing_support::ScopedEnglishTexts tables;  // the recorder's tables, then the language
     testing_support::ScopedLanguage language{GetParam()};
     testing_support::TempDir tree;
     testing_support::FakePlaybackHost host;
@@ -124,7 +126,7 @@ TEST_P(ClippedText, TheEventLogViewerAndPrintOptions) {
     ExpectNothingCut(options, "print options");
     for (int tab = 1; tab < options.Tabs()->count(); ++tab) {
         options.Tabs()->setCurrentIndex(tab);
-        ExpectNothingCut(options, "print options, next tab");
+        ExpectNothingCut(options, "print options tab " + std::to_string(tab + 1));
     }
     viewer.close();
 }
@@ -135,15 +137,17 @@ TEST_P(ClippedText, TheReservationDialogShowsTheWholeWeek) {
     ReservationStore store{file, operating, [](int, const std::string&) {}};
     CReservationDlg dialog{store};
     dialog.show();
-    // A reservation on every day of the week, so every cell of the list has text.
+    // Reservations on Monday, Wednesday and Friday (days next to each other would overlap).
     qobject_cast<QAbstractButton*>(dialog.Control(IDC_RES_CHANNEL1))->click();
-    for (int day = 0; day < 7; ++day) {
+    for (int day : {1, 3, 5}) {
         qobject_cast<QAbstractButton*>(dialog.Control(IDC_RES_SUNDAY + day))->click();
     }
     qobject_cast<QComboBox*>(dialog.Control(IDC_RES_START_HOUR))->setCurrentIndex(8);
     qobject_cast<QComboBox*>(dialog.Control(IDC_RES_END_HOUR))->setCurrentIndex(18);
     qobject_cast<QComboBox*>(dialog.Control(IDC_RES_FUNCTION))->setCurrentIndex(2);
     qobject_cast<QAbstractButton*>(dialog.Control(IDC_RES_APPLY))->click();
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+    ASSERT_FALSE(dialog.CellText(6, 1).isEmpty());  // Friday, channel 1
     ExpectNothingCut(dialog, "reservation");
 }
 
@@ -152,6 +156,8 @@ TEST_P(ClippedText, TheRecordersSmallDialogs) {
     ExpectNothingCut(about, "about");
     CUserConfirmDlg password;
     ExpectNothingCut(password, "password");
+    CPrintProgressDlg printing(nullptr);
+    ExpectNothingCut(printing, "printing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClippedText,
