@@ -38,7 +38,16 @@ struct MobileServerState {
 
 class MobileServer {
 public:
-    MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits = {},
+    // What the phone may have waiting to be sent: a few replies and a picture or two. A phone
+    // that asks for pictures and does not take them is closed there.
+    static constexpr std::size_t kQueueCap = 256 * 1024;
+    static platform::TcpLimits Limits() {
+        platform::TcpLimits limits;
+        limits.outputCap = kQueueCap;
+        return limits;
+    }
+
+    MobileServer(MobileServerState state, RemoteHost& host, platform::TcpLimits limits = Limits(),
                  RemoteTimings timings = {});
     ~MobileServer();
 

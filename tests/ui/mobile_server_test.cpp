@@ -250,6 +250,23 @@ TEST_F(MobileServerTest, PictureBytesAskedInTheSameSendFollowTheirHeader) {
     EXPECT_EQ(phone.ReceiveFor(100ms), "");
 }
 
+// A phone that asks for the picture again and again but never reads is closed once a little is
+// queued for it, long before its pictures could cost the recorder memory.
+TEST_F(MobileServerTest, APhoneThatNeverReadsIsClosedAtTheQueueCap) {
+    phone.Send("301");
+    const long length = PictureHeader(1);
+    ASSERT_GT(length, 100);
+    // Asks for 6 MiB of pictures, and never reads: far past the cap and the socket buffers.
+    std::string asks;
+    for (long i = 0; i < 6 * 1024 * 1024 / length; ++i) {
+        asks += "400";
+    }
+    LoopbackClient greedy;
+    ASSERT_TRUE(greedy.Connect(dialog->Mobile()->Port(), 4096));
+    greedy.Send(asks);
+    EXPECT_TRUE(PumpUntil([&] { return !dialog->MobilePhoneConnected(); }));
+}
+
 // A hundred phones at once and a slow one that sends a byte at a time, from threads of their
 // own: the window keeps its timers, the channel keeps recording, and every record slot gets a
 // frame of its own.

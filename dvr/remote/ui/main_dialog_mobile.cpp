@@ -25,7 +25,7 @@ bool CDvrMainDlg::StartMobileListener() {
     }
     m_mobileServer = std::make_unique<MobileServer>(
         MobileServerState{m_channels, m_options, m_alarm, m_lock, m_remote}, *m_remoteHost,
-        platform::TcpLimits{}, m_env.remoteTimings);
+        MobileServer::Limits(), m_env.remoteTimings);
     // A port that cannot be bound leaves the phone server silent; the recorder goes on.
     return m_mobileServer->Start(uint16_t(m_env.remotePorts.mobile), m_env.remotePorts.address);
 }
