@@ -266,7 +266,8 @@ using Edit = std::function<std::optional<std::string>(const std::string& current
 
 // Read-modify-write under the lock file beside the target. An edit that changes nothing
 // succeeds even where nothing could be written (removing what is not there).
-bool ModifyFile(const std::string& target, mode_t newFileMode, const Edit& edit) {
+bool ModifyFile(const ProfileFile& file, const Edit& edit) {
+    const std::string& target = file.path();
     const Paths paths = PathsFor(target);
     const std::optional<FileLock> lock = FileLock::Acquire(paths.lock);
     const FileText current = ReadFile(target);
@@ -284,7 +285,7 @@ bool ModifyFile(const std::string& target, mode_t newFileMode, const Edit& edit)
     if (current.result == ReadResult::Ok) {
         keepMode = current.mode;
     }
-    return ReplaceFile(target, paths, *changed, keepMode, newFileMode);
+    return ReplaceFile(target, paths, *changed, keepMode, file.newFileMode());
 }
 
 bool HasLineBreakOrNul(std::string_view s) {
@@ -403,95 +404,88 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
     }
     const std::string_view wantSection = Trim(section);
     const std::string_view wantKey = Trim(key);
-    return ModifyFile(
-        path_, newFileMode_, [&](const std::string& current) -> std::optional<std::string> {
-            std::string text = current;
-            LineReader reader(current);
-            Line line;
-            std::optional<Line> sectionEnd;  // the header or the last entry of the section
-            while (reader.Next(line)) {
-                if (line.kind == Kind::Section) {
-                    if (sectionEnd) {
-                        break;
-                    }
-                    if (EqualsNoCase(line.name, wantSection)) {
-                        sectionEnd = line;
-                    }
-                } else if (sectionEnd && line.kind == Kind::Entry) {
-                    if (EqualsNoCase(line.name, wantKey)) {
-                        // The key keeps its place and its spelling; only the line's content
-                        // changes.
-                        const std::string replacement = std::string(line.name) + "=" + value;
-                        if (current.compare(line.begin, line.end - line.begin, replacement) == 0) {
-                            return std::nullopt;
-                        }
-                        text.replace(line.begin, line.end - line.begin, replacement);
-                        return text;
-                    }
+    return ModifyFile(*this, [&](const std::string& current) -> std::optional<std::string> {
+        std::string text = current;
+        LineReader reader(current);
+        Line line;
+        std::optional<Line> sectionEnd;  // the header or the last entry of the section
+        while (reader.Next(line)) {
+            if (line.kind == Kind::Section) {
+                if (sectionEnd) {
+                    break;
+                }
+                if (EqualsNoCase(line.name, wantSection)) {
                     sectionEnd = line;
                 }
+            } else if (sectionEnd && line.kind == Kind::Entry) {
+                if (EqualsNoCase(line.name, wantKey)) {
+                    // The key keeps its place and its spelling; only the line's content changes.
+                    const std::string replacement = std::string(line.name) + "=" + value;
+                    if (current.compare(line.begin, line.end - line.begin, replacement) == 0) {
+                        return std::nullopt;
+                    }
+                    text.replace(line.begin, line.end - line.begin, replacement);
+                    return text;
+                }
+                sectionEnd = line;
             }
-            const std::string entry = std::string(wantKey) + "=" + value + std::string(kNewLine);
-            if (sectionEnd) {
-                InsertLinesAfter(text, *sectionEnd, entry);
-            } else {
-                AppendLines(text, SectionHeader(wantSection) + entry);
-            }
-            return text;
-        });
+        }
+        const std::string entry = std::string(wantKey) + "=" + value + std::string(kNewLine);
+        if (sectionEnd) {
+            InsertLinesAfter(text, *sectionEnd, entry);
+        } else {
+            AppendLines(text, SectionHeader(wantSection) + entry);
+        }
+        return text;
+    });
 }
 
 bool ProfileFile::DeleteKey(const std::string& section, const std::string& key) {
     const std::string_view wantSection = Trim(section);
     const std::string_view wantKey = Trim(key);
-    return ModifyFile(path_, newFileMode_,
-                      [&](const std::string& current) -> std::optional<std::string> {
-                          // Every copy goes, so a later duplicate does not reappear in the key's
-                          // place.
-                          std::vector<std::pair<std::size_t, std::size_t>> ranges;
-                          LineReader reader(current);
-                          Line line;
-                          bool inSection = false;
-                          while (reader.Next(line)) {
-                              if (line.kind == Kind::Section) {
-                                  inSection = EqualsNoCase(line.name, wantSection);
-                              } else if (inSection && line.kind == Kind::Entry &&
-                                         EqualsNoCase(line.name, wantKey)) {
-                                  ranges.emplace_back(line.begin, line.next);
-                              }
-                          }
-                          if (ranges.empty()) {
-                              return std::nullopt;
-                          }
-                          return RemoveRanges(current, ranges);
-                      });
+    return ModifyFile(*this, [&](const std::string& current) -> std::optional<std::string> {
+        // Every copy goes, so a later duplicate does not reappear in the key's place.
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        LineReader reader(current);
+        Line line;
+        bool inSection = false;
+        while (reader.Next(line)) {
+            if (line.kind == Kind::Section) {
+                inSection = EqualsNoCase(line.name, wantSection);
+            } else if (inSection && line.kind == Kind::Entry && EqualsNoCase(line.name, wantKey)) {
+                ranges.emplace_back(line.begin, line.next);
+            }
+        }
+        if (ranges.empty()) {
+            return std::nullopt;
+        }
+        return RemoveRanges(current, ranges);
+    });
 }
 
 bool ProfileFile::DeleteSection(const std::string& section) {
     const std::string_view wantSection = Trim(section);
-    return ModifyFile(path_, newFileMode_,
-                      [&](const std::string& current) -> std::optional<std::string> {
-                          // The header and every line up to the next header, for each section of
-                          // that name.
-                          std::vector<std::pair<std::size_t, std::size_t>> ranges;
-                          LineReader reader(current);
-                          Line line;
-                          bool inSection = false;
-                          while (reader.Next(line)) {
-                              if (line.kind == Kind::Section) {
-                                  inSection = EqualsNoCase(line.name, wantSection);
-                                  if (inSection) {
-                                      ranges.emplace_back(line.begin, line.next);
-                                  }
-                              } else if (inSection) {
-                                  ranges.back().second = line.next;
-                              }
-                          }
-                          if (ranges.empty()) {
-                              return std::nullopt;
-                          }
-                          return RemoveRanges(current, ranges);
-                      });
+    return ModifyFile(*this, [&](const std::string& current) -> std::optional<std::string> {
+        // The header and every line up to the next header, for each section of that name.
+        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        LineReader reader(current);
+        Line line;
+        bool inSection = false;
+        while (reader.Next(line)) {
+            if (line.kind == Kind::Section) {
+                inSection = EqualsNoCase(line.name, wantSection);
+                if (inSection) {
+                    ranges.emplace_back(line.begin, line.next);
+                }
+            } else if (inSection) {
+                ranges.back().second = line.next;
+            }
+        }
+        if (ranges.empty()) {
+            return std::nullopt;
+        }
+        return RemoveRanges(current, ranges);
+    });
 }
 
 bool ProfileFile::EnsureSection(const std::string& section) {
@@ -499,19 +493,18 @@ bool ProfileFile::EnsureSection(const std::string& section) {
         return false;
     }
     const std::string_view wantSection = Trim(section);
-    return ModifyFile(
-        path_, newFileMode_, [&](const std::string& current) -> std::optional<std::string> {
-            LineReader reader(current);
-            Line line;
-            while (reader.Next(line)) {
-                if (line.kind == Kind::Section && EqualsNoCase(line.name, wantSection)) {
-                    return std::nullopt;
-                }
+    return ModifyFile(*this, [&](const std::string& current) -> std::optional<std::string> {
+        LineReader reader(current);
+        Line line;
+        while (reader.Next(line)) {
+            if (line.kind == Kind::Section && EqualsNoCase(line.name, wantSection)) {
+                return std::nullopt;
             }
-            std::string text = current;
-            AppendLines(text, SectionHeader(wantSection));
-            return text;
-        });
+        }
+        std::string text = current;
+        AppendLines(text, SectionHeader(wantSection));
+        return text;
+    });
 }
 
 std::vector<std::string> ProfileFile::SectionNames() const {

@@ -31,6 +31,7 @@ public:
     explicit ProfileFile(std::string path, mode_t newFileMode = 0644);
 
     const std::string& path() const { return path_; }
+    mode_t newFileMode() const { return newFileMode_; }
 
     // GetPrivateProfileString: bufferSize counts the terminating zero, so at most
     // bufferSize - 1 bytes come back. bufferSize 0 gives an empty text.

@@ -89,7 +89,6 @@ public:
     // The start-up sequence; false when it ended the program (EndRequested tells the code).
     bool OnInitDialog();
     void InitDialogBody();
-    void MakeRegistryPrivate();
     bool CheckVideoCodec();
     void FinishUpdate();
     void OnSysCommand(int id);

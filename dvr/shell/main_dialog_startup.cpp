@@ -9,6 +9,7 @@
 
 #include "dvr/core/channel_activity.h"
 #include "dvr/core/control_ids.h"
+#include "dvr/core/registry_privacy.h"
 #include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
@@ -143,7 +144,10 @@ bool CDvrMainDlg::OnInitDialog() {
         return false;
     }
     setWindowIcon(QIcon(LoadSkinBitmap(kAppIconBitmap)));
-    MakeRegistryPrivate();
+    // Before anything is read from the registry.
+    MakeRegistryPrivate(m_env.registry, m_eventLog,
+                        platform::Strings::Get(IDS_REGISTRY_MADE_PRIVATE),
+                        platform::Strings::Get(IDS_REGISTRY_NOT_PRIVATE));
     if (!CheckVideoCodec()) {
         EndProgram(0);
         return false;
@@ -186,18 +190,6 @@ bool CDvrMainDlg::OnInitDialog() {
     m_sync.webFrameEvent = std::make_unique<platform::AutoResetEvent>();
     m_started = true;
     return true;
-}
-
-// The registry holds the password and the alert numbers: a file left open to other users by
-// an older version is closed to them before anything is read from it.
-void CDvrMainDlg::MakeRegistryPrivate() {
-    const platform::RegistryPrivacy privacy = m_env.registry.MakePrivate();
-    if (privacy == platform::RegistryPrivacy::Private) {
-        return;
-    }
-    const int id = privacy == platform::RegistryPrivacy::Tightened ? IDS_REGISTRY_MADE_PRIVATE
-                                                                   : IDS_REGISTRY_NOT_PRIVATE;
-    WriteLog(kEventSystem, 0, Blank(platform::Strings::Get(id) + ": " + m_env.registry.filePath()));
 }
 
 void CDvrMainDlg::InitDialogBody() {

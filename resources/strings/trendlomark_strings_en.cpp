@@ -130,6 +130,8 @@ constexpr platform::StringEntry kEnglish[] = {
     {73904,
      "The folder for the programs' local connections is not a private folder of yours "
      "(owned by you, mode 0700), so the program stops. Remove it or set XDG_RUNTIME_DIR:"},
+    {73905, "The registry file was open to other users and is now private to you"},
+    {73906, "The registry file is open to other users and could not be made private"},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "dvr/core/registry_privacy.h"
+#include "platform/clock.h"
 #include "platform/strings.h"
 #include "platform/ui/window_forward.h"
 #include "settings_app/string_ids.h"
@@ -16,6 +18,11 @@ CMainFrame::CMainFrame(TrendlomarkEnvironment& environment, QWidget* parent)
       m_env(environment) {
     setObjectName("CMainFrame");
     setWindowTitle(QString::fromStdString(platform::Strings::Get(IDS_ALARM_SETTINGS)));
+    // Before anything is read from the registry, as the recorder does.
+    dvr::MakeRegistryPrivate(m_env.registry,
+                             dvr::EventLogWriter(m_env.programFolder, platform::SystemClock()),
+                             platform::Strings::Get(IDS_REGISTRY_MADE_PRIVATE),
+                             platform::Strings::Get(IDS_REGISTRY_NOT_PRIVATE));
     const std::string settingsPath = m_env.programFolder + kSettingsFileName;
     m_table = LoadChannelMotionTable(platform::ProfileFile(settingsPath));
     // The undo copy is made before the form can change anything.

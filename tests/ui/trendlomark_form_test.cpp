@@ -2,11 +2,13 @@
 // the switches, the common page's lists, OK and Cancel. What the user sees and what lands in
 // the settings file are checked.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QTabBar>
+#include <filesystem>
 
 #include "platform/timer_host.h"
 #include "settings_app/control_ids.h"
@@ -355,6 +357,34 @@ TEST_F(TrendlomarkForm, OkWithoutARecorderEndsAndCancelPutsBackOnlyOurChanges) {
     ended.clear();
     Click(IDC_OK);  // nobody listens: the program still ends, at once
     EXPECT_EQ(ended, std::vector<int>{0});
+}
+
+}  // namespace
+
+namespace {
+
+// The settings program reads the password's file too: started alone, it closes a file others
+// could read before it reads anything, and the day log says so once.
+TEST_F(TrendlomarkForm, AStartClosesALooseRegistryFileAndLogsItOnce) {
+    const std::string registry = program.file("registry.ini");
+    testing_support::WriteFileBytes(registry, "[Software\\KeldoReriZov\\SMS]\r\nTEL1=123\r\n");
+    ASSERT_EQ(::chmod(registry.c_str(), 0644), 0);
+    Start("");
+    frame.reset();
+    Start("");
+    struct stat st {};
+    ASSERT_EQ(::stat(registry.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    std::string log;
+    for (const auto& day : std::filesystem::directory_iterator(program.file("LOG"))) {
+        log += testing_support::ReadFileBytes(day.path().string());
+    }
+    const std::string line =
+        "SYS- The registry file was open to other users and is now private "
+        "to you: " +
+        registry + "\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 }
 
 }  // namespace
