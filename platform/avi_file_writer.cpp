@@ -24,11 +24,11 @@ namespace {
 
 // Room kept on the disk beyond what is written, so that a file stopped by a full disk still gets
 // its index: each frame time takes 16 bytes of the first index (idx1) and 8 of an extension's
-// (ix00), the trailer a little more. Taken a step ahead, so the disk is asked seldom: about 32
+// (ix00), the trailer a little more. Taken a step ahead, so the disk is asked seldom: about 8
 // frames' worth, so a full disk is still noticed within seconds on a slow, small stream.
 constexpr int64_t kIndexBytesPerFrameTime = 24;
 constexpr int64_t kTrailerBytes = 64 * 1024;
-constexpr int64_t kReserveFrames = 32;
+constexpr int64_t kReserveFrames = 8;
 constexpr int64_t kMinReserveStep = 64 * 1024;
 constexpr int64_t kMaxReserveStep = 1024 * 1024;
 constexpr int64_t kChunkHeaderBytes = 8;
