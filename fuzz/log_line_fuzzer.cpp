@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             }
             for (int tab = 0; tab <= dvr::kLogTabSystem; ++tab) {
                 for (int kind = 0; kind <= 12; ++kind) {
-                    (void)dvr::LogLineListed(*line, tab, kind);
+                    (void)dvr::LogLineListed(line->kind, line->channel, tab, kind);
                 }
             }
         }
