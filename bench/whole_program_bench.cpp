@@ -14,6 +14,7 @@
 //   record_ms        recording threads' CPU per frame recorded (ffmpeg_ms: ffmpeg's per frame)
 //   record_ratio     record_ms / ffmpeg_ms (goal: at most 1.1)
 //   paints_per_second  the live panes' paints, all panes together
+//   paint_ticks_per_second  the shared repaint ticks that asked for them (one paint pass each)
 //   encoded_share    of the frame times recorded, those that hold an encoded frame (the others
 //                    are repeats of a frame that came while the last one was being written)
 //   gui_share, capture_share, record_share, other_share: the program's threads by role
@@ -49,6 +50,7 @@
 #include "bench/x_display.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/pane_repaint_tick.h"
 #include "dvr/video/frame_format.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
@@ -206,6 +208,7 @@ struct ProgramWindow {
     double coreShare = 0;
     double xShare = 0;
     double paintsPerSecond = 0;
+    double ticksPerSecond = 0;
     double residentGrowthMiB = 0;
     double ffmpegSecondsPerFrame = 0;  // 0 without the reference
     double recordSecondsPerFrame = 0;
@@ -299,12 +302,14 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     const double recordStart = recordCpu();
     const int framesStart = framesRecorded();
     const int paintsStart = paints();
+    const int ticksStart = dialog->RepaintTick()->Ticks();
     const double residentStart = ResidentMiB();
     Pump(seconds);
     const double wall = bench::WallSeconds() - wallStart;
     const double cpuEnd = bench::ProcessCpuSeconds();
     const double xEnd = bench::XDisplay::ServerCpuSeconds();
     result.paintsPerSecond = double(paints() - paintsStart) / wall;
+    result.ticksPerSecond = double(dialog->RepaintTick()->Ticks() - ticksStart) / wall;
     // Read while the feeding threads still run: a thread that has ended is no longer listed.
     const ThreadShares sharesEnd = ReadThreadShares();
     if (reference) {
@@ -350,7 +355,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record, bool
     bench::FfmpegReference ffmpeg(dvr::kLargeWidth, dvr::kLargeHeight, kRate,
                                   platform::QualityToQuantiser(10000), folder.Path());
     std::vector<double> share, ratio, recordMs, ffmpegMs, recordRatio, gui, capture, recordShare,
-        flush, other, perCamera, rss, encodedShare, xShare, paints, growth;
+        flush, other, perCamera, rss, encodedShare, xShare, paints, ticks, growth;
     // The frames the cameras show, for ffmpeg to encode in the same window.
     std::vector<std::vector<bench::Frame>> cameraFrames;
     for (int ch = 1; ch <= cameras && haveFfmpeg && record; ++ch) {
@@ -368,6 +373,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record, bool
             share.push_back(ours.coreShare);
             xShare.push_back(ours.xShare);
             paints.push_back(ours.paintsPerSecond);
+            ticks.push_back(ours.ticksPerSecond);
             perCamera.push_back(ours.coreShare / cameras);
             gui.push_back(ours.shares.gui);
             capture.push_back(ours.shares.capture);
@@ -393,6 +399,7 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record, bool
     bench::ReportSpread(state, "core_share", share);
     bench::ReportSpread(state, "x_share", xShare);
     bench::ReportSpread(state, "paints_per_second", paints);
+    bench::ReportSpread(state, "paint_ticks_per_second", ticks);
     bench::ReportSpread(state, "rss_growth_mib", growth);
     bench::ReportSpread(state, "share_per_camera", perCamera);
     bench::ReportSpread(state, "gui_share", gui);

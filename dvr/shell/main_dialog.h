@@ -201,6 +201,7 @@ public:
     void FrameFailed(int channel, const std::string& what) override;
     // The live picture of a channel, wherever the layout puts it.
     CChannelPane* Pane(int ch) const { return m_panes[ch]; }
+    const PaneRepaintTick* RepaintTick() const { return m_repaintTick; }
 
     // --- panes, captions and layouts (main_dialog_view.cpp) ---
     void UpdateChannelCaptions(int channel, int kind, bool on);
