@@ -60,10 +60,21 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 std::vector<std::string> FilesBelow(const std::string& root) {
+    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            names.push_back(std::filesystem::relative(entry.path(), root).string());
+    // The recorder may rename a file while the tree is walked: a file gone meanwhile is not
+    // listed, never an error. The names are cut from the walked paths, which all begin with root.
+    std::string top = fs::path(root).lexically_normal().string();
+    while (top.size() > 1 && top.back() == '/') {
+        top.pop_back();
+    }
+    const std::size_t prefix = top.size() + 1;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code entryError;
+        if (it->is_regular_file(entryError)) {
+            names.push_back(it->path().lexically_normal().string().substr(prefix));
         }
     }
     std::sort(names.begin(), names.end());
