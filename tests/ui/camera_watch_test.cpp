@@ -1,4 +1,5 @@
 // The camera watch of the main window against synthetic cameras that hang.
+#include <QAbstractButton>
 #include <QLabel>
 
 #include "dvr/core/control_ids.h"
@@ -112,7 +113,8 @@ TEST_F(AlarmWindowTest, RecordOnALiveCameraIsTakenAtEveryPhaseOfTheWatch) {
     auto dialog = Start("");
     dialog->OnChannel(1);
     dialog->OnCameraOn();
-    auto* rec = static_cast<dvr::CSkinButton*>(dialog->Control(dvr::IDC_RECORD));
+    auto* rec = qobject_cast<QAbstractButton*>(dialog->Control(dvr::IDC_RECORD));
+    ASSERT_NE(rec, nullptr);
     for (const int afterLookMs : {0, 5, 40, 150}) {
         SCOPED_TRACE(testing_support::Numbered("ms after the look: ", afterLookMs));
         ASSERT_TRUE(PumpUntil([&] { return dialog->m_channels.frameSinceWatch[1] != 0; }, 5));
