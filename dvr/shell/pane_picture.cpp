@@ -95,9 +95,18 @@ void PanePicture::Scale(const uint8_t* frame, int width, int height, int targetW
 #endif
     (void)path;
     const int fast = fastColumns_;
+    const size_t rowBytes = size_t(width) * 3;
     for (int y = 0; y < targetHeight; ++y) {
         const uint8_t* row = frame + rowOffsets_[size_t(y)];
         uint32_t* out = pixels_.data() + size_t(y) * size_t(targetWidth);
+        // The next row's lines are asked for while this one is gathered: the rows taken lie
+        // apart, further than the processor looks ahead on its own.
+        if (y + 1 < targetHeight) {
+            const uint8_t* next = frame + rowOffsets_[size_t(y) + 1];
+            for (size_t at = 0; at < rowBytes; at += 64) {
+                __builtin_prefetch(next + at);
+            }
+        }
         // Four bytes from a pixel's first are its blue, green and red as 0x..RRGGBB and one byte
         // of the next pixel, which the alpha replaces; the row's last pixel has no next one.
         gather(row, columns, fast, out);
