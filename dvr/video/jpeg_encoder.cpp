@@ -179,8 +179,9 @@ struct Scaling {
 // apart by one shuffle per colour.
 // The colour conversion has a version of its own, in AVX2 without fused multiply-add where the
 // processor has it: fusing would round the formula's sums otherwise than it stands. Sanitiser
-// builds keep one version of each: their run-time cannot start behind the selector.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// builds keep one version of each: their run-time cannot start behind the selector; so does
+// clang, which takes no clones of a function kept out of line.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__clang__)
 #define NORVI_VECTOR_VERSIONS
 #define NORVI_FMA_VERSIONS
 #else
@@ -210,13 +211,13 @@ __attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* s
         Byte16 bytes;
         Load(bytes, source + x * 3);
         const Byte16 none = {};
-        constexpr uint8_t z = 16;  // a byte of `none`
-        const Byte16 pickB = {0, z, z, z, 3, z, z, z, 6, z, z, z, 9, z, z, z};
-        const Byte16 pickG = {1, z, z, z, 4, z, z, z, 7, z, z, z, 10, z, z, z};
-        const Byte16 pickR = {2, z, z, z, 5, z, z, z, 8, z, z, z, 11, z, z, z};
-        const Int4 b = Int4(__builtin_shuffle(bytes, none, pickB));
-        const Int4 g = Int4(__builtin_shuffle(bytes, none, pickG));
-        const Int4 r = Int4(__builtin_shuffle(bytes, none, pickR));
+        // Index 16 is a byte of `none`: each colour's bytes become the low bytes of four ints.
+        const Int4 b = Int4(__builtin_shufflevector(bytes, none, 0, 16, 16, 16, 3, 16, 16, 16, 6,
+                                                    16, 16, 16, 9, 16, 16, 16));
+        const Int4 g = Int4(__builtin_shufflevector(bytes, none, 1, 16, 16, 16, 4, 16, 16, 16, 7,
+                                                    16, 16, 16, 10, 16, 16, 16));
+        const Int4 r = Int4(__builtin_shufflevector(bytes, none, 2, 16, 16, 16, 5, 16, 16, 16, 8,
+                                                    16, 16, 16, 11, 16, 16, 16));
         convert(__builtin_convertvector(b, Double4), __builtin_convertvector(g, Double4),
                 __builtin_convertvector(r, Double4), x);
     }
@@ -241,19 +242,19 @@ __attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* s
 __attribute__((always_inline)) inline void Transpose(Int8 (&rows)[8]) {
     Int8 t[8];
     for (int i = 0; i < 8; i += 2) {
-        t[i] = __builtin_shuffle(rows[i], rows[i + 1], Int8{0, 8, 1, 9, 4, 12, 5, 13});
-        t[i + 1] = __builtin_shuffle(rows[i], rows[i + 1], Int8{2, 10, 3, 11, 6, 14, 7, 15});
+        t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     Int8 u[8];
     for (int i = 0; i < 8; i += 4) {
-        u[i] = __builtin_shuffle(t[i], t[i + 2], Int8{0, 1, 8, 9, 4, 5, 12, 13});
-        u[i + 1] = __builtin_shuffle(t[i], t[i + 2], Int8{2, 3, 10, 11, 6, 7, 14, 15});
-        u[i + 2] = __builtin_shuffle(t[i + 1], t[i + 3], Int8{0, 1, 8, 9, 4, 5, 12, 13});
-        u[i + 3] = __builtin_shuffle(t[i + 1], t[i + 3], Int8{2, 3, 10, 11, 6, 7, 14, 15});
+        u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
     for (int i = 0; i < 4; ++i) {
-        rows[i] = __builtin_shuffle(u[i], u[i + 4], Int8{0, 1, 2, 3, 8, 9, 10, 11});
-        rows[i + 4] = __builtin_shuffle(u[i], u[i + 4], Int8{4, 5, 6, 7, 12, 13, 14, 15});
+        rows[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        rows[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
