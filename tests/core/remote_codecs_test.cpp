@@ -36,10 +36,6 @@ TEST(WebPacketTest, FieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 40), 7),
               std::string("garden\0", 7));
     EXPECT_EQ(WordAt(bytes, 52), 0x0Bu);
-    // A password may fill its field: no NUL is left after ten bytes.
-    packet.SetPassword("0123456789ABC");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 10), "0123456789");
-    EXPECT_EQ(packet.Text(), "0123456789");
     EXPECT_EQ(bytes[56], 0x6F);
     EXPECT_EQ(bytes[80], 0x04);
     EXPECT_EQ(bytes[83], 0x01);
@@ -59,6 +55,10 @@ TEST(WebPacketTest, FieldsSitAtTheirOffsetsLittleEndian) {
     std::array<uint8_t, dvr::kWebPacketSize> raw{};
     std::fill_n(raw.begin(), 20, 'x');
     EXPECT_EQ(dvr::WebPacket(raw.data()).Text(), std::string(10, 'x'));
+    // A password may fill its field: no NUL is left after ten bytes.
+    packet.SetPassword("0123456789ABC");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 10), "0123456789");
+    EXPECT_EQ(packet.Text(), "0123456789");
 }
 
 TEST(WebPacketTest, ChannelNamesAreCutToNineBytesBetweenCharacters) {

@@ -180,6 +180,7 @@ TEST_F(TrendlomarkForm, MessageSwitchesWaitForNumbersAndNeverBothOn) {
     EXPECT_FALSE(Enabled(IDC_SMS_ON));
     EXPECT_FALSE(Enabled(IDC_VMS_ON));
     EXPECT_TRUE(Checked(IDC_VMS_ON));
+    answer = platform::IDNO;  // were it asked for numbers
     Click(IDC_SMS_ON);
     EXPECT_FALSE(Checked(IDC_SMS_ON));
     EXPECT_EQ(Setting("CH1MOTION", "SMS"), "<none>");
