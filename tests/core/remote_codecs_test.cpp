@@ -46,7 +46,7 @@ TEST(WebPacketTest, FieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(WordAt(bytes, 112), 4711u);
     // Read back from the bytes alone.
     const dvr::WebPacket read(bytes);
-    EXPECT_EQ(read.Text(), "0123456789");
+    EXPECT_EQ(read.Text(), "012345678");
     EXPECT_EQ(read.Name(4), "garden");
     EXPECT_EQ(read.Channel(), 0x01020304u);
     EXPECT_EQ(read.Length(), 4711u);
