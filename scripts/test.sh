@@ -45,9 +45,10 @@ for fuzzer in "$here"/build-fuzz/*_fuzzer; do
   echo "$(basename "$fuzzer"): $(grep -o 'Done [0-9]* runs' "$fuzzer.log"), no failure"
 done
 
-# The threads of the recorder once more under ThreadSanitizer.
+# The threads of the recorder once more under ThreadSanitizer. Tests that fork a recorder child
+# are left out: the sanitiser does not follow a process forked while threads run.
 "$here/scripts/setup.sh" "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DNORVI_TSAN=ON \
   -DNORVI_BUILD_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 (cd "$here/build-tsan" &&
-  ctest --output-on-failure -j "$(nproc)" -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|BackupTree|AdminWebViewers|HighResolution|ChannelPane')
+  ctest --output-on-failure -j "$(nproc)" -E 'CrashRecovery|NoRoomLeftStopsTheFile' -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|BackupTree|AdminWebViewers|HighResolution|ChannelPane')

@@ -91,9 +91,20 @@ TEST_F(AlarmWindowTest, AShortDiskClosesAndNamesEveryFileAndRecordingResumesInNe
     storage.freeBytes = 921'599'999;
     clock.Advance(60);
     dialog->OnClockTick();  // 14:08:09: the disk check finds the shortage
-    // Every file is closed and named at once, without waiting for another frame's turn.
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return FilesWith(root, ".VEXO").size() == 4; },
-                                           std::chrono::seconds(5)));
+    // Every file is closed and named at once, without waiting for another frame's turn; each
+    // recording thread logs its stop right after it has named its file.
+    const auto stopLogged = [&] {
+        for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+            if (!Logged(":CH" + std::to_string(ch) +
+                        "-Video recording stop: default recording space shortage\r\n")) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return FilesWith(root, ".VEXO").size() == 4 && stopLogged(); },
+        std::chrono::seconds(5)));
     EXPECT_TRUE(FilesWith(root, ".avi").empty());
     for (int ch = 1; ch <= dvr::kChannels; ++ch) {
         EXPECT_TRUE(Logged(":CH" + std::to_string(ch) +
