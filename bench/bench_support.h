@@ -120,4 +120,7 @@ private:
     LiveRun live_;
 };
 
+// This process's resident memory, in MiB.
+double ResidentMiB();
+
 }  // namespace bench

@@ -62,14 +62,6 @@ void Pump(double seconds) {
     loop.exec();
 }
 
-double ResidentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // A non-blocking connection under way (-1 when no socket could be made): a client thread must
 // never wait in connect while the server's backlog is full.
 int Connect(uint16_t port, int receiveBuffer = 0) {
@@ -295,7 +287,7 @@ MemoryWindow RecordWithNonReaders(int clients, double seconds) {
     dialog.OnCameraOn();
     dialog.OnRecord();
     Pump(2.0);
-    result.rssStart = ResidentMiB();
+    result.rssStart = bench::ResidentMiB();
     const int framesStart = dialog.m_avi.MainFrameCount(1);
     const double wallStart = bench::WallSeconds();
     const uint16_t port = dialog.Status()->Port();
@@ -337,13 +329,13 @@ MemoryWindow RecordWithNonReaders(int clients, double seconds) {
     result.rssPeak = result.rssStart;
     while (!done) {
         Pump(0.1);
-        result.rssPeak = std::max(result.rssPeak, ResidentMiB());
+        result.rssPeak = std::max(result.rssPeak, bench::ResidentMiB());
     }
     askers.join();
     const double wall = bench::WallSeconds() - wallStart;
     const int frames = dialog.m_avi.MainFrameCount(1) - framesStart;
     Pump(3.0);  // the clients' closes are seen and their buffers let go
-    result.rssAfter = ResidentMiB();
+    result.rssAfter = bench::ResidentMiB();
     result.framesPerSlot = double(frames) / (wall * dialog.m_options.channel[1].recordRate);
     result.connections = connections.load();
     result.ok = true;

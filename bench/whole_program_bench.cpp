@@ -163,14 +163,6 @@ ThreadShares ReadThreadShares() {
     return shares;
 }
 
-double ResidentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 // The frame times of the recorded files under root, and how many of them hold an encoded frame
 // (the others are repeats).
 struct RecordedFrames {
@@ -303,7 +295,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     const int framesStart = framesRecorded();
     const int paintsStart = paints();
     const int ticksStart = dialog->RepaintTick()->Ticks();
-    const double residentStart = ResidentMiB();
+    const double residentStart = bench::ResidentMiB();
     Pump(seconds);
     const double wall = bench::WallSeconds() - wallStart;
     const double cpuEnd = bench::ProcessCpuSeconds();
@@ -325,7 +317,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     result.shares.other = (sharesEnd.other - sharesStart.other - feeders) / wall;
     const int frameTimes = framesRecorded() - framesStart;
     const double recordSeconds = recordCpu() - recordStart;
-    result.residentMiB = ResidentMiB();
+    result.residentMiB = bench::ResidentMiB();
     result.residentGrowthMiB = result.residentMiB - residentStart;
     dialog->close();
     dialog.reset();
