@@ -17,11 +17,14 @@
 #include "tests/support/fake_storage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/open_notices.h"
 
 namespace alarm_testing {
 
 class AlarmWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
+    // A camera trouble in the docked strip or the tray shows a notice that outlives the test.
+    void TearDown() override { ui_testing::CloseOpenNotices(); }
     // settings: the settings file's text; the window starts with it.
     std::unique_ptr<dvr::CDvrMainDlg> Start(const std::string& settings) {
         testing_support::WriteFileBytes(program.file("DERUDUZI.dll"), settings);

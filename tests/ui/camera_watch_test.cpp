@@ -9,7 +9,6 @@
 #include "platform/timer_host.h"
 #include "platform/ui/tray_icon.h"
 #include "tests/ui/alarm_window_fixture.h"
-#include "tests/ui/open_notices.h"
 
 namespace {
 
@@ -159,7 +158,6 @@ TEST_F(AlarmWindowTest, CameraTroubleRenewsTheTrayTip) {
     EXPECT_EQ(tray->Tip().toStdString(),
               "VEXO DVR\nCH1 : error\nCH2 : ON\nCH3 : error\nCH4 : error");
     dialog->OnTrayCommand(dvr::ID_TRAY_OPEN);
-    ui_testing::CloseOpenNotices();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "dvr/shell/popup_notify_wnd.h"
+#include "tests/ui/open_notices.h"
 
 namespace dvr {
 namespace {
@@ -78,6 +79,7 @@ void RunOut(CPopupNotifyWnd* notice) {
 }
 
 TEST(PopupNotifyWnd, NoticesStandSideBySideAndGoAwayByThemselves) {
+    ui_testing::CloseOpenNotices();  // another test's notice would stand beside these
     ASSERT_EQ(CPopupNotifyWnd::OpenCount(), 0);
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     QPointer<CPopupNotifyWnd> first = new CPopupNotifyWnd(150, 100);
