@@ -74,8 +74,10 @@ struct ChannelState {
     PerChannel<std::atomic<int>> motionReferenceCount{};
     PerChannel<std::vector<uint8_t>> halfBuffer{};  // 640x480 halved to 320x240
     PerChannel<std::vector<uint8_t>> zoomBuffer{};  // resampled frames for the phone
-    PerChannel<int> captureWidth{};                 // size the running capture delivers
-    PerChannel<int> captureHeight{};
+    // Size the running capture delivers: written once its graph runs, while frames may already
+    // come on the streaming thread.
+    PerChannel<std::atomic<int>> captureWidth{};
+    PerChannel<std::atomic<int>> captureHeight{};
 };
 
 struct ScreenMode {
