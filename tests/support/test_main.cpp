@@ -8,22 +8,16 @@
 #ifdef NORVI_TESTS_WITH_WINDOWS
 #include <QApplication>
 
-#include "dvr/shell/popup_notify_wnd.h"
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/keep_awake.h"
+#include "tests/ui/open_notices.h"
 using TestApplication = QApplication;
 
 namespace {
 // A notice stays up for seconds after the window that raised it has gone; tests that count the
 // open notices must not see those of an earlier test.
 class CloseLeftNotices : public ::testing::EmptyTestEventListener {
-    void OnTestEnd(const ::testing::TestInfo&) override {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<dvr::CPopupNotifyWnd*>(widget) != nullptr) {
-                delete widget;
-            }
-        }
-    }
+    void OnTestEnd(const ::testing::TestInfo&) override { ui_testing::CloseOpenNotices(); }
 };
 }  // namespace
 #else
