@@ -235,8 +235,17 @@ TEST_F(PlayerDialog, ARowOpensPausedOnItsFirstFrameAndTheArrowsWalkTheList) {
     auto dialog = Open();
     Search(*dialog);
     ClickRow(*dialog, 0);
-    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL),
-              QString::fromStdString("Replay file name : " + RecordingName("2026120905", 20, 'S')));
+    // The whole name is in the label's tip; the label shows what fits, its end (the end time and
+    // the kind) kept.
+    auto* fileLabel = qobject_cast<QLabel*>(dialog->Control(IDC_PLAYER_FILE_LABEL));
+    ASSERT_NE(fileLabel, nullptr);
+    const QString whole =
+        QString::fromStdString("Replay file name : " + RecordingName("2026120905", 20, 'S'));
+    EXPECT_EQ(fileLabel->toolTip(), whole);
+    EXPECT_LE(fileLabel->fontMetrics().horizontalAdvance(fileLabel->text()),
+              fileLabel->contentsRect().width());
+    EXPECT_TRUE(fileLabel->text().startsWith("Replay file name"));
+    EXPECT_TRUE(fileLabel->text().endsWith("sS.VEXO")) << fileLabel->text().toStdString();
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "Resolution : 320*240 / Speed : 5fps");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/0");
     EXPECT_EQ(dialog->State(), PlaybackState::Paused);

@@ -179,6 +179,8 @@ private:
     void RefuseUnrenderable();
     // The labels of a file just opened, and its first frame paused.
     void ShowOpenedFile(const std::string& name);
+    // The file label: as much of the text as fits, the whole in its tip.
+    void ShowFileName(const std::string& text);
     void FinishDelete(const std::vector<std::pair<std::string, RootDeleteOutcome>>& outcomes);
     std::string Today() const;
 

@@ -276,7 +276,7 @@ void CPlayerDlg::DeleteSelectedFile() {
     m_rowCount = m_list->topLevelItemCount();
     m_currentRow = -1;
     m_currentKey.clear();
-    SetLabel(IDC_PLAYER_FILE_LABEL, "");
+    ShowFileName("");
     ShowTotals();
     if (outcome.deleted > 0) {
         m_host.LogSystemEvent(kEventVideoDeletion, Blank(Get(IDS_RECORDING_VIDEO_DELETION)));

@@ -1,6 +1,7 @@
 // Opening a recording and playing it: transport, rates, slider, still capture, full screen.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSlider>
 #include <QTreeWidget>
@@ -57,7 +58,7 @@ void CPlayerDlg::ShowFrameCounter(int current) {
 }
 
 void CPlayerDlg::ShowNoFile() {
-    SetLabel(IDC_PLAYER_FILE_LABEL, Get(IDS_DLG_PLAY_FILE_NAME));
+    ShowFileName(Get(IDS_DLG_PLAY_FILE_NAME));
     SetLabel(IDC_PLAYER_INFO_LABEL, "");
     ShowFrameCounter(-1);
 }
@@ -138,10 +139,24 @@ void CPlayerDlg::OpenRecording(const std::string& path, const std::string& name)
     ShowOpenedFile(name);
 }
 
+void CPlayerDlg::ShowFileName(const std::string& text) {
+    SetLabel(IDC_PLAYER_FILE_LABEL, text);
+    auto* label = qobject_cast<QLabel*>(Control(IDC_PLAYER_FILE_LABEL));
+    if (label == nullptr) {
+        return;
+    }
+    // A long name loses its middle, never its end (the end time and the kind letter); the whole
+    // of it stays in the tip.
+    const QString whole = QString::fromStdString(text);
+    label->setText(
+        label->fontMetrics().elidedText(whole, Qt::ElideMiddle, label->contentsRect().width()));
+    label->setToolTip(whole);
+}
+
 void CPlayerDlg::ShowOpenedFile(const std::string& name) {
     m_graph.SetRate(m_rate);
     ShowRateText();
-    SetLabel(IDC_PLAYER_FILE_LABEL, Get(IDS_REPLAY_FILE_NAME) + " : " + name);
+    ShowFileName(Get(IDS_REPLAY_FILE_NAME) + " : " + name);
     char info[160];
     std::snprintf(info, sizeof info, "%s : %s / %s : %dfps", Get(IDS_RESOLUTION).c_str(),
                   ResolutionText(m_graph.Width(), m_graph.Height()).c_str(), Get(IDS_SPEED).c_str(),
