@@ -26,17 +26,30 @@ void GatherPortable(const uint8_t* row, const uint32_t* columns, int count, uint
 
 #ifdef DVR_PANE_VECTOR
 
-// Eight pixels a step; the rest as above.
-__attribute__((target("avx2"))) void GatherVector(const uint8_t* row, const uint32_t* columns,
-                                                  int count, uint32_t* out) {
+// Eight target pixels from four 16-byte loads at their shuffle group's offsets: two loads in
+// each 128-bit half, each shuffled to the two pixels it holds, the halves' results ORed.
+__attribute__((target("avx2"))) void ShuffleGroups(const uint8_t* row,
+                                                   const PanePicture::ShuffleGroup* groups,
+                                                   int count, uint32_t* out) {
     const __m256i opaque = _mm256_set1_epi32(int(kOpaque));
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x));
-        const __m256i bgrx = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), offsets, 1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(bgrx, opaque));
+    for (int g = 0; g < count; ++g) {
+        const PanePicture::ShuffleGroup& group = groups[g];
+        const __m256i first = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + group.load[0]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + group.load[2])), 1);
+        const __m256i second = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + group.load[1]))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + group.load[3])), 1);
+        const __m256i pixels = _mm256_or_si256(
+            _mm256_shuffle_epi8(first,
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(group.first))),
+            _mm256_shuffle_epi8(second,
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(group.second))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * g),
+                            _mm256_or_si256(pixels, opaque));
     }
-    GatherPortable(row, columns + x, count - x, out + x);
 }
 
 bool UseVector(motion::KernelPath path) {
@@ -70,10 +83,47 @@ void PanePicture::PrepareTables(int width, int height, int targetWidth, int targ
         const int pictureRow = CentreSample(y, targetHeight, height);
         rowOffsets_[size_t(y)] = uint32_t((height - 1 - pictureRow) * width * 3);
     }
+    PrepareShuffleGroups(size_t(width) * 3);
     tableSource_[0] = width;
     tableSource_[1] = height;
     tableTarget_[0] = targetWidth;
     tableTarget_[1] = targetHeight;
+}
+
+void PanePicture::PrepareShuffleGroups(size_t rowBytes) {
+    shuffleGroups_.clear();
+    const int targetWidth = int(columnOffsets_.size());
+    for (int x = 0; x + 8 <= targetWidth; x += 8) {
+        ShuffleGroup group{};
+        bool fits = true;
+        // Load k holds pixels x + 2k and x + 2k + 1; loads 0 and 1 fill the low 128-bit half
+        // (pixels 0-3), loads 2 and 3 the high one (pixels 4-7), each half 16 output bytes.
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t base = columnOffsets_[size_t(x + 2 * k)];
+            group.load[k] = base;
+            fits = fits && base + 16 <= rowBytes &&
+                   columnOffsets_[size_t(x + 2 * k + 1)] - base + 3 <= 16;
+        }
+        if (!fits) {
+            break;  // the columns rise evenly: the groups after this one would not fit either
+        }
+        for (int half = 0; half < 2; ++half) {
+            for (int which = 0; which < 2; ++which) {
+                int8_t* mask = (which == 0 ? group.first : group.second) + 16 * half;
+                const int k = which + 2 * half;  // as ShuffleGroups pairs the loads
+                std::memset(mask, -128, 16);
+                for (int p = 0; p < 2; ++p) {
+                    const int pixel = 2 * k + p;  // within the group
+                    const uint32_t from = columnOffsets_[size_t(x + pixel)] - group.load[k];
+                    const int to = 4 * (pixel - 4 * half);
+                    for (int byte = 0; byte < 3; ++byte) {
+                        mask[to + byte] = int8_t(from + uint32_t(byte));
+                    }
+                }
+            }
+        }
+        shuffleGroups_.push_back(group);
+    }
 }
 
 void PanePicture::Scale(const uint8_t* frame, int width, int height, int targetWidth,
@@ -87,10 +137,10 @@ void PanePicture::Scale(const uint8_t* frame, int width, int height, int targetW
     width_ = targetWidth;
     height_ = targetHeight;
     const uint32_t* columns = columnOffsets_.data();
-    auto gather = GatherPortable;
+    int shuffled = 0;
 #ifdef DVR_PANE_VECTOR
     if (UseVector(path)) {
-        gather = GatherVector;
+        shuffled = int(shuffleGroups_.size());
     }
 #endif
     (void)path;
@@ -109,7 +159,11 @@ void PanePicture::Scale(const uint8_t* frame, int width, int height, int targetW
         }
         // Four bytes from a pixel's first are its blue, green and red as 0x..RRGGBB and one byte
         // of the next pixel, which the alpha replaces; the row's last pixel has no next one.
-        gather(row, columns, fast, out);
+#ifdef DVR_PANE_VECTOR
+        ShuffleGroups(row, shuffleGroups_.data(), shuffled, out);
+#endif
+        const int done = 8 * shuffled;
+        GatherPortable(row, columns + done, fast - done, out + done);
         for (int x = fast; x < targetWidth; ++x) {
             const uint8_t* pixel = row + columns[x];
             out[x] = kOpaque | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];

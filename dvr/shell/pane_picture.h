@@ -24,6 +24,14 @@ public:
     const uint32_t* Pixels() const { return pixels_.data(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    // Eight target pixels of a row: four 16-byte loads at these offsets from the row's start
+    // (each holding two of the pixels) and the byte shuffles that place them.
+    struct ShuffleGroup {
+        alignas(32) int8_t first[32];
+        alignas(32) int8_t second[32];
+        uint32_t load[4];
+    };
+
     bool Empty() const { return width_ == 0 || height_ == 0; }
     void Clear() { width_ = height_ = 0; }
 
@@ -31,11 +39,15 @@ private:
     // Byte offsets into the frame of each target column and row, kept while the sizes stay.
     void PrepareTables(int width, int height, int targetWidth, int targetHeight);
 
+    // The leading groups of eight columns the vector shuffle can take.
+    void PrepareShuffleGroups(size_t rowBytes);
+
     std::vector<uint32_t> pixels_;
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> columnOffsets_;
     std::vector<uint32_t> rowOffsets_;
+    std::vector<ShuffleGroup> shuffleGroups_;
     int fastColumns_ = 0;  // leading columns whose source pixel is not the row's last
     int tableSource_[2] = {0, 0};
     int tableTarget_[2] = {0, 0};

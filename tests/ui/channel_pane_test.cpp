@@ -45,6 +45,9 @@ TEST(PanePictureTest, EveryPixelIsTheFramePixelUnderItsCentre) {
         {640, 480, 313, 254},  // a split pane
         {640, 480, 640, 480},  // one to one
         {320, 240, 161, 138},  // a docked-strip pane
+        {640, 480, 320, 240},  // the last columns' loads would pass the row's end
+        {640, 480, 639, 479},
+        {640, 480, 140, 100},  // columns too far apart for two in one load
         {640, 480, 1, 1},
         {320, 240, 700, 500},  // larger than the frame: many columns on the last pixel
         {7, 5, 3, 9},
