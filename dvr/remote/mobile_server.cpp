@@ -7,6 +7,7 @@
 #include "dvr/remote/alert_options.h"
 #include "dvr/video/frame_format.h"
 #include "dvr/video/jpeg_encoder.h"
+#include "platform/clock.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -29,7 +30,8 @@ MobileServer::MobileServer(MobileServerState state, RemoteHost& host, platform::
     : state_(state),
       host_(host),
       listener_(limits),
-      reader_(timings.phonePartialMs / 1000.0) {
+      reader_(timings.phonePartialMs / 1000.0),
+      connectionLog_(timings) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> phone) {
         OnAccept(std::move(phone));
     };
@@ -133,7 +135,7 @@ void MobileServer::OnExit() {
     for (int ch = 1; ch <= kChannels; ++ch) {
         state_.remote.mobileRequest[ch] = 0;
     }
-    LogPhone(IDS_MOBILE_EXIT);
+    LogPhoneConnection(IDS_MOBILE_EXIT);
     host_.UpdateChannelCaptions(0, kCaptionRemoteClear, false);
     DropPhone();
 }
@@ -177,7 +179,7 @@ void MobileServer::Execute(int code) {
     auto phone = Phone();
     if (code == 100) {
         ReplyConnection();
-        LogPhone(IDS_MOBILE_CONNECTION);
+        LogPhoneConnection(IDS_MOBILE_CONNECTION);
     } else if (code == 176 || code == 200 || code == 240) {
         remote.mobileSnapshotWidth = code == 176 ? 120 : code == 200 ? 160 : 240;
         ReplyCameraStatus(200);
@@ -351,6 +353,14 @@ void MobileServer::SendSnapshot(int ch, const uint8_t* bits,
             phone->Close();
         }
     }
+}
+
+// A phone that says hello or goodbye over and over fills the log only up to its share.
+void MobileServer::LogPhoneConnection(int stringId) {
+    const auto phone = Phone();
+    connectionLog_.Log(
+        phone ? phone->PeerAddress() : std::string(), platform::Clock().MonotonicSeconds(),
+        [&] { LogPhone(stringId); }, [&] { LogPhone(IDS_CONNECTIONS_NOT_LOGGED); });
 }
 
 void MobileServer::LogPhone(int stringId) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/remote/connection_log_gate.h"
 #include "dvr/remote/mobile_command_reader.h"
 #include "dvr/remote/mobile_protocol.h"
 #include "dvr/remote/remote_host.h"
@@ -83,6 +84,7 @@ private:
     void ChangeAlerts(int code);
     void SendPictureBytes();
     void LogPhone(int stringId);
+    void LogPhoneConnection(int stringId);
     void DropPhone();
     PerChannel<bool> CamerasOn() const;
     std::shared_ptr<platform::TcpConnection> Phone() const;
@@ -92,6 +94,7 @@ private:
     RemoteHost& host_;
     platform::TcpListener listener_;
     MobileCommandReader reader_;
+    ConnectionLogGate connectionLog_;      // the phone's hello and goodbye lines
     bool pictureWaiting_ = false;          // user-interface thread
     platform::OneShotTimer pictureTimer_;  // a picture that never comes stops waiting
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for work posted by frame threads

@@ -17,6 +17,11 @@ struct RemoteTimings {
     int signInDeadlineMs = 10000;
     // A refused viewer is told Busy and closed after this long.
     int busyCloseMs = 2000;
+    // Connection lines logged per window from one address, and from all addresses together;
+    // the rest of a window's lines are left out (one notice says so).
+    int connectionLogWindowMs = 60000;
+    int connectionLinesPerAddress = 10;
+    int connectionLinesInAll = 60;
     // The part of a phone command left waiting longer than this is dropped.
     int phonePartialMs = 1000;
 };

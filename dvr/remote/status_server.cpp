@@ -3,6 +3,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/web_server.h"
+#include "platform/clock.h"
 #include "platform/free_memory.h"
 
 namespace dvr {
@@ -17,14 +18,17 @@ std::string AcceptLine(const std::string& address, long long id) {
 std::string CloseLine(long long id) {
     return "클라이언트 접속 종료 : SOCKET(" + std::to_string(id) + ")";
 }
+std::string FloodLine(const std::string& address) {
+    return "클라이언트 접속 과다 : IP(" + address + ") 이번 1분의 나머지 접속은 기록하지 않음";
+}
 std::string SendErrorLine(long long id) {
     return "[에러] send 실패 : " + std::to_string(id) + " ";
 }
 }  // namespace
 
 StatusServer::StatusServer(StatusServerState state, RemoteHost& host, WebServer* web,
-                           platform::TcpLimits limits)
-    : state_(state), host_(host), web_(web), listener_(limits) {
+                           platform::TcpLimits limits, RemoteTimings timings)
+    : state_(state), host_(host), web_(web), listener_(limits), connectionLog_(timings) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
         OnAccept(std::move(client));
     };
@@ -53,7 +57,15 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
     entry.id = nextId_++;
     client->onReadable = [this, key] { OnReceive(key); };
     client->onClosed = [this, key] { OnClose(key); };
-    host_.WriteLog(kEventStatus, 0, AcceptLine(client->PeerAddress(), entry.id));
+    // A client whose arrival is not logged has its leaving and its errors left out too.
+    const std::string address = client->PeerAddress();
+    connectionLog_.Log(
+        address, platform::Clock().MonotonicSeconds(),
+        [&] {
+            entry.logged = true;
+            host_.WriteLog(kEventStatus, 0, AcceptLine(address, entry.id));
+        },
+        [&] { host_.WriteLog(kEventStatus, 0, FloodLine(address)); });
 }
 
 void StatusServer::OnReceive(platform::TcpConnection* key) {
@@ -74,13 +86,18 @@ void StatusServer::OnReceive(platform::TcpConnection* key) {
             const auto reply = QueryReply().Encode();
             if (!connection->Send(
                     std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()))) {
-                host_.WriteLog(kEventStatus, 0, SendErrorLine(client.id));
                 const long long id = client.id;
+                const bool logged = client.logged;
+                if (logged) {
+                    host_.WriteLog(kEventStatus, 0, SendErrorLine(id));
+                }
                 clients_.erase(found);
                 connection->onReadable = nullptr;
                 connection->onClosed = nullptr;
                 connection->Close();
-                host_.WriteLog(kEventStatus, 0, CloseLine(id));
+                if (logged) {
+                    host_.WriteLog(kEventStatus, 0, CloseLine(id));
+                }
                 return;
             }
         }
@@ -94,11 +111,14 @@ void StatusServer::OnClose(platform::TcpConnection* key) {
         return;
     }
     const long long id = found->second.id;
+    const bool logged = found->second.logged;
     const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
     clients_.erase(found);
     connection->onReadable = nullptr;
     connection->onClosed = nullptr;
-    host_.WriteLog(kEventStatus, 0, CloseLine(id));
+    if (logged) {
+        host_.WriteLog(kEventStatus, 0, CloseLine(id));
+    }
     if (clients_.empty()) {
         platform::ReturnFreeMemory();  // what the clients' buffers took goes back
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/remote/connection_log_gate.h"
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/remote_host.h"
 #include "dvr/remote/status_block.h"
@@ -42,7 +43,7 @@ public:
 
     // web may be null (no web server): then a refused Set tells no one.
     StatusServer(StatusServerState state, RemoteHost& host, WebServer* web,
-                 platform::TcpLimits limits = Limits());
+                 platform::TcpLimits limits = Limits(), RemoteTimings timings = {});
     ~StatusServer();
 
     bool Start(uint16_t port, const std::string& address = {});
@@ -63,6 +64,7 @@ private:
         std::shared_ptr<platform::TcpConnection> connection;
         RecordReader reader{kStatusBlockSize};
         long long id = 0;
+        bool logged = false;  // its arrival is in the log
     };
 
     StatusServerState state_;
@@ -71,6 +73,7 @@ private:
     platform::TcpListener listener_;
     std::map<platform::TcpConnection*, Client> clients_;
     long long nextId_ = 1;
+    ConnectionLogGate connectionLog_;
 };
 
 }  // namespace dvr

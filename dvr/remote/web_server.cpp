@@ -7,6 +7,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/status_block.h"
+#include "platform/clock.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -15,8 +16,7 @@ namespace {
 constexpr int kListenBacklog = 5;
 
 double MonotonicNow() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return platform::Clock().MonotonicSeconds();
 }
 }  // namespace
 
@@ -27,6 +27,7 @@ WebServer::WebServer(WebServerState state, RemoteHost& host, const CompressorCat
       listener_(limits),
       timings_(timings),
       throttle_(timings),
+      connectionLog_(timings),
       stream_(state.remote, state.sync, compressors,
               [this](int ch, const std::string& picture) { return SendFrame(ch, picture); }) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
@@ -75,7 +76,10 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
     }
     // A refused viewer has had its answer: it does not wait on.
     entry.deadline->Start(timings_.busyCloseMs, [this, key] { DropRefused(key); });
-    LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, client->PeerAddress());
+    const std::string address = client->PeerAddress();
+    connectionLog_.Log(
+        address, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
+        [&] { LogWeb(" WEB", IDS_CONNECTIONS_NOT_LOGGED, kEventConnect, address); });
 }
 
 void WebServer::SignInDeadlinePassed(platform::TcpConnection* key) {

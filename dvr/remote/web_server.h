@@ -22,6 +22,7 @@
 
 #include "dvr/admin/web_viewer_directory.h"
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/remote/connection_log_gate.h"
 #include "dvr/remote/record_reader.h"
 #include "dvr/remote/remote_host.h"
 #include "dvr/remote/remote_timings.h"
@@ -126,6 +127,7 @@ private:
 
     RemoteTimings timings_;
     SignInThrottle throttle_;
+    ConnectionLogGate connectionLog_;  // refused viewers' approach lines
     bool signedIn_ = false;
     std::string viewerAddress_;
     std::string signInTime_;

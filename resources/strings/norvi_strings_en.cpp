@@ -581,6 +581,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {9610, "Focus, Automatic Continuous"},
     {9611, "Zoom, Absolute"},
     {9640, "Web sign-in refused: wrong password"},
+    {9641, "Many connections: the rest of this minute's are not logged"},
 };
 
 }  // namespace

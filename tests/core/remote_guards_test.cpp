@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dvr/remote/connection_log_gate.h"
 #include "dvr/remote/mobile_command_reader.h"
 #include "dvr/remote/sign_in_throttle.h"
 
@@ -55,6 +56,48 @@ TEST(SignInThrottleTest, ManyAddressesKeepTheTableBounded) {
     EXPECT_LE(throttle.Addresses(), dvr::SignInThrottle::kMostAddresses);
     // The newest are kept: the last one still waits.
     EXPECT_GT(throttle.WaitMs("10.1.11.183", 3.0), 0);
+}
+
+TEST(ConnectionLogGateTest, EachAddressAndAllTogetherLogTheirShareAWindow) {
+    dvr::RemoteTimings timings;
+    timings.connectionLogWindowMs = 60000;
+    timings.connectionLinesPerAddress = 2;
+    timings.connectionLinesInAll = 5;
+    dvr::ConnectionLogGate gate(timings);
+    using V = dvr::ConnectionLogGate::Verdict;
+    struct Step {
+        const char* address;
+        double at;
+        V verdict;
+    };
+    const Step steps[] = {
+        {"10.0.0.1", 0.0, V::kLog},    {"10.0.0.1", 1.0, V::kLog},
+        {"10.0.0.1", 2.0, V::kNotice},  // its share is spent: one notice
+        {"10.0.0.1", 3.0, V::kSkip},   {"10.0.0.2", 4.0, V::kLog},
+        {"10.0.0.3", 5.0, V::kLog},    {"10.0.0.4", 6.0, V::kLog},  // five in all
+        {"10.0.0.5", 7.0, V::kNotice},  // the common share is spent: one notice
+        {"10.0.0.6", 8.0, V::kSkip},   {"10.0.0.1", 59.0, V::kSkip},
+        {"10.0.0.1", 60.0, V::kLog},  // its next window
+        {"10.0.0.7", 61.0, V::kLog},  // the common one's next window too
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(gate.Pass(step.address, step.at), step.verdict)
+            << step.address << " at " << step.at;
+    }
+}
+
+TEST(ConnectionLogGateTest, ManyAddressesKeepTheTableBounded) {
+    dvr::RemoteTimings timings;
+    timings.connectionLinesInAll = 1000000;
+    dvr::ConnectionLogGate gate(timings);
+    int logged = 0;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string address =
+            "10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        logged += gate.Pass(address, double(i) * 0.001) == dvr::ConnectionLogGate::Verdict::kLog;
+    }
+    EXPECT_LE(gate.Addresses(), dvr::ConnectionLogGate::kMostAddresses);
+    EXPECT_EQ(logged, 5000);  // addresses past the table are held to the common share only
 }
 
 std::vector<int> Commands(dvr::MobileCommandReader& reader) {

@@ -117,6 +117,17 @@ TEST_F(MobileServerTest, EveryCommandAnswersWithItsBytes) {
     EXPECT_NE(LogFile().find(":SYS- Mobile connection\r\n"), std::string::npos);
 }
 
+// A phone that says hello over and over is answered every time, but the log takes only the
+// minute's share of its lines and one notice.
+TEST_F(MobileServerTest, HelloOverAndOverLogsAShareAndOneNotice) {
+    const int share = timings.connectionLinesPerAddress;
+    for (int i = 0; i < share + 15; ++i) {
+        ASSERT_EQ(Ask("100", "1011600\n"), "1011600\n") << i;
+    }
+    EXPECT_EQ(LogCount(":SYS- Mobile connection\r\n"), share);
+    EXPECT_EQ(LogCount(":SYS- Many connections: the rest of this minute's are not logged\r\n"), 1);
+}
+
 TEST_F(MobileServerTest, LockedSystemRefusesEveryChange) {
     dialog->OnLock();
     const struct {

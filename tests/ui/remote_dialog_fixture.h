@@ -116,6 +116,15 @@ protected:
     std::string LogFile() {
         return testing_support::ReadFileBytes(program.str() + "/LOG/20261208.dat");
     }
+    // How many times text appears in the day's log file.
+    int LogCount(const std::string& text) {
+        const std::string log = LogFile();
+        int found = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    }
     bool ListHas(const std::string& text) {
         for (const std::string& line : dialog->EventLines().Lines()) {
             if (line == text) {

@@ -179,6 +179,33 @@ TEST_F(StatusServerTest, AClientThatNeverReadsIsClosedAtTheQueueCap) {
 // A hundred connections on each of the web and status ports and a slow client on each (one
 // byte a second), from threads of their own: the window keeps its timers, the channel keeps
 // recording, the listeners stay, and every record slot gets a frame of its own.
+// Clients coming and going in a loop: each minute logs only the address's share of arrivals
+// and their leavings, and one notice; the next minute logs again.
+TEST_F(StatusServerTest, ComingAndGoingInALoopLogsAShareAMinute) {
+    timings.connectionLinesPerAddress = 3;
+    timings.connectionLogWindowMs = 2500;
+    Start({});
+    const auto comeAndGo = [&] {
+        LoopbackClient passer;
+        ASSERT_TRUE(passer.Connect(dialog->Status()->Port()));
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 1; }));
+        passer.Close();
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 12; ++i) {
+        comeAndGo();
+    }
+    ASSERT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "the loop outlasted the window";
+    EXPECT_EQ(LogCount("클라이언트 접속 : IP(127.0.0.1)"), 3);
+    EXPECT_EQ(LogCount("클라이언트 접속 종료 : SOCKET("), 3);
+    EXPECT_EQ(LogCount("클라이언트 접속 과다 : IP(127.0.0.1)"), 1);
+    PumpFor(2600ms);
+    comeAndGo();
+    EXPECT_EQ(LogCount("클라이언트 접속 : IP(127.0.0.1) SOCKET(13)"), 1);
+    EXPECT_EQ(LogCount("클라이언트 접속 종료 : SOCKET(13)"), 1);
+}
+
 TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveTheRecorderRunning) {
     Start({1});
     dialog->OnChannel(1);

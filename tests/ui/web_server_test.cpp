@@ -286,6 +286,26 @@ TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
     EXPECT_FALSE(dialog->WebViewerSignedIn());
 }
 
+// Refused viewers coming again and again fill the log only up to the minute's share of their
+// address, and one notice says the rest are left out.
+TEST_F(WebServerTest, ARefusedCrowdLogsItsShareAndOneNotice) {
+    timings.connectionLinesPerAddress = 2;
+    StartWith({1});
+    for (int i = 0; i < 8; ++i) {
+        Viewer refused;
+        ASSERT_TRUE(refused.Connect(dialog->Web()->Port()));
+        auto busy = refused.Next();
+        ASSERT_TRUE(busy);
+        EXPECT_EQ(busy->Type(), dvr::kWebBusy);
+    }
+    PumpFor(100ms);
+    EXPECT_EQ(LogCount(":SYS-127.0.0.1: Webservice approach\r\n"), 2);
+    EXPECT_EQ(
+        LogCount(":SYS-127.0.0.1: Many connections: the rest of this minute's are not logged\r\n"),
+        1);
+    EXPECT_TRUE(ListHas(" Many connections: the rest of this minute's are not logged"));
+}
+
 TEST_F(WebServerTest, SuspendAndResumeNeedASignedInViewer) {
     Setting("CH1MOTION", "SOUND", "1");
     Setting("CH2MOTION", "SMS", "1");

@@ -33,9 +33,9 @@ bool CDvrMainDlg::StartStatusServer() {
     if (!m_remoteHost) {
         m_remoteHost = std::make_unique<DialogRemoteHost>(*this);
     }
-    m_statusServer =
-        std::make_unique<StatusServer>(StatusServerState{m_channels, m_options, m_alarm, m_lock},
-                                       *m_remoteHost, m_webServer.get());
+    m_statusServer = std::make_unique<StatusServer>(
+        StatusServerState{m_channels, m_options, m_alarm, m_lock}, *m_remoteHost, m_webServer.get(),
+        StatusServer::Limits(), m_env.remoteTimings);
     return m_statusServer->Start(uint16_t(m_env.remotePorts.status), m_env.remotePorts.address);
 }
 
