@@ -45,11 +45,14 @@ bool CDvrMainDlg::PreTranslateMessage(QObject* watched, QEvent* event) {
         return false;
     }
     InputEvent input;
-    QPoint position = QCursor::pos();
+    QPoint position;
     switch (event->type()) {
         case QEvent::KeyPress:
             input.kind = InputKind::KeyDown;
             input.key = static_cast<QKeyEvent*>(event)->key();
+            // Asked only here: the pointer's place is a round trip to the display, and every
+            // event of every control (each pane's paints among them) passes this filter.
+            position = QCursor::pos();
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
