@@ -1,6 +1,8 @@
 #include "platform/video_encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <mutex>
 
 extern "C" {
@@ -40,6 +42,39 @@ const AVCodec* FindEncoder(const VideoEncoderSettings& settings) {
     return id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
 }
 
+// The encoder takes a picture as it is, without copying it into a buffer of its own, when the
+// picture's rows lie as far apart as those of its own buffers. Those are laid out by the codec
+// library's default buffer allocator for the picture with a 16-pixel edge around it; one is asked
+// for here to learn the row lengths. Zeros when the allocator refuses.
+std::array<int, 3> EncoderRowLengths(AVCodecContext* context) {
+    constexpr int kEdge = 16;
+    std::unique_ptr<AVFrame, FrameDeleter> probe(av_frame_alloc());
+    std::array<int, 3> lengths{};
+    if (!probe) {
+        return lengths;
+    }
+    probe->format = context->pix_fmt;
+    probe->width = context->width + 2 * kEdge;
+    probe->height = context->height + 2 * kEdge;
+    if (avcodec_default_get_buffer2(context, probe.get(), 0) == 0) {
+        lengths = {probe->linesize[0], probe->linesize[1], probe->linesize[2]};
+    }
+    return lengths;
+}
+
+// A picture buffer with rows of the encoder's own lengths where they can be had.
+bool AllocatePicture(AVFrame* frame, int width, int height, const std::array<int, 3>& rows) {
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->height = height;
+    const bool matched = rows[0] >= width && rows[1] * 2 == rows[0] && rows[2] == rows[1];
+    frame->width = matched ? rows[0] : width;
+    if (av_frame_get_buffer(frame, 64) < 0) {
+        return false;
+    }
+    frame->width = width;
+    return true;
+}
+
 }  // namespace
 
 int QualityToQuantiser(int vfwQuality) {
@@ -53,7 +88,9 @@ size_t DibStride(int width) {
 
 struct VideoEncoder::State {
     std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
+    // Two pictures in turn: the encoder may still hold the last one it was given.
+    std::array<std::unique_ptr<AVFrame, FrameDeleter>, 2> frames;
+    int nextPicture = 0;
     std::unique_ptr<AVPacket, PacketDeleter> packet;
     int quantiser = 2;
 };
@@ -92,9 +129,8 @@ bool VideoEncoder::Open(const VideoEncoderSettings& settings) {
     auto state = std::make_unique<State>();
     state->quantiser = QualityToQuantiser(settings.quality);
     state->context.reset(avcodec_alloc_context3(codec));
-    state->frame.reset(av_frame_alloc());
     state->packet.reset(av_packet_alloc());
-    if (!state->context || !state->frame || !state->packet) {
+    if (!state->context || !state->packet) {
         error_ = "out of memory";
         return false;
     }
@@ -122,13 +158,13 @@ bool VideoEncoder::Open(const VideoEncoderSettings& settings) {
         return false;
     }
 
-    AVFrame* frame = state->frame.get();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = settings.width;
-    frame->height = settings.height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
-        error_ = "out of memory";
-        return false;
+    const std::array<int, 3> rows = EncoderRowLengths(context);
+    for (auto& picture : state->frames) {
+        picture.reset(av_frame_alloc());
+        if (!picture || !AllocatePicture(picture.get(), settings.width, settings.height, rows)) {
+            error_ = "out of memory";
+            return false;
+        }
     }
     settings_ = settings;
     state_ = std::move(state);
@@ -154,8 +190,9 @@ bool VideoEncoder::Encode(const uint8_t* bits, std::vector<EncodedPacket>& out,
     if (!state_ || bits == nullptr) {
         return false;
     }
-    AVFrame* frame = state_->frame.get();
-    // The encoder may still hold a reference to the previous picture's buffers.
+    AVFrame* frame = state_->frames[size_t(state_->nextPicture)].get();
+    state_->nextPicture ^= 1;
+    // Held by the encoder still (it holds only the last picture it was given): a fresh buffer.
     if (av_frame_make_writable(frame) < 0) {
         error_ = "out of memory";
         return false;
