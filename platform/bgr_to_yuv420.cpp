@@ -187,6 +187,15 @@ void BgrToYuv420(const uint8_t* bgr, int width, int height, size_t bgrStride,
         // and the one below it.
         const uint8_t* top = bgr + size_t(height - 1 - 2 * pair) * bgrStride;
         const uint8_t* bottom = top - bgrStride;
+        // The frame comes cold from the thread that made it, and the rows are taken downwards
+        // through memory, which the processor does not look ahead for: the next pair is asked
+        // for while this one is converted.
+        if (pair + 1 < height / 2) {
+            const uint8_t* next = bottom - 2 * bgrStride;
+            for (size_t at = 0; at < 2 * bgrStride; at += 64) {
+                __builtin_prefetch(next + at);
+            }
+        }
         convert(top, bottom, 0, width, out.y + size_t(2 * pair) * size_t(out.yStride),
                 out.y + size_t(2 * pair + 1) * size_t(out.yStride),
                 out.u + size_t(pair) * size_t(out.uStride),
