@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -67,6 +68,9 @@ constexpr int kAcChrominanceSlot = 3;
 
 constexpr uint8_t kZeroRun = 0xF0;
 constexpr uint8_t kEndOfBlock = 0x00;
+// Room for the worst case of one MCU: three blocks of 64 codes of up to 27 bits, every byte
+// stuffed.
+constexpr std::size_t kMcuRoom = 3 * 64 * 4 * 2;
 
 // The cosines cos((2x + 1) u pi / 16) to four digits (0.9808, 0.9239, 0.8315, 0.7071, 0.5556,
 // 0.3827, 0.1951) times 10,000: whole numbers, so the DCT's sums are exact integers. The first
@@ -241,20 +245,60 @@ __attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* s
 // every input, in input order.
 __attribute__((always_inline)) inline void Transpose(Int8 (&rows)[8]) {
     Int8 t[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2) {
         t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
         t[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     Int8 u[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4) {
         u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
         u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
         u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         rows[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         rows[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The even outputs from the sums f(y) + f(7 - y): the cosines of u = 0, 2, 4, 6 repeat over
+// y = 0..3 with the signs below, so the sums of the outer and inner pairs (e0 + e1, e0 - e1)
+// and their differences (e2, e3) need six products instead of sixteen, all of them exact.
+static_assert(kCosines.value[0][2] == 9239 && kCosines.value[1][2] == 3827 &&
+              kCosines.value[2][2] == -3827 && kCosines.value[3][2] == -9239);
+static_assert(kCosines.value[0][6] == 3827 && kCosines.value[1][6] == -9239 &&
+              kCosines.value[2][6] == 9239 && kCosines.value[3][6] == -3827);
+static_assert(kCosines.value[0][4] == 7071 && kCosines.value[1][4] == -7071 &&
+              kCosines.value[2][4] == -7071 && kCosines.value[3][4] == 7071);
+static_assert(kCosines.value[0][0] == 10000 && kCosines.value[3][0] == 10000);
+template <typename Vector>
+__attribute__((always_inline)) inline void EvenOutputs(const Vector& outerPlusInner,
+                                                       const Vector& outerMinusInner,
+                                                       const Vector& e2, const Vector& e3,
+                                                       Vector (&out)[8]) {
+    using Element = std::remove_cvref_t<decltype(e2[0])>;
+    out[0] = outerPlusInner * Element(10000);
+    out[4] = outerMinusInner * Element(7071);
+    out[2] = e2 * Element(9239) + e3 * Element(3827);
+    out[6] = e2 * Element(3827) - e3 * Element(9239);
+}
+
+// The odd outputs from the differences f(y) - f(7 - y).
+template <typename Vector>
+__attribute__((always_inline)) inline void OddOutputs(const Vector (&difference)[4],
+                                                      Vector (&out)[8]) {
+    using Element = std::remove_cvref_t<decltype(difference[0][0])>;
+#pragma GCC unroll 4
+    for (int v = 1; v < 8; v += 2) {
+        out[v] = difference[0] * Element(kCosines.value[0][v]);
+#pragma GCC unroll 4
+        for (int y = 1; y < 4; ++y) {
+            out[v] += difference[y] * Element(kCosines.value[y][v]);
+        }
     }
 }
 
@@ -268,6 +312,7 @@ __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, in
     for (std::size_t x = 0; x < padded; x += 8) {
         Int8 sum[4];
         Int8 difference[4];
+#pragma GCC unroll 8
         for (int y = 0; y < 4; ++y) {
             Int8 a;
             Int8 b;
@@ -277,54 +322,66 @@ __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, in
             difference[y] = a - b;
         }
         Int8 out[8];
-#pragma GCC unroll 8
-        for (int v = 0; v < 8; ++v) {
-            const Int8* from = v % 2 == 0 ? sum : difference;
-            out[v] = from[0] * kCosines.value[0][v];
-#pragma GCC unroll 4
-            for (int y = 1; y < 4; ++y) {
-                out[v] += from[y] * kCosines.value[y][v];
-            }
-        }
+        const Int8 outer = sum[0] + sum[3];
+        const Int8 inner = sum[1] + sum[2];
+        EvenOutputs(outer + inner, outer - inner, sum[0] - sum[3], sum[1] - sum[2], out);
+        OddOutputs(difference, out);
         Transpose(out);
+#pragma GCC unroll 8
         for (int row = 0; row < 8; ++row) {
             Store(columns + x * 8 + std::size_t(row) * 8, out[row]);
         }
     }
 }
 
+// An Int8's halves as doubles.
+__attribute__((always_inline)) inline void ToDoubles(const Int8& value, Double4 (&halves)[2]) {
+    halves[0] = __builtin_convertvector(Int4{value[0], value[1], value[2], value[3]}, Double4);
+    halves[1] = __builtin_convertvector(Int4{value[4], value[5], value[6], value[7]}, Double4);
+}
+
 // The second pass for one block (its turned first pass, 64 values), eight rows v at a time,
-// then scaling, truncation toward zero and quantisation; the block's 64 values by columns.
+// then scaling, truncation toward zero and quantisation; the block's 64 values by columns. The
+// butterflies run in 32 bits (sums of eight first-pass values, at most 8.2 * 10^7), the
+// products in doubles.
 __attribute__((always_inline)) inline void RowPass(const int32_t* turned, const Scaling& scaling,
                                                    int table, int16_t* stored) {
-    Double4 sums[4][2];
-    Double4 differences[4][2];
-    int32_t sampleSum = 0;
+    Int8 sum[4];
+    Int8 difference[4];
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         Int8 a;
         Int8 b;
         Load(a, turned + x * 8);
         Load(b, turned + (7 - x) * 8);
-        const Int8 sum = a + b;
-        const Int8 difference = a - b;
-        sums[x][0] = __builtin_convertvector(Int4{sum[0], sum[1], sum[2], sum[3]}, Double4);
-        sums[x][1] = __builtin_convertvector(Int4{sum[4], sum[5], sum[6], sum[7]}, Double4);
-        differences[x][0] = __builtin_convertvector(
-            Int4{difference[0], difference[1], difference[2], difference[3]}, Double4);
-        differences[x][1] = __builtin_convertvector(
-            Int4{difference[4], difference[5], difference[6], difference[7]}, Double4);
-        sampleSum += sum[0];
+        sum[x] = a + b;
+        difference[x] = a - b;
+    }
+    const Int8 outer = sum[0] + sum[3];
+    const Int8 inner = sum[1] + sum[2];
+    const Int8 outerPlusInner = outer + inner;
+    const int32_t sampleSum = outerPlusInner[0];
+    Double4 even[4][2];
+    ToDoubles(outerPlusInner, even[0]);
+    ToDoubles(outer - inner, even[1]);
+    ToDoubles(sum[0] - sum[3], even[2]);
+    ToDoubles(sum[1] - sum[2], even[3]);
+    Double4 odd[2][4];
+#pragma GCC unroll 8
+    for (int x = 0; x < 4; ++x) {
+        Double4 halves[2];
+        ToDoubles(difference[x], halves);
+        odd[0][x] = halves[0];
+        odd[1][x] = halves[1];
     }
 #pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u) {
-        const Double4(&from)[4][2] = u % 2 == 0 ? sums : differences;
-        for (int h = 0; h < 2; ++h) {
-            Double4 s = from[0][h] * double(kCosines.value[0][u]);
-#pragma GCC unroll 4
-            for (int x = 1; x < 4; ++x) {
-                s += from[x][h] * double(kCosines.value[x][u]);
-            }
-            const Int4 value = __builtin_convertvector(s * scaling.factor[table][u][h], Int4);
+    for (int h = 0; h < 2; ++h) {
+        Double4 out[8];
+        EvenOutputs(even[0][h], even[1][h], even[2][h], even[3][h], out);
+        OddOutputs(odd[h], out);
+#pragma GCC unroll 8
+        for (int u = 0; u < 8; ++u) {
+            const Int4 value = __builtin_convertvector(out[u] * scaling.factor[table][u][h], Int4);
             Store(stored + u * 8 + h * 4, __builtin_convertvector(value, Short4));
         }
     }
@@ -465,9 +522,10 @@ bool CJpegEncoder::EncodeToMemory(int width, int height, const uint8_t* pixels,
     if (pixels == nullptr || !SizesInRange(width, height)) {
         return false;
     }
-    TransformPicture(width, height, pixels);
     WriteHeaders(width, height, out);
-    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    StartScan(std::size_t((width + 7) / 8) * std::size_t((height + 7) / 8), out);
+    EncodePicture(width, height, pixels);
+    FinishScan();
     return true;
 }
 
@@ -494,7 +552,9 @@ bool CJpegEncoder::EncodeCoefficients(int width, int height,
         }
     }
     WriteHeaders(width, height, out);
-    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    StartScan(count / 64, out);
+    EncodeBlocks(count / 64);
+    FinishScan();
     return true;
 }
 
@@ -549,35 +609,36 @@ void CJpegEncoder::BuildHuffmanCodes(const uint8_t* table, int tableClass, int i
     }
 }
 
-void CJpegEncoder::TransformPicture(int width, int height, const uint8_t* pixels) {
+// Strip by strip, each coded while its blocks are still in the cache.
+void CJpegEncoder::EncodePicture(int width, int height, const uint8_t* pixels) {
     const int blocksWide = (width + 7) / 8;
     const int blocksHigh = (height + 7) / 8;
     const std::size_t row = PaddedRowBytes(width);
     static const Scaling scaling(kLuminanceQuant, kChrominanceQuant);
     for (auto& plane : blocks_) {
-        plane.resize(std::size_t(blocksWide) * blocksHigh * 64);
+        plane.resize(std::size_t(blocksWide) * 64);
     }
     strip_.resize(std::size_t(2) * 3 * 8 * std::size_t(blocksWide) * 8);
+    int16_t* const planes[3] = {blocks_[0].data(), blocks_[1].data(), blocks_[2].data()};
     for (int by = 0; by < blocksHigh; ++by) {
-        const std::size_t at = std::size_t(by) * blocksWide * 64;
-        int16_t* const planes[3] = {blocks_[0].data() + at, blocks_[1].data() + at,
-                                    blocks_[2].data() + at};
         TransformStrip(pixels + std::size_t(by) * 8 * row, row, width, std::min(8, height - by * 8),
                        blocksWide, scaling, strip_.data(), planes);
+        EncodeBlocks(std::size_t(blocksWide));
     }
 }
 
-void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out) {
+void CJpegEncoder::StartScan(std::size_t blockCount, std::vector<uint8_t>& out) {
     output_ = &out;
     written_ = out.size();
     bitBuffer_ = 0;
     bitCount_ = 0;
-    const std::size_t blockCount = std::size_t(blocksWide) * blocksHigh;
-    // Room for the worst case of one MCU: three blocks of 64 codes of up to 27 bits, every
-    // byte stuffed.
-    constexpr std::size_t kMcuRoom = 3 * 64 * 4 * 2;
+    previousDc_ = {0, 0, 0};
     out.resize(written_ + blockCount * 3 * 24 + kMcuRoom);
-    int previousDc[3] = {0, 0, 0};
+}
+
+// The blocks held in blocks_, in order.
+void CJpegEncoder::EncodeBlocks(std::size_t blockCount) {
+    std::vector<uint8_t>& out = *output_;
     for (std::size_t b = 0; b < blockCount; ++b) {
         if (out.size() - written_ < kMcuRoom) {
             out.resize(out.size() * 2);  // the output grows as needed
@@ -585,12 +646,16 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
         for (int component = 0; component < 3; ++component) {
             const int16_t* stored = blocks_[component].data() + b * 64;
             const bool luminance = component == 0;
-            EncodeBlock(stored, previousDc[component],
+            EncodeBlock(stored, previousDc_[component],
                         huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
                         huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
-            previousDc[component] = stored[0];
+            previousDc_[component] = stored[0];
         }
     }
+}
+
+void CJpegEncoder::FinishScan() {
+    std::vector<uint8_t>& out = *output_;
     FlushBits();
     out.resize(written_);
     out.insert(out.end(), {0xFF, 0xD9});
