@@ -636,22 +636,66 @@ void CJpegEncoder::StartScan(std::size_t blockCount, std::vector<uint8_t>& out) 
     out.resize(written_ + blockCount * 3 * 24 + kMcuRoom);
 }
 
+// The bit writer while blocks are coded, in registers: pending bits (most significant first),
+// their count, and where the next byte goes. Bits leave 32 at a time; each 0xFF byte is
+// followed by 0x00.
+struct CJpegEncoder::BitWriter {
+    uint64_t buffer;
+    int count;
+    uint8_t* at;
+
+    // At most 32 bits: a code of up to 16 bits and up to 16 value bits.
+    __attribute__((always_inline)) void Put(uint32_t bits, int length) {
+        buffer = (buffer << length) | bits;
+        count += length;
+        if (count >= 32) {
+            count -= 32;
+            Emit(static_cast<uint32_t>(buffer >> count));
+        }
+    }
+
+    __attribute__((always_inline)) void Emit(uint32_t word) {
+        const uint32_t inverted = ~word;
+        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {  // no 0xFF byte
+            at[0] = uint8_t(word >> 24);
+            at[1] = uint8_t(word >> 16);
+            at[2] = uint8_t(word >> 8);
+            at[3] = uint8_t(word);
+            at += 4;
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const uint8_t byte = uint8_t(word >> shift);
+            *at++ = byte;
+            if (byte == 0xFF) {
+                *at++ = 0x00;
+            }
+        }
+    }
+};
+
 // The blocks held in blocks_, in order.
 void CJpegEncoder::EncodeBlocks(std::size_t blockCount) {
     std::vector<uint8_t>& out = *output_;
+    BitWriter writer{bitBuffer_, bitCount_, out.data() + written_};
     for (std::size_t b = 0; b < blockCount; ++b) {
-        if (out.size() - written_ < kMcuRoom) {
+        if (out.size() - std::size_t(writer.at - out.data()) < kMcuRoom) {
+            written_ = std::size_t(writer.at - out.data());
             out.resize(out.size() * 2);  // the output grows as needed
+            writer.at = out.data() + written_;
         }
         for (int component = 0; component < 3; ++component) {
             const int16_t* stored = blocks_[component].data() + b * 64;
             const bool luminance = component == 0;
-            EncodeBlock(stored, previousDc_[component],
+            EncodeBlock(writer, stored, previousDc_[component],
                         huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
                         huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
             previousDc_[component] = stored[0];
         }
     }
+    bitBuffer_ = writer.buffer;
+    bitCount_ = writer.count;
+    written_ = std::size_t(writer.at - out.data());
 }
 
 void CJpegEncoder::FinishScan() {
@@ -663,41 +707,22 @@ void CJpegEncoder::FinishScan() {
 }
 
 namespace {
-// For each eight stored values of a block and each pattern of them being non-zero, the zig-zag
-// positions they take: the row masks OR'ed give the block's mask in zig-zag order.
-struct ZigzagBits {
-    uint64_t row[8][256];
-    ZigzagBits() : row() {
-        uint8_t position[64] = {};
-        for (int k = 0; k < 64; ++k) {
-            position[kZigzagToStored[size_t(k)]] = uint8_t(k);
-        }
-        for (int r = 0; r < 8; ++r) {
-            for (int pattern = 0; pattern < 256; ++pattern) {
-                for (int column = 0; column < 8; ++column) {
-                    if (pattern & (1 << column)) {
-                        row[r][pattern] |= uint64_t(1) << position[r * 8 + column];
-                    }
-                }
-            }
-        }
+// The zig-zag position of each stored (by columns) position.
+constexpr std::array<uint8_t, 64> StoredToZigzag() {
+    std::array<uint8_t, 64> zigzag{};
+    for (std::size_t k = 0; k < 64; ++k) {
+        zigzag[kZigzagToStored[k]] = uint8_t(k);
     }
-};
-
-uint64_t ToZigzag(uint64_t storedMask) {
-    static const ZigzagBits bits;
-    uint64_t mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        mask |= bits.row[r][(storedMask >> (r * 8)) & 0xFF];
-    }
-    return mask;
+    return zigzag;
 }
+constexpr std::array<uint8_t, 64> kStoredToZigzag = StoredToZigzag();
 
 // Bit k set when position k holds a non-zero value.
 uint64_t NonZeroMask(const int16_t* values) {
 #if defined(__SSE2__)
     uint64_t mask = 0;
     const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (int k = 0; k < 64; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 8));
@@ -713,66 +738,45 @@ uint64_t NonZeroMask(const int16_t* values) {
     return mask;
 #endif
 }
+
+// The same in zig-zag order; a block holds few non-zero values, so they are moved one by one.
+uint64_t NonZeroZigzagMask(const int16_t* stored) {
+    uint64_t storedMask = NonZeroMask(stored);
+    uint64_t mask = 0;
+    while (storedMask != 0) {
+        mask |= uint64_t(1) << kStoredToZigzag[size_t(__builtin_ctzll(storedMask))];
+        storedMask &= storedMask - 1;
+    }
+    return mask;
+}
 }  // namespace
 
-void CJpegEncoder::EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
-                               const HuffmanSlot& ac) {
+void CJpegEncoder::EncodeBlock(BitWriter& writer, const int16_t* stored, int previousDc,
+                               const HuffmanSlot& dc, const HuffmanSlot& ac) {
     const int difference = stored[0] - previousDc;
     const int dcSize = BitLength(difference);
-    WriteBits(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
-              dc.length[dcSize] + dcSize);
+    writer.Put(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
+               dc.length[dcSize] + dcSize);
     // Positions 1-63 holding a non-zero value; the zeros between them are counted from it.
-    uint64_t nonZero = ToZigzag(NonZeroMask(stored)) & ~uint64_t(1);
+    uint64_t nonZero = NonZeroZigzagMask(stored) & ~uint64_t(1);
     int last = 0;
     while (nonZero != 0) {
         const int k = __builtin_ctzll(nonZero);
         nonZero &= nonZero - 1;
         int zeros = k - last - 1;
         while (zeros >= 16) {
-            WriteBits(ac.code[kZeroRun], ac.length[kZeroRun]);
+            writer.Put(ac.code[kZeroRun], ac.length[kZeroRun]);
             zeros -= 16;
         }
         const int value = stored[kZigzagToStored[size_t(k)]];
         const int size = BitLength(value);
         const int symbol = zeros * 16 + size;
-        WriteBits(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),
-                  ac.length[symbol] + size);
+        writer.Put(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),
+                   ac.length[symbol] + size);
         last = k;
     }
     if (last != 63) {
-        WriteBits(ac.code[kEndOfBlock], ac.length[kEndOfBlock]);
-    }
-}
-
-// Bits leave the accumulator most significant first, 32 at a time; each 0xFF byte is
-// followed by 0x00.
-void CJpegEncoder::WriteBits(uint32_t bits, int count) {
-    bitBuffer_ = (bitBuffer_ << count) | bits;
-    bitCount_ += count;
-    if (bitCount_ >= 32) {
-        bitCount_ -= 32;
-        EmitWord(static_cast<uint32_t>(bitBuffer_ >> bitCount_));
-    }
-}
-
-void CJpegEncoder::EmitWord(uint32_t word) {
-    uint8_t* at = output_->data() + written_;
-    const uint32_t inverted = ~word;
-    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-    if (!hasFF) {
-        at[0] = uint8_t(word >> 24);
-        at[1] = uint8_t(word >> 16);
-        at[2] = uint8_t(word >> 8);
-        at[3] = uint8_t(word);
-        written_ += 4;
-        return;
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const uint8_t byte = uint8_t(word >> shift);
-        output_->data()[written_++] = byte;
-        if (byte == 0xFF) {
-            output_->data()[written_++] = 0x00;
-        }
+        writer.Put(ac.code[kEndOfBlock], ac.length[kEndOfBlock]);
     }
 }
 

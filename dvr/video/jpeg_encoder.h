@@ -75,10 +75,9 @@ private:
     void StartScan(std::size_t blockCount, std::vector<uint8_t>& out);
     void EncodeBlocks(std::size_t blockCount);
     void FinishScan();
-    void EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
-                     const HuffmanSlot& ac);
-    void WriteBits(uint32_t bits, int count);
-    void EmitWord(uint32_t word);
+    struct BitWriter;
+    void EncodeBlock(BitWriter& writer, const int16_t* stored, int previousDc,
+                     const HuffmanSlot& dc, const HuffmanSlot& ac);
     void FlushBits();
 
     platform::BITMAPINFOHEADER header_{};
@@ -91,8 +90,8 @@ private:
     std::array<std::vector<int16_t>, 3> blocks_;
     // DC luminance, DC chrominance, AC luminance, AC chrominance.
     std::array<HuffmanSlot, 4> huffman_;
-    // The bit writer: pending bits (most significant first), their count, and the bytes of
-    // the output written so far.
+    // The bit writer between strips: pending bits (most significant first), their count, and
+    // the bytes of the output written so far.
     uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
     std::vector<uint8_t>* output_ = nullptr;
