@@ -1,5 +1,6 @@
 #include "dvr/video/jpeg_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -98,6 +99,8 @@ constexpr IntegerCosines kCosines;
 typedef double Double4 __attribute__((vector_size(32)));
 typedef int Int8 __attribute__((vector_size(32)));
 typedef int Int4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef long long Long2 __attribute__((vector_size(16)));
 typedef uint8_t Byte16 __attribute__((vector_size(16)));
 typedef int16_t Short4 __attribute__((vector_size(8)));
 
@@ -177,66 +180,173 @@ struct Scaling {
     }
 };
 
-// One picture row converted and level-shifted into three sample rows; columns from `width` to
-// `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
-// truncated (its clamp to 0..255 never acts on bytes); four pixels at a time, their bytes picked
-// apart by one shuffle per colour.
-// The colour conversion has a version of its own, in AVX2 without fused multiply-add where the
-// processor has it: fusing would round the formula's sums otherwise than it stands. Sanitiser
-// builds keep one version of each: their run-time cannot start behind the selector; so does
-// clang, which takes no clones of a function kept out of line.
+// The colour conversion in doubles as the formula stands (before truncation).
+double Luma(double b, double g, double r) {
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+double BlueDifference(double b, double g, double r) {
+    return 0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0;
+}
+double RedDifference(double b, double g, double r) {
+    return 0.5 * r - 0.4187 * g - 0.0813 * b + 128.0;
+}
+
+// The colour conversion: each component's exact value is S / M for a whole number S (the
+// formula's coefficients times M = 1,000 for Y, 10,000 for Cb and Cr), and the formula in
+// doubles, truncated, gives floor(S / M): its rounding is far below 1 / M. Only where M divides S
+// may the doubles fall just below the whole number. There, two of the three bytes fix the third
+// (blue for Y, whose 114 times a byte repeats modulo 1,000 only after 500; red for Cb and blue
+// for Cr, whose coefficients 1687 and 813 are prime to 10,000), so one bit per pair of bytes
+// says whether the formula comes out one lower: the bit for Y and Cr at red * 256 + green, for
+// Cb at green * 256 + blue. Built once, from the formula itself.
+struct DividingSums {
+    uint32_t luma[2048];
+    uint32_t blue[2048];
+    uint32_t red[2048];
+
+    DividingSums() : luma(), blue(), red() {
+        // The byte whose coefficient times it leaves each remainder, or -1.
+        int lumaBlue[1000];
+        int blueRed[10000];
+        int redBlue[10000];
+        std::fill(std::begin(lumaBlue), std::end(lumaBlue), -1);
+        std::fill(std::begin(blueRed), std::end(blueRed), -1);
+        std::fill(std::begin(redBlue), std::end(redBlue), -1);
+        for (int v = 0; v < 256; ++v) {
+            lumaBlue[114 * v % 1000] = v;
+            blueRed[1687 * v % 10000] = v;
+            redBlue[813 * v % 10000] = v;
+        }
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const int at = first * 256 + second;
+                // Y and Cr: first = red, second = green.
+                const int lb = lumaBlue[(1000 - (299 * first + 587 * second) % 1000) % 1000];
+                if (lb >= 0 &&
+                    int(Luma(lb, second, first)) < (299 * first + 587 * second + 114 * lb) / 1000) {
+                    luma[at / 32] |= 1u << (at % 32);
+                }
+                const int rb = redBlue[(5000 * first - 4187 * second + 10000 * 512) % 10000];
+                if (rb >= 0 && int(RedDifference(rb, second, first)) <
+                                   (5000 * first - 4187 * second - 813 * rb + 1280000) / 10000) {
+                    red[at / 32] |= 1u << (at % 32);
+                }
+                // Cb: first = green, second = blue.
+                const int br = blueRed[(5000 * second - 3313 * first + 10000 * 512) % 10000];
+                if (br >= 0 && int(BlueDifference(second, first, br)) <
+                                   (5000 * second - 1687 * br - 3313 * first + 1280000) / 10000) {
+                    blue[at / 32] |= 1u << (at % 32);
+                }
+            }
+        }
+    }
+};
+
+// One component of eight pixels, floor(S / M) from its sum S in whole numbers (offset to be
+// positive) plus one half: S + 1/2 is exact in floats (below 2^23), and (S + 1/2) / M lies at
+// least 1 / (2 M) from a whole number, more than the float product's error (under 2^-23 of it).
+// Lanes where M divides S are marked in `divides` (the product of the quotient and M is exact).
+__attribute__((always_inline)) inline void FloorQuotient(const Float8& sumAndHalf, float divisor,
+                                                         Int8& quotient, Int8& divides) {
+    quotient = __builtin_convertvector(sumAndHalf * (1.0f / divisor), Int8);
+    divides = sumAndHalf - __builtin_convertvector(quotient, Float8) * divisor == 0.5f;
+}
+
+// Whether any lane is set, in whole-vector operations.
+__attribute__((always_inline)) inline bool AnySet(const Int8& lanes) {
+    const Int4 folded = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) |
+                        __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+    Long2 halves;
+    std::memcpy(&halves, &folded, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Lowers the lanes of `quotient` marked in `divides` whose bit in `bits` (at `pairs`) is set.
+__attribute__((always_inline)) inline void LowerWhereMarked(const uint32_t* bits, const Int8& pairs,
+                                                            const Int8& divides, Int8& quotient) {
+    Int8 words;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        words[i] = int(bits[pairs[i] >> 5]);
+    }
+    quotient -= (words >> (pairs & 31)) & 1 & divides;
+}
+
+// Eight pixels' twenty-four bytes from twenty-eight read, each colour's bytes into eight ints:
+// one shuffle per colour and four pixels (index 16 is a byte of `none`).
+__attribute__((always_inline)) inline void UnpackPixels(const uint8_t* at, Int8& b, Int8& g,
+                                                        Int8& r) {
+    Int4 half[3][2];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        Byte16 bytes;
+        Load(bytes, at + h * 12);
+        const Byte16 none = {};
+        half[0][h] = Int4(__builtin_shufflevector(bytes, none, 0, 16, 16, 16, 3, 16, 16, 16, 6, 16,
+                                                  16, 16, 9, 16, 16, 16));
+        half[1][h] = Int4(__builtin_shufflevector(bytes, none, 1, 16, 16, 16, 4, 16, 16, 16, 7, 16,
+                                                  16, 16, 10, 16, 16, 16));
+        half[2][h] = Int4(__builtin_shufflevector(bytes, none, 2, 16, 16, 16, 5, 16, 16, 16, 8, 16,
+                                                  16, 16, 11, 16, 16, 16));
+    }
+    b = __builtin_shufflevector(half[0][0], half[0][1], 0, 1, 2, 3, 4, 5, 6, 7);
+    g = __builtin_shufflevector(half[1][0], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
+    r = __builtin_shufflevector(half[2][0], half[2][1], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The colour conversion and the transform have versions with AVX2 and fused multiply-add where
+// the processor has them: every float step of the one and every sum of the other is exact, so
+// fusing changes none of them. Sanitiser builds keep one version of each: their run-time cannot
+// start behind the selector; so does clang, which takes no clones of a function kept out of line.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__clang__)
-#define NORVI_VECTOR_VERSIONS
 #define NORVI_FMA_VERSIONS
 #else
-#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
 #define NORVI_FMA_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-__attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* source, int width,
-                                                                int padded, int32_t* y, int32_t* cb,
-                                                                int32_t* cr) {
-    const Double4 zero = {0, 0, 0, 0};
-    const Int4 shift = {128, 128, 128, 128};
-    auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
-        const Double4 ycc[3] = {
-            0.299 * r + 0.587 * g + 0.114 * b,
-            0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
-            0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
-        };
-        // No clamping is needed: from bytes, Y lies in 0..255 and Cb and Cr in 0.5..255.5, and
-        // the roundings of the sums are far smaller than those margins.
-        Store(y + x, __builtin_convertvector(ycc[0], Int4) - shift);
-        Store(cb + x, __builtin_convertvector(ycc[1], Int4) - shift);
-        Store(cr + x, __builtin_convertvector(ycc[2], Int4) - shift);
-    };
-    int x = 0;
-    // Sixteen bytes are read for four pixels' twelve: only while they lie inside the row.
-    for (; x * 3 + 16 <= width * 3; x += 4) {
-        Byte16 bytes;
-        Load(bytes, source + x * 3);
-        const Byte16 none = {};
-        // Index 16 is a byte of `none`: each colour's bytes become the low bytes of four ints.
-        const Int4 b = Int4(__builtin_shufflevector(bytes, none, 0, 16, 16, 16, 3, 16, 16, 16, 6,
-                                                    16, 16, 16, 9, 16, 16, 16));
-        const Int4 g = Int4(__builtin_shufflevector(bytes, none, 1, 16, 16, 16, 4, 16, 16, 16, 7,
-                                                    16, 16, 16, 10, 16, 16, 16));
-        const Int4 r = Int4(__builtin_shufflevector(bytes, none, 2, 16, 16, 16, 5, 16, 16, 16, 8,
-                                                    16, 16, 16, 11, 16, 16, 16));
-        convert(__builtin_convertvector(b, Double4), __builtin_convertvector(g, Double4),
-                __builtin_convertvector(r, Double4), x);
-    }
-    for (; x < padded; x += 4) {
-        Double4 b = zero, g = zero, r = zero;
-        for (int i = 0; i < 4 && x + i < width; ++i) {
-            b[i] = source[(x + i) * 3];
-            g[i] = source[(x + i) * 3 + 1];
-            r[i] = source[(x + i) * 3 + 2];
+
+// One picture row converted and level-shifted into three sample rows; columns from `width` to
+// `padded` hold 0 (mid grey). Eight pixels at a time.
+__attribute__((noinline)) NORVI_FMA_VERSIONS void ConvertRow(const uint8_t* source, int width,
+                                                             int padded,
+                                                             const DividingSums& dividing,
+                                                             int32_t* y, int32_t* cb, int32_t* cr) {
+    const Int8 shift = {128, 128, 128, 128, 128, 128, 128, 128};
+    for (int x = 0; x < padded; x += 8) {
+        // Twenty-eight bytes are read for eight pixels' twenty-four: only while they lie inside
+        // the row; the rest of the row goes through a copy.
+        const uint8_t* at = source + x * 3;
+        uint8_t tail[28] = {};
+        const int count = std::max(0, std::min(8, width - x));
+        if (x * 3 + 28 > width * 3) {
+            std::memcpy(tail, at, std::size_t(count) * 3);
+            at = tail;
         }
-        convert(b, g, r, x);
-        for (int i = 0; i < 4; ++i) {
-            if (x + i >= width) {
-                y[x + i] = cb[x + i] = cr[x + i] = 0;
-            }
+        Int8 b;
+        Int8 g;
+        Int8 r;
+        UnpackPixels(at, b, g, r);
+        const Float8 fb = __builtin_convertvector(b, Float8);
+        const Float8 fg = __builtin_convertvector(g, Float8);
+        const Float8 fr = __builtin_convertvector(r, Float8);
+        Int8 luma;
+        Int8 blue;
+        Int8 red;
+        Int8 divides[3];
+        FloorQuotient(299.0f * fr + 587.0f * fg + 114.0f * fb + 0.5f, 1000.0f, luma, divides[0]);
+        FloorQuotient(5000.0f * fb - 1687.0f * fr - 3313.0f * fg + 1280000.5f, 10000.0f, blue,
+                      divides[1]);
+        FloorQuotient(5000.0f * fr - 4187.0f * fg - 813.0f * fb + 1280000.5f, 10000.0f, red,
+                      divides[2]);
+        if (AnySet(divides[0] | divides[1] | divides[2])) {
+            LowerWhereMarked(dividing.luma, r * 256 + g, divides[0], luma);
+            LowerWhereMarked(dividing.blue, g * 256 + b, divides[1], blue);
+            LowerWhereMarked(dividing.red, r * 256 + g, divides[2], red);
+        }
+        Store(y + x, luma - shift);
+        Store(cb + x, blue - shift);
+        Store(cr + x, red - shift);
+        for (int i = count; i < 8; ++i) {
+            y[x + i] = cb[x + i] = cr[x + i] = 0;
         }
     }
 }
@@ -396,7 +506,8 @@ __attribute__((always_inline)) inline void RowPass(const int32_t* turned, const 
 // has them (the DCT's sums are exact, so fusing changes none of them).
 NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
                                        int rows, int blocksWide, const Scaling& scaling,
-                                       int32_t* work, int16_t* const* planes) {
+                                       const DividingSums& dividing, int32_t* work,
+                                       int16_t* const* planes) {
     const std::size_t padded = std::size_t(blocksWide) * 8;
     int32_t* samples = work;                   // 3 components x 8 rows
     int32_t* columns = work + 3 * 8 * padded;  // the same after the first pass
@@ -405,7 +516,8 @@ NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride
         int32_t* rowCb = rowY + 8 * padded;
         int32_t* rowCr = rowCb + 8 * padded;
         if (y < rows) {
-            ConvertRow(source + std::size_t(y) * stride, width, int(padded), rowY, rowCb, rowCr);
+            ConvertRow(source + std::size_t(y) * stride, width, int(padded), dividing, rowY, rowCb,
+                       rowCr);
         } else {
             std::memset(rowY, 0, padded * sizeof(int32_t));
             std::memset(rowCb, 0, padded * sizeof(int32_t));
@@ -615,6 +727,7 @@ void CJpegEncoder::EncodePicture(int width, int height, const uint8_t* pixels) {
     const int blocksHigh = (height + 7) / 8;
     const std::size_t row = PaddedRowBytes(width);
     static const Scaling scaling(kLuminanceQuant, kChrominanceQuant);
+    static const DividingSums dividing;
     for (auto& plane : blocks_) {
         plane.resize(std::size_t(blocksWide) * 64);
     }
@@ -622,7 +735,7 @@ void CJpegEncoder::EncodePicture(int width, int height, const uint8_t* pixels) {
     int16_t* const planes[3] = {blocks_[0].data(), blocks_[1].data(), blocks_[2].data()};
     for (int by = 0; by < blocksHigh; ++by) {
         TransformStrip(pixels + std::size_t(by) * 8 * row, row, width, std::min(8, height - by * 8),
-                       blocksWide, scaling, strip_.data(), planes);
+                       blocksWide, scaling, dividing, strip_.data(), planes);
         EncodeBlocks(std::size_t(blocksWide));
     }
 }
