@@ -1,8 +1,10 @@
 #include "dvr/video/jpeg_encoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -67,6 +69,9 @@ constexpr int kAcChrominanceSlot = 3;
 
 constexpr uint8_t kZeroRun = 0xF0;
 constexpr uint8_t kEndOfBlock = 0x00;
+// Room for the worst case of one MCU: three blocks of 64 codes of up to 27 bits, every byte
+// stuffed.
+constexpr std::size_t kMcuRoom = 3 * 64 * 4 * 2;
 
 // The cosines cos((2x + 1) u pi / 16) to four digits (0.9808, 0.9239, 0.8315, 0.7071, 0.5556,
 // 0.3827, 0.1951) times 10,000: whole numbers, so the DCT's sums are exact integers. The first
@@ -94,6 +99,8 @@ constexpr IntegerCosines kCosines;
 typedef double Double4 __attribute__((vector_size(32)));
 typedef int Int8 __attribute__((vector_size(32)));
 typedef int Int4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef long long Long2 __attribute__((vector_size(16)));
 typedef uint8_t Byte16 __attribute__((vector_size(16)));
 typedef int16_t Short4 __attribute__((vector_size(8)));
 
@@ -173,66 +180,173 @@ struct Scaling {
     }
 };
 
-// One picture row converted and level-shifted into three sample rows; columns from `width` to
-// `padded` hold 0 (mid grey). Colour conversion in doubles as the formula stands, each value
-// truncated (its clamp to 0..255 never acts on bytes); four pixels at a time, their bytes picked
-// apart by one shuffle per colour.
-// The colour conversion has a version of its own, in AVX2 without fused multiply-add where the
-// processor has it: fusing would round the formula's sums otherwise than it stands. Sanitiser
-// builds keep one version of each: their run-time cannot start behind the selector; so does
-// clang, which takes no clones of a function kept out of line.
+// The colour conversion in doubles as the formula stands (before truncation).
+double Luma(double b, double g, double r) {
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+double BlueDifference(double b, double g, double r) {
+    return 0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0;
+}
+double RedDifference(double b, double g, double r) {
+    return 0.5 * r - 0.4187 * g - 0.0813 * b + 128.0;
+}
+
+// The colour conversion: each component's exact value is S / M for a whole number S (the
+// formula's coefficients times M = 1,000 for Y, 10,000 for Cb and Cr), and the formula in
+// doubles, truncated, gives floor(S / M): its rounding is far below 1 / M. Only where M divides S
+// may the doubles fall just below the whole number. There, two of the three bytes fix the third
+// (blue for Y, whose 114 times a byte repeats modulo 1,000 only after 500; red for Cb and blue
+// for Cr, whose coefficients 1687 and 813 are prime to 10,000), so one bit per pair of bytes
+// says whether the formula comes out one lower: the bit for Y and Cr at red * 256 + green, for
+// Cb at green * 256 + blue. Built once, from the formula itself.
+struct DividingSums {
+    uint32_t luma[2048];
+    uint32_t blue[2048];
+    uint32_t red[2048];
+
+    DividingSums() : luma(), blue(), red() {
+        // The byte whose coefficient times it leaves each remainder, or -1.
+        int lumaBlue[1000];
+        int blueRed[10000];
+        int redBlue[10000];
+        std::fill(std::begin(lumaBlue), std::end(lumaBlue), -1);
+        std::fill(std::begin(blueRed), std::end(blueRed), -1);
+        std::fill(std::begin(redBlue), std::end(redBlue), -1);
+        for (int v = 0; v < 256; ++v) {
+            lumaBlue[114 * v % 1000] = v;
+            blueRed[1687 * v % 10000] = v;
+            redBlue[813 * v % 10000] = v;
+        }
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const int at = first * 256 + second;
+                // Y and Cr: first = red, second = green.
+                const int lb = lumaBlue[(1000 - (299 * first + 587 * second) % 1000) % 1000];
+                if (lb >= 0 &&
+                    int(Luma(lb, second, first)) < (299 * first + 587 * second + 114 * lb) / 1000) {
+                    luma[at / 32] |= 1u << (at % 32);
+                }
+                const int rb = redBlue[(5000 * first - 4187 * second + 10000 * 512) % 10000];
+                if (rb >= 0 && int(RedDifference(rb, second, first)) <
+                                   (5000 * first - 4187 * second - 813 * rb + 1280000) / 10000) {
+                    red[at / 32] |= 1u << (at % 32);
+                }
+                // Cb: first = green, second = blue.
+                const int br = blueRed[(5000 * second - 3313 * first + 10000 * 512) % 10000];
+                if (br >= 0 && int(BlueDifference(second, first, br)) <
+                                   (5000 * second - 1687 * br - 3313 * first + 1280000) / 10000) {
+                    blue[at / 32] |= 1u << (at % 32);
+                }
+            }
+        }
+    }
+};
+
+// One component of eight pixels, floor(S / M) from its sum S in whole numbers (offset to be
+// positive) plus one half: S + 1/2 is exact in floats (below 2^23), and (S + 1/2) / M lies at
+// least 1 / (2 M) from a whole number, more than the float product's error (under 2^-23 of it).
+// Lanes where M divides S are marked in `divides` (the product of the quotient and M is exact).
+__attribute__((always_inline)) inline void FloorQuotient(const Float8& sumAndHalf, float divisor,
+                                                         Int8& quotient, Int8& divides) {
+    quotient = __builtin_convertvector(sumAndHalf * (1.0f / divisor), Int8);
+    divides = sumAndHalf - __builtin_convertvector(quotient, Float8) * divisor == 0.5f;
+}
+
+// Whether any lane is set, in whole-vector operations.
+__attribute__((always_inline)) inline bool AnySet(const Int8& lanes) {
+    const Int4 folded = __builtin_shufflevector(lanes, lanes, 0, 1, 2, 3) |
+                        __builtin_shufflevector(lanes, lanes, 4, 5, 6, 7);
+    Long2 halves;
+    std::memcpy(&halves, &folded, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// Lowers the lanes of `quotient` marked in `divides` whose bit in `bits` (at `pairs`) is set.
+__attribute__((always_inline)) inline void LowerWhereMarked(const uint32_t* bits, const Int8& pairs,
+                                                            const Int8& divides, Int8& quotient) {
+    Int8 words;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        words[i] = int(bits[pairs[i] >> 5]);
+    }
+    quotient -= (words >> (pairs & 31)) & 1 & divides;
+}
+
+// Eight pixels' twenty-four bytes from twenty-eight read, each colour's bytes into eight ints:
+// one shuffle per colour and four pixels (index 16 is a byte of `none`).
+__attribute__((always_inline)) inline void UnpackPixels(const uint8_t* at, Int8& b, Int8& g,
+                                                        Int8& r) {
+    Int4 half[3][2];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        Byte16 bytes;
+        Load(bytes, at + h * 12);
+        const Byte16 none = {};
+        half[0][h] = Int4(__builtin_shufflevector(bytes, none, 0, 16, 16, 16, 3, 16, 16, 16, 6, 16,
+                                                  16, 16, 9, 16, 16, 16));
+        half[1][h] = Int4(__builtin_shufflevector(bytes, none, 1, 16, 16, 16, 4, 16, 16, 16, 7, 16,
+                                                  16, 16, 10, 16, 16, 16));
+        half[2][h] = Int4(__builtin_shufflevector(bytes, none, 2, 16, 16, 16, 5, 16, 16, 16, 8, 16,
+                                                  16, 16, 11, 16, 16, 16));
+    }
+    b = __builtin_shufflevector(half[0][0], half[0][1], 0, 1, 2, 3, 4, 5, 6, 7);
+    g = __builtin_shufflevector(half[1][0], half[1][1], 0, 1, 2, 3, 4, 5, 6, 7);
+    r = __builtin_shufflevector(half[2][0], half[2][1], 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The colour conversion and the transform have versions with AVX2 and fused multiply-add where
+// the processor has them: every float step of the one and every sum of the other is exact, so
+// fusing changes none of them. Sanitiser builds keep one version of each: their run-time cannot
+// start behind the selector; so does clang, which takes no clones of a function kept out of line.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__) || defined(__clang__)
-#define NORVI_VECTOR_VERSIONS
 #define NORVI_FMA_VERSIONS
 #else
-#define NORVI_VECTOR_VERSIONS __attribute__((target_clones("avx2", "default")))
 #define NORVI_FMA_VERSIONS __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
-__attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* source, int width,
-                                                                int padded, int32_t* y, int32_t* cb,
-                                                                int32_t* cr) {
-    const Double4 zero = {0, 0, 0, 0};
-    const Int4 shift = {128, 128, 128, 128};
-    auto convert = [&](const Double4& b, const Double4& g, const Double4& r, int x) {
-        const Double4 ycc[3] = {
-            0.299 * r + 0.587 * g + 0.114 * b,
-            0.5 * b - (0.1687 * r + 0.3313 * g) + 128.0,
-            0.5 * r - 0.4187 * g - 0.0813 * b + 128.0,
-        };
-        // No clamping is needed: from bytes, Y lies in 0..255 and Cb and Cr in 0.5..255.5, and
-        // the roundings of the sums are far smaller than those margins.
-        Store(y + x, __builtin_convertvector(ycc[0], Int4) - shift);
-        Store(cb + x, __builtin_convertvector(ycc[1], Int4) - shift);
-        Store(cr + x, __builtin_convertvector(ycc[2], Int4) - shift);
-    };
-    int x = 0;
-    // Sixteen bytes are read for four pixels' twelve: only while they lie inside the row.
-    for (; x * 3 + 16 <= width * 3; x += 4) {
-        Byte16 bytes;
-        Load(bytes, source + x * 3);
-        const Byte16 none = {};
-        // Index 16 is a byte of `none`: each colour's bytes become the low bytes of four ints.
-        const Int4 b = Int4(__builtin_shufflevector(bytes, none, 0, 16, 16, 16, 3, 16, 16, 16, 6,
-                                                    16, 16, 16, 9, 16, 16, 16));
-        const Int4 g = Int4(__builtin_shufflevector(bytes, none, 1, 16, 16, 16, 4, 16, 16, 16, 7,
-                                                    16, 16, 16, 10, 16, 16, 16));
-        const Int4 r = Int4(__builtin_shufflevector(bytes, none, 2, 16, 16, 16, 5, 16, 16, 16, 8,
-                                                    16, 16, 16, 11, 16, 16, 16));
-        convert(__builtin_convertvector(b, Double4), __builtin_convertvector(g, Double4),
-                __builtin_convertvector(r, Double4), x);
-    }
-    for (; x < padded; x += 4) {
-        Double4 b = zero, g = zero, r = zero;
-        for (int i = 0; i < 4 && x + i < width; ++i) {
-            b[i] = source[(x + i) * 3];
-            g[i] = source[(x + i) * 3 + 1];
-            r[i] = source[(x + i) * 3 + 2];
+
+// One picture row converted and level-shifted into three sample rows; columns from `width` to
+// `padded` hold 0 (mid grey). Eight pixels at a time.
+__attribute__((noinline)) NORVI_FMA_VERSIONS void ConvertRow(const uint8_t* source, int width,
+                                                             int padded,
+                                                             const DividingSums& dividing,
+                                                             int32_t* y, int32_t* cb, int32_t* cr) {
+    const Int8 shift = {128, 128, 128, 128, 128, 128, 128, 128};
+    for (int x = 0; x < padded; x += 8) {
+        // Twenty-eight bytes are read for eight pixels' twenty-four: only while they lie inside
+        // the row; the rest of the row goes through a copy.
+        const uint8_t* at = source + x * 3;
+        uint8_t tail[28] = {};
+        const int count = std::max(0, std::min(8, width - x));
+        if (x * 3 + 28 > width * 3) {
+            std::memcpy(tail, at, std::size_t(count) * 3);
+            at = tail;
         }
-        convert(b, g, r, x);
-        for (int i = 0; i < 4; ++i) {
-            if (x + i >= width) {
-                y[x + i] = cb[x + i] = cr[x + i] = 0;
-            }
+        Int8 b;
+        Int8 g;
+        Int8 r;
+        UnpackPixels(at, b, g, r);
+        const Float8 fb = __builtin_convertvector(b, Float8);
+        const Float8 fg = __builtin_convertvector(g, Float8);
+        const Float8 fr = __builtin_convertvector(r, Float8);
+        Int8 luma;
+        Int8 blue;
+        Int8 red;
+        Int8 divides[3];
+        FloorQuotient(299.0f * fr + 587.0f * fg + 114.0f * fb + 0.5f, 1000.0f, luma, divides[0]);
+        FloorQuotient(5000.0f * fb - 1687.0f * fr - 3313.0f * fg + 1280000.5f, 10000.0f, blue,
+                      divides[1]);
+        FloorQuotient(5000.0f * fr - 4187.0f * fg - 813.0f * fb + 1280000.5f, 10000.0f, red,
+                      divides[2]);
+        if (AnySet(divides[0] | divides[1] | divides[2])) {
+            LowerWhereMarked(dividing.luma, r * 256 + g, divides[0], luma);
+            LowerWhereMarked(dividing.blue, g * 256 + b, divides[1], blue);
+            LowerWhereMarked(dividing.red, r * 256 + g, divides[2], red);
+        }
+        Store(y + x, luma - shift);
+        Store(cb + x, blue - shift);
+        Store(cr + x, red - shift);
+        for (int i = count; i < 8; ++i) {
+            y[x + i] = cb[x + i] = cr[x + i] = 0;
         }
     }
 }
@@ -241,20 +355,60 @@ __attribute__((noinline)) NORVI_VECTOR_VERSIONS void ConvertRow(const uint8_t* s
 // every input, in input order.
 __attribute__((always_inline)) inline void Transpose(Int8 (&rows)[8]) {
     Int8 t[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 2) {
         t[i] = __builtin_shufflevector(rows[i], rows[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
         t[i + 1] = __builtin_shufflevector(rows[i], rows[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
     }
     Int8 u[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i += 4) {
         u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
         u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
         u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
     }
+#pragma GCC unroll 8
     for (int i = 0; i < 4; ++i) {
         rows[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
         rows[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The even outputs from the sums f(y) + f(7 - y): the cosines of u = 0, 2, 4, 6 repeat over
+// y = 0..3 with the signs below, so the sums of the outer and inner pairs (e0 + e1, e0 - e1)
+// and their differences (e2, e3) need six products instead of sixteen, all of them exact.
+static_assert(kCosines.value[0][2] == 9239 && kCosines.value[1][2] == 3827 &&
+              kCosines.value[2][2] == -3827 && kCosines.value[3][2] == -9239);
+static_assert(kCosines.value[0][6] == 3827 && kCosines.value[1][6] == -9239 &&
+              kCosines.value[2][6] == 9239 && kCosines.value[3][6] == -3827);
+static_assert(kCosines.value[0][4] == 7071 && kCosines.value[1][4] == -7071 &&
+              kCosines.value[2][4] == -7071 && kCosines.value[3][4] == 7071);
+static_assert(kCosines.value[0][0] == 10000 && kCosines.value[3][0] == 10000);
+template <typename Vector>
+__attribute__((always_inline)) inline void EvenOutputs(const Vector& outerPlusInner,
+                                                       const Vector& outerMinusInner,
+                                                       const Vector& e2, const Vector& e3,
+                                                       Vector (&out)[8]) {
+    using Element = std::remove_cvref_t<decltype(e2[0])>;
+    out[0] = outerPlusInner * Element(10000);
+    out[4] = outerMinusInner * Element(7071);
+    out[2] = e2 * Element(9239) + e3 * Element(3827);
+    out[6] = e2 * Element(3827) - e3 * Element(9239);
+}
+
+// The odd outputs from the differences f(y) - f(7 - y).
+template <typename Vector>
+__attribute__((always_inline)) inline void OddOutputs(const Vector (&difference)[4],
+                                                      Vector (&out)[8]) {
+    using Element = std::remove_cvref_t<decltype(difference[0][0])>;
+#pragma GCC unroll 4
+    for (int v = 1; v < 8; v += 2) {
+        out[v] = difference[0] * Element(kCosines.value[0][v]);
+#pragma GCC unroll 4
+        for (int y = 1; y < 4; ++y) {
+            out[v] += difference[y] * Element(kCosines.value[y][v]);
+        }
     }
 }
 
@@ -268,6 +422,7 @@ __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, in
     for (std::size_t x = 0; x < padded; x += 8) {
         Int8 sum[4];
         Int8 difference[4];
+#pragma GCC unroll 8
         for (int y = 0; y < 4; ++y) {
             Int8 a;
             Int8 b;
@@ -277,54 +432,66 @@ __attribute__((always_inline)) inline void ColumnPass(const int32_t* samples, in
             difference[y] = a - b;
         }
         Int8 out[8];
-#pragma GCC unroll 8
-        for (int v = 0; v < 8; ++v) {
-            const Int8* from = v % 2 == 0 ? sum : difference;
-            out[v] = from[0] * kCosines.value[0][v];
-#pragma GCC unroll 4
-            for (int y = 1; y < 4; ++y) {
-                out[v] += from[y] * kCosines.value[y][v];
-            }
-        }
+        const Int8 outer = sum[0] + sum[3];
+        const Int8 inner = sum[1] + sum[2];
+        EvenOutputs(outer + inner, outer - inner, sum[0] - sum[3], sum[1] - sum[2], out);
+        OddOutputs(difference, out);
         Transpose(out);
+#pragma GCC unroll 8
         for (int row = 0; row < 8; ++row) {
             Store(columns + x * 8 + std::size_t(row) * 8, out[row]);
         }
     }
 }
 
+// An Int8's halves as doubles.
+__attribute__((always_inline)) inline void ToDoubles(const Int8& value, Double4 (&halves)[2]) {
+    halves[0] = __builtin_convertvector(Int4{value[0], value[1], value[2], value[3]}, Double4);
+    halves[1] = __builtin_convertvector(Int4{value[4], value[5], value[6], value[7]}, Double4);
+}
+
 // The second pass for one block (its turned first pass, 64 values), eight rows v at a time,
-// then scaling, truncation toward zero and quantisation; the block's 64 values by columns.
+// then scaling, truncation toward zero and quantisation; the block's 64 values by columns. The
+// butterflies run in 32 bits (sums of eight first-pass values, at most 8.2 * 10^7), the
+// products in doubles.
 __attribute__((always_inline)) inline void RowPass(const int32_t* turned, const Scaling& scaling,
                                                    int table, int16_t* stored) {
-    Double4 sums[4][2];
-    Double4 differences[4][2];
-    int32_t sampleSum = 0;
+    Int8 sum[4];
+    Int8 difference[4];
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         Int8 a;
         Int8 b;
         Load(a, turned + x * 8);
         Load(b, turned + (7 - x) * 8);
-        const Int8 sum = a + b;
-        const Int8 difference = a - b;
-        sums[x][0] = __builtin_convertvector(Int4{sum[0], sum[1], sum[2], sum[3]}, Double4);
-        sums[x][1] = __builtin_convertvector(Int4{sum[4], sum[5], sum[6], sum[7]}, Double4);
-        differences[x][0] = __builtin_convertvector(
-            Int4{difference[0], difference[1], difference[2], difference[3]}, Double4);
-        differences[x][1] = __builtin_convertvector(
-            Int4{difference[4], difference[5], difference[6], difference[7]}, Double4);
-        sampleSum += sum[0];
+        sum[x] = a + b;
+        difference[x] = a - b;
+    }
+    const Int8 outer = sum[0] + sum[3];
+    const Int8 inner = sum[1] + sum[2];
+    const Int8 outerPlusInner = outer + inner;
+    const int32_t sampleSum = outerPlusInner[0];
+    Double4 even[4][2];
+    ToDoubles(outerPlusInner, even[0]);
+    ToDoubles(outer - inner, even[1]);
+    ToDoubles(sum[0] - sum[3], even[2]);
+    ToDoubles(sum[1] - sum[2], even[3]);
+    Double4 odd[2][4];
+#pragma GCC unroll 8
+    for (int x = 0; x < 4; ++x) {
+        Double4 halves[2];
+        ToDoubles(difference[x], halves);
+        odd[0][x] = halves[0];
+        odd[1][x] = halves[1];
     }
 #pragma GCC unroll 8
-    for (int u = 0; u < 8; ++u) {
-        const Double4(&from)[4][2] = u % 2 == 0 ? sums : differences;
-        for (int h = 0; h < 2; ++h) {
-            Double4 s = from[0][h] * double(kCosines.value[0][u]);
-#pragma GCC unroll 4
-            for (int x = 1; x < 4; ++x) {
-                s += from[x][h] * double(kCosines.value[x][u]);
-            }
-            const Int4 value = __builtin_convertvector(s * scaling.factor[table][u][h], Int4);
+    for (int h = 0; h < 2; ++h) {
+        Double4 out[8];
+        EvenOutputs(even[0][h], even[1][h], even[2][h], even[3][h], out);
+        OddOutputs(odd[h], out);
+#pragma GCC unroll 8
+        for (int u = 0; u < 8; ++u) {
+            const Int4 value = __builtin_convertvector(out[u] * scaling.factor[table][u][h], Int4);
             Store(stored + u * 8 + h * 4, __builtin_convertvector(value, Short4));
         }
     }
@@ -339,7 +506,8 @@ __attribute__((always_inline)) inline void RowPass(const int32_t* turned, const 
 // has them (the DCT's sums are exact, so fusing changes none of them).
 NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride, int width,
                                        int rows, int blocksWide, const Scaling& scaling,
-                                       int32_t* work, int16_t* const* planes) {
+                                       const DividingSums& dividing, int32_t* work,
+                                       int16_t* const* planes) {
     const std::size_t padded = std::size_t(blocksWide) * 8;
     int32_t* samples = work;                   // 3 components x 8 rows
     int32_t* columns = work + 3 * 8 * padded;  // the same after the first pass
@@ -348,7 +516,8 @@ NORVI_FMA_VERSIONS void TransformStrip(const uint8_t* source, std::size_t stride
         int32_t* rowCb = rowY + 8 * padded;
         int32_t* rowCr = rowCb + 8 * padded;
         if (y < rows) {
-            ConvertRow(source + std::size_t(y) * stride, width, int(padded), rowY, rowCb, rowCr);
+            ConvertRow(source + std::size_t(y) * stride, width, int(padded), dividing, rowY, rowCb,
+                       rowCr);
         } else {
             std::memset(rowY, 0, padded * sizeof(int32_t));
             std::memset(rowCb, 0, padded * sizeof(int32_t));
@@ -465,9 +634,10 @@ bool CJpegEncoder::EncodeToMemory(int width, int height, const uint8_t* pixels,
     if (pixels == nullptr || !SizesInRange(width, height)) {
         return false;
     }
-    TransformPicture(width, height, pixels);
     WriteHeaders(width, height, out);
-    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    StartScan(std::size_t((width + 7) / 8) * std::size_t((height + 7) / 8), out);
+    EncodePicture(width, height, pixels);
+    FinishScan();
     return true;
 }
 
@@ -494,7 +664,9 @@ bool CJpegEncoder::EncodeCoefficients(int width, int height,
         }
     }
     WriteHeaders(width, height, out);
-    EncodeBlocks((width + 7) / 8, (height + 7) / 8, out);
+    StartScan(count / 64, out);
+    EncodeBlocks(count / 64);
+    FinishScan();
     return true;
 }
 
@@ -549,48 +721,98 @@ void CJpegEncoder::BuildHuffmanCodes(const uint8_t* table, int tableClass, int i
     }
 }
 
-void CJpegEncoder::TransformPicture(int width, int height, const uint8_t* pixels) {
+// Strip by strip, each coded while its blocks are still in the cache.
+void CJpegEncoder::EncodePicture(int width, int height, const uint8_t* pixels) {
     const int blocksWide = (width + 7) / 8;
     const int blocksHigh = (height + 7) / 8;
     const std::size_t row = PaddedRowBytes(width);
     static const Scaling scaling(kLuminanceQuant, kChrominanceQuant);
+    static const DividingSums dividing;
     for (auto& plane : blocks_) {
-        plane.resize(std::size_t(blocksWide) * blocksHigh * 64);
+        plane.resize(std::size_t(blocksWide) * 64);
     }
     strip_.resize(std::size_t(2) * 3 * 8 * std::size_t(blocksWide) * 8);
+    int16_t* const planes[3] = {blocks_[0].data(), blocks_[1].data(), blocks_[2].data()};
     for (int by = 0; by < blocksHigh; ++by) {
-        const std::size_t at = std::size_t(by) * blocksWide * 64;
-        int16_t* const planes[3] = {blocks_[0].data() + at, blocks_[1].data() + at,
-                                    blocks_[2].data() + at};
         TransformStrip(pixels + std::size_t(by) * 8 * row, row, width, std::min(8, height - by * 8),
-                       blocksWide, scaling, strip_.data(), planes);
+                       blocksWide, scaling, dividing, strip_.data(), planes);
+        EncodeBlocks(std::size_t(blocksWide));
     }
 }
 
-void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out) {
+void CJpegEncoder::StartScan(std::size_t blockCount, std::vector<uint8_t>& out) {
     output_ = &out;
     written_ = out.size();
     bitBuffer_ = 0;
     bitCount_ = 0;
-    const std::size_t blockCount = std::size_t(blocksWide) * blocksHigh;
-    // Room for the worst case of one MCU: three blocks of 64 codes of up to 27 bits, every
-    // byte stuffed.
-    constexpr std::size_t kMcuRoom = 3 * 64 * 4 * 2;
+    previousDc_ = {0, 0, 0};
     out.resize(written_ + blockCount * 3 * 24 + kMcuRoom);
-    int previousDc[3] = {0, 0, 0};
+}
+
+// The bit writer while blocks are coded, in registers: pending bits (most significant first),
+// their count, and where the next byte goes. Bits leave 32 at a time; each 0xFF byte is
+// followed by 0x00.
+struct CJpegEncoder::BitWriter {
+    uint64_t buffer;
+    int count;
+    uint8_t* at;
+
+    // At most 32 bits: a code of up to 16 bits and up to 16 value bits.
+    __attribute__((always_inline)) void Put(uint32_t bits, int length) {
+        buffer = (buffer << length) | bits;
+        count += length;
+        if (count >= 32) {
+            count -= 32;
+            Emit(static_cast<uint32_t>(buffer >> count));
+        }
+    }
+
+    __attribute__((always_inline)) void Emit(uint32_t word) {
+        const uint32_t inverted = ~word;
+        if (((inverted - 0x01010101u) & ~inverted & 0x80808080u) == 0) {  // no 0xFF byte
+            at[0] = uint8_t(word >> 24);
+            at[1] = uint8_t(word >> 16);
+            at[2] = uint8_t(word >> 8);
+            at[3] = uint8_t(word);
+            at += 4;
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const uint8_t byte = uint8_t(word >> shift);
+            *at++ = byte;
+            if (byte == 0xFF) {
+                *at++ = 0x00;
+            }
+        }
+    }
+};
+
+// The blocks held in blocks_, in order.
+void CJpegEncoder::EncodeBlocks(std::size_t blockCount) {
+    std::vector<uint8_t>& out = *output_;
+    BitWriter writer{bitBuffer_, bitCount_, out.data() + written_};
     for (std::size_t b = 0; b < blockCount; ++b) {
-        if (out.size() - written_ < kMcuRoom) {
+        if (out.size() - std::size_t(writer.at - out.data()) < kMcuRoom) {
+            written_ = std::size_t(writer.at - out.data());
             out.resize(out.size() * 2);  // the output grows as needed
+            writer.at = out.data() + written_;
         }
         for (int component = 0; component < 3; ++component) {
             const int16_t* stored = blocks_[component].data() + b * 64;
             const bool luminance = component == 0;
-            EncodeBlock(stored, previousDc[component],
+            EncodeBlock(writer, stored, previousDc_[component],
                         huffman_[luminance ? kDcLuminanceSlot : kDcChrominanceSlot],
                         huffman_[luminance ? kAcLuminanceSlot : kAcChrominanceSlot]);
-            previousDc[component] = stored[0];
+            previousDc_[component] = stored[0];
         }
     }
+    bitBuffer_ = writer.buffer;
+    bitCount_ = writer.count;
+    written_ = std::size_t(writer.at - out.data());
+}
+
+void CJpegEncoder::FinishScan() {
+    std::vector<uint8_t>& out = *output_;
     FlushBits();
     out.resize(written_);
     out.insert(out.end(), {0xFF, 0xD9});
@@ -598,41 +820,22 @@ void CJpegEncoder::EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint
 }
 
 namespace {
-// For each eight stored values of a block and each pattern of them being non-zero, the zig-zag
-// positions they take: the row masks OR'ed give the block's mask in zig-zag order.
-struct ZigzagBits {
-    uint64_t row[8][256];
-    ZigzagBits() : row() {
-        uint8_t position[64] = {};
-        for (int k = 0; k < 64; ++k) {
-            position[kZigzagToStored[size_t(k)]] = uint8_t(k);
-        }
-        for (int r = 0; r < 8; ++r) {
-            for (int pattern = 0; pattern < 256; ++pattern) {
-                for (int column = 0; column < 8; ++column) {
-                    if (pattern & (1 << column)) {
-                        row[r][pattern] |= uint64_t(1) << position[r * 8 + column];
-                    }
-                }
-            }
-        }
+// The zig-zag position of each stored (by columns) position.
+constexpr std::array<uint8_t, 64> StoredToZigzag() {
+    std::array<uint8_t, 64> zigzag{};
+    for (std::size_t k = 0; k < 64; ++k) {
+        zigzag[kZigzagToStored[k]] = uint8_t(k);
     }
-};
-
-uint64_t ToZigzag(uint64_t storedMask) {
-    static const ZigzagBits bits;
-    uint64_t mask = 0;
-    for (int r = 0; r < 8; ++r) {
-        mask |= bits.row[r][(storedMask >> (r * 8)) & 0xFF];
-    }
-    return mask;
+    return zigzag;
 }
+constexpr std::array<uint8_t, 64> kStoredToZigzag = StoredToZigzag();
 
 // Bit k set when position k holds a non-zero value.
 uint64_t NonZeroMask(const int16_t* values) {
 #if defined(__SSE2__)
     uint64_t mask = 0;
     const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (int k = 0; k < 64; k += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k + 8));
@@ -648,66 +851,45 @@ uint64_t NonZeroMask(const int16_t* values) {
     return mask;
 #endif
 }
+
+// The same in zig-zag order; a block holds few non-zero values, so they are moved one by one.
+uint64_t NonZeroZigzagMask(const int16_t* stored) {
+    uint64_t storedMask = NonZeroMask(stored);
+    uint64_t mask = 0;
+    while (storedMask != 0) {
+        mask |= uint64_t(1) << kStoredToZigzag[size_t(__builtin_ctzll(storedMask))];
+        storedMask &= storedMask - 1;
+    }
+    return mask;
+}
 }  // namespace
 
-void CJpegEncoder::EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
-                               const HuffmanSlot& ac) {
+void CJpegEncoder::EncodeBlock(BitWriter& writer, const int16_t* stored, int previousDc,
+                               const HuffmanSlot& dc, const HuffmanSlot& ac) {
     const int difference = stored[0] - previousDc;
     const int dcSize = BitLength(difference);
-    WriteBits(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
-              dc.length[dcSize] + dcSize);
+    writer.Put(uint32_t(dc.code[dcSize]) << dcSize | ValueBits(difference, dcSize),
+               dc.length[dcSize] + dcSize);
     // Positions 1-63 holding a non-zero value; the zeros between them are counted from it.
-    uint64_t nonZero = ToZigzag(NonZeroMask(stored)) & ~uint64_t(1);
+    uint64_t nonZero = NonZeroZigzagMask(stored) & ~uint64_t(1);
     int last = 0;
     while (nonZero != 0) {
         const int k = __builtin_ctzll(nonZero);
         nonZero &= nonZero - 1;
         int zeros = k - last - 1;
         while (zeros >= 16) {
-            WriteBits(ac.code[kZeroRun], ac.length[kZeroRun]);
+            writer.Put(ac.code[kZeroRun], ac.length[kZeroRun]);
             zeros -= 16;
         }
         const int value = stored[kZigzagToStored[size_t(k)]];
         const int size = BitLength(value);
         const int symbol = zeros * 16 + size;
-        WriteBits(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),
-                  ac.length[symbol] + size);
+        writer.Put(uint32_t(ac.code[symbol]) << size | ValueBits(value, size),
+                   ac.length[symbol] + size);
         last = k;
     }
     if (last != 63) {
-        WriteBits(ac.code[kEndOfBlock], ac.length[kEndOfBlock]);
-    }
-}
-
-// Bits leave the accumulator most significant first, 32 at a time; each 0xFF byte is
-// followed by 0x00.
-void CJpegEncoder::WriteBits(uint32_t bits, int count) {
-    bitBuffer_ = (bitBuffer_ << count) | bits;
-    bitCount_ += count;
-    if (bitCount_ >= 32) {
-        bitCount_ -= 32;
-        EmitWord(static_cast<uint32_t>(bitBuffer_ >> bitCount_));
-    }
-}
-
-void CJpegEncoder::EmitWord(uint32_t word) {
-    uint8_t* at = output_->data() + written_;
-    const uint32_t inverted = ~word;
-    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-    if (!hasFF) {
-        at[0] = uint8_t(word >> 24);
-        at[1] = uint8_t(word >> 16);
-        at[2] = uint8_t(word >> 8);
-        at[3] = uint8_t(word);
-        written_ += 4;
-        return;
-    }
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const uint8_t byte = uint8_t(word >> shift);
-        output_->data()[written_++] = byte;
-        if (byte == 0xFF) {
-            output_->data()[written_++] = 0x00;
-        }
+        writer.Put(ac.code[kEndOfBlock], ac.length[kEndOfBlock]);
     }
 }
 

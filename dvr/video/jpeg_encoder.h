@@ -71,12 +71,13 @@ private:
 
     void WriteHeaders(int width, int height, std::vector<uint8_t>& out);
     void BuildHuffmanCodes(const uint8_t* table, int tableClass, int id);
-    void TransformPicture(int width, int height, const uint8_t* pixels);
-    void EncodeBlocks(int blocksWide, int blocksHigh, std::vector<uint8_t>& out);
-    void EncodeBlock(const int16_t* stored, int previousDc, const HuffmanSlot& dc,
-                     const HuffmanSlot& ac);
-    void WriteBits(uint32_t bits, int count);
-    void EmitWord(uint32_t word);
+    void EncodePicture(int width, int height, const uint8_t* pixels);
+    void StartScan(std::size_t blockCount, std::vector<uint8_t>& out);
+    void EncodeBlocks(std::size_t blockCount);
+    void FinishScan();
+    struct BitWriter;
+    void EncodeBlock(BitWriter& writer, const int16_t* stored, int previousDc,
+                     const HuffmanSlot& dc, const HuffmanSlot& ac);
     void FlushBits();
 
     platform::BITMAPINFOHEADER header_{};
@@ -84,16 +85,18 @@ private:
     bool hasImage_ = false;
     // The samples of one strip of eight rows and their first DCT pass, per component.
     std::vector<int32_t> strip_;
-    // Quantised blocks per component, 64 values per block by columns (u * 8 + v).
+    // Quantised blocks per component (one strip's, or the whole picture's coefficients), 64
+    // values per block by columns (u * 8 + v).
     std::array<std::vector<int16_t>, 3> blocks_;
     // DC luminance, DC chrominance, AC luminance, AC chrominance.
     std::array<HuffmanSlot, 4> huffman_;
-    // The bit writer: pending bits (most significant first), their count, and the bytes of
-    // the output written so far.
+    // The bit writer between strips: pending bits (most significant first), their count, and
+    // the bytes of the output written so far.
     uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
     std::vector<uint8_t>* output_ = nullptr;
     std::size_t written_ = 0;
+    std::array<int, 3> previousDc_{};
 };
 
 }  // namespace dvr

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <csetjmp>
@@ -308,6 +309,102 @@ TEST(JpegEncoderTest, CoefficientsAreThoseOfTheDefiningSumWithMidGreyPadding) {
                 }
             }
         }
+    }
+}
+
+// The colours whose component sums in whole numbers (the formula's coefficients times 1,000 or
+// 10,000) divide evenly: there the formula in doubles may truncate to one less than the exact
+// quotient. Each fills a block of its own, so a sample off by one moves the block's DC value.
+TEST(JpegEncoderTest, CoefficientsFollowTheFormulaWhereColourSumsDivideEvenly) {
+    std::vector<std::array<uint8_t, 3>> colours;  // B, G, R
+    int lowered = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                const int luma = 299 * r + 587 * g + 114 * b;
+                const int blue = 5000 * b - 1687 * r - 3313 * g + 1280000;
+                const int red = 5000 * r - 4187 * g - 813 * b + 1280000;
+                const double B = b, G = g, R = r;
+                const bool formulaLower =
+                    (luma % 1000 == 0 && int(0.299 * R + 0.587 * G + 0.114 * B) < luma / 1000) ||
+                    (blue % 10000 == 0 &&
+                     int(0.5 * B - (0.1687 * R + 0.3313 * G) + 128) < blue / 10000) ||
+                    (red % 10000 == 0 &&
+                     int(0.5 * R - 0.4187 * G - 0.0813 * B + 128) < red / 10000);
+                lowered += formulaLower;
+                // Every colour the formula lowers, and the greys, whose sums all divide evenly.
+                if (formulaLower || (r == g && g == b)) {
+                    colours.push_back({uint8_t(b), uint8_t(g), uint8_t(r)});
+                }
+            }
+        }
+    }
+    ASSERT_GT(lowered, 1000);
+    const int blocksWide = 61;  // the last eight pixels of a row take the row's tail path
+    const int width = blocksWide * 8;
+    const int height = int((colours.size() + blocksWide - 1) / blocksWide) * 8;
+    const std::size_t row = dvr::PaddedRowBytes(width);
+    std::vector<uint8_t> picture(row * height, 0);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const std::size_t px = (i % blocksWide) * 8 + x;
+                const std::size_t py = (i / blocksWide) * 8 + y;
+                std::copy(colours[i].begin(), colours[i].end(),
+                          picture.begin() + py * row + px * 3);
+            }
+        }
+    }
+    CJpegEncoder encoder;
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(encoder.EncodeToMemory(width, height, picture.data(), jpeg));
+    const Decoded decoded = Decode(jpeg, true);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    const auto reference = ReferenceCoefficients(picture, width, height);
+    for (int c = 0; c < 3; ++c) {
+        ASSERT_EQ(decoded.coefficients[c].size(), reference[c].size());
+        for (std::size_t b = 0; b < reference[c].size() / 64; ++b) {
+            for (int k = 0; k < 64; ++k) {
+                ASSERT_EQ(decoded.coefficients[c][b * 64 + kNatural[k]], reference[c][b * 64 + k])
+                    << "component " << c << " block " << b << " zig-zag " << k;
+            }
+        }
+    }
+}
+
+// One encoder taking pictures of changing sizes, and coefficients in between, gives what a new
+// encoder gives for each: nothing of one picture's strips, bits or DC predictions stays behind.
+TEST(JpegEncoderTest, OneEncoderAcrossSizesGivesWhatNewOnesGive) {
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{640, 480}, {1, 1}, {13, 3}, {9, 17}, {100, 60}, {640, 480}, {7, 200}};
+    CJpegEncoder reused;
+    for (const Size size : sizes) {
+        const std::vector<uint8_t> picture = TestPicture(size.width, size.height, 11);
+        std::vector<uint8_t> fresh;
+        ASSERT_TRUE(CJpegEncoder().EncodeToMemory(size.width, size.height, picture.data(), fresh));
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(reused.EncodeToMemory(size.width, size.height, picture.data(), again));
+        EXPECT_EQ(again, fresh) << size.width << "x" << size.height;
+        const Decoded decoded = Decode(again, false);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_EQ(decoded.width, size.width);
+        EXPECT_EQ(decoded.height, size.height);
+        // Coefficients of another size through the same encoder before the next picture.
+        const std::size_t count =
+            std::size_t((size.height + 7) / 8) * ((size.width + 7) / 8 + 1) * 64;
+        std::array<std::vector<int16_t>, 3> blocks;
+        for (auto& plane : blocks) {
+            plane.assign(count, 0);
+            plane[0] = 1000;
+        }
+        std::vector<uint8_t> coded;
+        ASSERT_TRUE(reused.EncodeCoefficients(size.width + 8, size.height, blocks, coded));
+        std::vector<uint8_t> codedFresh;
+        ASSERT_TRUE(
+            CJpegEncoder().EncodeCoefficients(size.width + 8, size.height, blocks, codedFresh));
+        EXPECT_EQ(coded, codedFresh) << size.width << "x" << size.height;
     }
 }
 
