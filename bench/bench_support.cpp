@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -195,26 +196,22 @@ bool FfmpegReference::StartLive(const std::vector<std::vector<Frame>>& channels,
         live_.pipes.push_back(Start(folder_ + "live" + std::to_string(++runs_) + ".avi"));
     }
     // One feeder per process, each frame written when it is due, as a camera delivers it.
-    live_.feederSeconds = std::make_shared<std::atomic<double>>(0.0);
     const auto begin = std::chrono::steady_clock::now();
     for (size_t ch = 0; ch < channels.size(); ++ch) {
-        live_.feeders.emplace_back([this, frames = &channels[ch], pipe = live_.pipes[ch], begin,
-                                    count = live_.count, used = live_.feederSeconds] {
-            const double cpuStart = CallingThreadCpuSeconds();
-            for (int i = 0; i < count && pipe != nullptr; ++i) {
-                std::this_thread::sleep_until(
-                    begin + std::chrono::microseconds(int64_t(i * 1'000'000.0 / fps_)));
-                const Frame& frame = (*frames)[size_t(i) % frames->size()];
-                if (std::fwrite(frame.data(), 1, frame.size(), pipe) != frame.size()) {
-                    break;
+        live_.feeders.emplace_back(
+            [this, frames = &channels[ch], pipe = live_.pipes[ch], begin, count = live_.count] {
+                // Named, so that a window's reading of the program's threads can leave it out.
+                pthread_setname_np(pthread_self(), kFeederThreadName);
+                for (int i = 0; i < count && pipe != nullptr; ++i) {
+                    std::this_thread::sleep_until(
+                        begin + std::chrono::microseconds(int64_t(i * 1'000'000.0 / fps_)));
+                    const Frame& frame = (*frames)[size_t(i) % frames->size()];
+                    if (std::fwrite(frame.data(), 1, frame.size(), pipe) != frame.size()) {
+                        break;
+                    }
+                    std::fflush(pipe);
                 }
-                std::fflush(pipe);
-            }
-            const double spent = CallingThreadCpuSeconds() - cpuStart;
-            double seen = used->load();
-            while (!used->compare_exchange_weak(seen, seen + spent)) {
-            }
-        });
+            });
     }
     return true;
 }
@@ -235,10 +232,6 @@ double FfmpegReference::FinishLive() {
     live_.pipes.clear();
     live_.channels = 0;
     return perFrame;
-}
-
-double FfmpegReference::FeederCpuSeconds() const {
-    return live_.feederSeconds ? live_.feederSeconds->load() : 0.0;
 }
 
 double FfmpegReference::LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels,

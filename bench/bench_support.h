@@ -76,6 +76,9 @@ private:
 
 // The ffmpeg program as the reference: the same frames, codec, quantiser and key-frame interval
 // as the recorder, one thread for decoding, filtering and encoding.
+// The name of the threads that feed ffmpeg its frames.
+inline constexpr char kFeederThreadName[] = "ffmpeg feed";
+
 class FfmpegReference {
 public:
     FfmpegReference(int width, int height, int fps, int quantiser, std::string folder);
@@ -88,11 +91,10 @@ public:
     double LiveSecondsPerFrame(const std::vector<std::vector<Frame>>& channels, double seconds);
     // The same while something else is measured: StartLive starts the processes and their
     // feeding threads and returns at once; FinishLive waits for them and gives the CPU seconds
-    // per frame; FeederCpuSeconds is what the feeding threads used in this process, to be taken
-    // off its own figure.
+    // per frame. The feeding threads are named kFeederThreadName: their CPU in this process is
+    // not the measured program's.
     bool StartLive(const std::vector<std::vector<Frame>>& channels, double seconds);
     double FinishLive();
-    double FeederCpuSeconds() const;
     bool Failed() const { return failed_; }
 
 private:
@@ -115,7 +117,6 @@ private:
         int channels = 0;
         std::vector<FILE*> pipes;
         std::vector<std::thread> feeders;
-        std::shared_ptr<std::atomic<double>> feederSeconds;
     };
     LiveRun live_;
 };

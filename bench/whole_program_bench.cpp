@@ -101,15 +101,22 @@ struct ThreadShares {
     double record = 0;
     double flush = 0;
     double other = 0;
+    double feeders = 0;  // the threads that feed ffmpeg: not the program's
 };
 
-ThreadShares ReadThreadShares() {
-    ThreadShares shares;
+// Each thread's CPU seconds so far, by thread id, with its name.
+struct ThreadTime {
+    std::string name;
+    double seconds = 0;
+};
+using ThreadTimes = std::map<std::string, ThreadTime>;
+
+ThreadTimes ReadThreadTimes() {
+    ThreadTimes times;
     const double tick = 1.0 / double(sysconf(_SC_CLK_TCK));
-    const std::string pid = std::to_string(getpid());
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr) {
-        return shares;
+        return times;
     }
     while (const dirent* entry = readdir(tasks)) {
         const std::string tid = entry->d_name;
@@ -123,7 +130,8 @@ ThreadShares ReadThreadShares() {
         if (open == std::string::npos || close == std::string::npos) {
             continue;
         }
-        const std::string name = stat.substr(open + 1, close - open - 1);
+        ThreadTime& time = times[tid];
+        time.name = stat.substr(open + 1, close - open - 1);
         std::istringstream rest(stat.substr(close + 2));
         std::string field;
         double utime = 0;
@@ -136,14 +144,29 @@ ThreadShares ReadThreadShares() {
                 break;
             }
         }
-        double seconds = (utime + stime) * tick;
+        time.seconds = (utime + stime) * tick;
         // Nanoseconds on the processor where the kernel keeps them: a thread that runs for
         // less than a tick in a window still counts.
         std::ifstream schedstat("/proc/self/task/" + tid + "/schedstat");
         double onCpuNanoseconds = 0;
         if (schedstat >> onCpuNanoseconds) {
-            seconds = onCpuNanoseconds * 1e-9;
+            time.seconds = onCpuNanoseconds * 1e-9;
         }
+    }
+    closedir(tasks);
+    return times;
+}
+
+// The CPU each role's threads spent between two readings. A thread is counted from its first
+// reading (or its start, when it began in between) to the second; one that ended in between is
+// left out, so that its time before the window does not count against it.
+ThreadShares SharesBetween(const ThreadTimes& start, const ThreadTimes& end) {
+    ThreadShares shares;
+    const std::string pid = std::to_string(getpid());
+    for (const auto& [tid, time] : end) {
+        const auto before = start.find(tid);
+        const double seconds = time.seconds - (before != start.end() ? before->second.seconds : 0);
+        const std::string& name = time.name;
         if (tid == pid) {
             shares.gui += seconds;
         } else if (name.rfind("capture", 0) == 0) {
@@ -152,6 +175,8 @@ ThreadShares ReadThreadShares() {
             shares.record += seconds;
         } else if (name == "file flush") {
             shares.flush += seconds;
+        } else if (name == bench::kFeederThreadName) {
+            shares.feeders += seconds;
         } else {
             shares.other += seconds;
             if (std::getenv("NORVI_BENCH_THREADS") != nullptr) {
@@ -159,7 +184,6 @@ ThreadShares ReadThreadShares() {
             }
         }
     }
-    closedir(tasks);
     return shares;
 }
 
@@ -290,7 +314,7 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     const double wallStart = bench::WallSeconds();
     const double cpuStart = bench::ProcessCpuSeconds();
     const double xStart = bench::XDisplay::ServerCpuSeconds();
-    const ThreadShares sharesStart = ReadThreadShares();
+    const ThreadTimes threadsStart = ReadThreadTimes();
     const double recordStart = recordCpu();
     const int framesStart = framesRecorded();
     const int paintsStart = paints();
@@ -303,18 +327,18 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     result.paintsPerSecond = double(paints() - paintsStart) / wall;
     result.ticksPerSecond = double(dialog->RepaintTick()->Ticks() - ticksStart) / wall;
     // Read while the feeding threads still run: a thread that has ended is no longer listed.
-    const ThreadShares sharesEnd = ReadThreadShares();
+    const ThreadShares shares = SharesBetween(threadsStart, ReadThreadTimes());
     if (reference) {
         result.ffmpegSecondsPerFrame = ffmpeg->FinishLive();
     }
-    const double feeders = reference ? ffmpeg->FeederCpuSeconds() : 0.0;
     result.xShare = xStart >= 0 && xEnd >= 0 ? (xEnd - xStart) / wall : 0.0;
-    result.coreShare = (cpuEnd - cpuStart - feeders) / wall + result.xShare;
-    result.shares.gui = (sharesEnd.gui - sharesStart.gui) / wall;
-    result.shares.capture = (sharesEnd.capture - sharesStart.capture) / wall;
-    result.shares.record = (sharesEnd.record - sharesStart.record) / wall;
-    result.shares.flush = (sharesEnd.flush - sharesStart.flush) / wall;
-    result.shares.other = (sharesEnd.other - sharesStart.other - feeders) / wall;
+    // The feeders' time in the window, read while they still run, is not the program's.
+    result.coreShare = (cpuEnd - cpuStart - shares.feeders) / wall + result.xShare;
+    result.shares.gui = shares.gui / wall;
+    result.shares.capture = shares.capture / wall;
+    result.shares.record = shares.record / wall;
+    result.shares.flush = shares.flush / wall;
+    result.shares.other = shares.other / wall;
     const int frameTimes = framesRecorded() - framesStart;
     const double recordSeconds = recordCpu() - recordStart;
     result.residentMiB = bench::ResidentMiB();
