@@ -1,7 +1,9 @@
 #include "dvr/playback/log_query.h"
 
 #include <dirent.h>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,60 +25,142 @@ namespace {
 
 constexpr size_t kTextStart = 26;
 constexpr int kLineBatch = 256;
-// The time field: '9' stands for a digit.
-constexpr std::string_view kTimeLayout = "9999-99-99 99:99:99";
 
 // Without the locale's table: this runs for every byte of a line's prefix.
 bool Digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The prefix up to the source field, byte by byte: the kind's two digits, the time, ':' and '-'
-// around the source.
-bool PrefixFits(std::string_view line) {
-    if (!Digit(line[0]) || !Digit(line[1]) || line[21] != ':' || line[25] != '-') {
-        return false;
-    }
-    for (size_t i = 0; i < kTimeLayout.size(); ++i) {
-        const char want = kTimeLayout[i];
-        const char have = line[2 + i];
-        if (want == '9' ? !Digit(have) : have != want) {
-            return false;
-        }
-    }
-    return true;
+// The fixed prefix as bit masks over its first 32 bytes: digits at 0-5, 7-8, 10-11, 13-14,
+// 16-17, 19-20; '-' at 6, 9 and 25, ' ' at 12, ':' at 15, 18 and 21; the source at 22-24, "SYS"
+// or "CH" and a channel digit 1-4.
+constexpr uint32_t kDigits = 0b1'1011'0110'1101'1011'1111u;
+constexpr uint32_t kSeparators =
+    (1u << 6) | (1u << 9) | (1u << 12) | (1u << 15) | (1u << 18) | (1u << 21) | (1u << 25);
+constexpr uint32_t kSystem = 7u << 22;
+constexpr uint32_t kChannel = 3u << 22;
+static_assert((kDigits & kSeparators) == 0 && ((kDigits | kSeparators) & kSystem) == 0);
+#define LOG_LAYOUT_LOW 0, 0, 0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':'
+#define LOG_SYSTEM_HIGH 0, 0, ':', 0, 0, ':', 'S', 'Y', 'S', '-', 0, 0, 0, 0, 0, 0
+#define LOG_CHANNEL_LOW 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+#define LOG_CHANNEL_HIGH 0, 0, 0, 0, 0, 0, 'C', 'H', 0, 0, 0, 0, 0, 0, 0, 0
+constexpr char kSystemLayout[32] = {LOG_LAYOUT_LOW, LOG_SYSTEM_HIGH};
+constexpr char kChannelLayout[32] = {LOG_CHANNEL_LOW, LOG_CHANNEL_HIGH};
+
+// Which of a line's first bytes are digits, match the system's layout and match a channel's.
+struct PrefixMasks {
+    uint32_t digits = 0;
+    uint32_t system = 0;
+    uint32_t channel = 0;
+};
+
+// The line's channel (0 for the system), or -1 when its prefix does not fit; `source` is its
+// byte 24. Without branches: the sources alternate from line to line.
+int ChannelOf(const PrefixMasks& masks, char source) {
+    const bool fits =
+        ((masks.digits & kDigits) | (masks.system & kSeparators)) == (kDigits | kSeparators);
+    const bool system = (masks.system & kSystem) == kSystem;
+    const bool channel =
+        ((masks.channel & kChannel) == kChannel) & (static_cast<unsigned char>(source - '1') < 4);
+    return fits & (system | channel) ? (channel ? source - '0' : 0) : -1;
 }
 
-// The same on the first 32 bytes at once: digit positions and separator positions as bit masks.
-bool PrefixFitsWide(const char* line) {
+// 64 bytes of a buffer as bit masks: which are '\n' and which have their top bit set.
+struct BlockBits {
+    uint64_t newlines = 0;
+    uint64_t high = 0;
+};
+
+// The byte work of a scan: classifying 64 bytes, and a line's prefix masks from its first 32
+// bytes at once. The line scan is compiled once for each instruction set; these are not forced
+// inline, so each is inlined into the scan built for its own set.
+struct PlainBytes {
+    static BlockBits Classify(const char* p) {
+        BlockBits bits;
+        for (int i = 0; i < 64; ++i) {
+            bits.newlines |= uint64_t(p[i] == '\n') << i;
+            bits.high |= uint64_t((static_cast<unsigned char>(p[i]) & 0x80) != 0) << i;
+        }
+        return bits;
+    }
+    // Reads the prefix's 26 bytes only.
+    static PrefixMasks Prefix(const char* line) {
+        PrefixMasks masks;
+        for (size_t i = 0; i < kTextStart; ++i) {
+            masks.digits |= uint32_t(Digit(line[i])) << i;
+            masks.system |= uint32_t(line[i] == kSystemLayout[i]) << i;
+            masks.channel |= uint32_t(line[i] == kChannelLayout[i]) << i;
+        }
+        return masks;
+    }
+};
+
 #if defined(__SSE2__)
-    // Digits at 0-5, 7-8, 10-11, 13-14, 16-17, 19-20; '-' at 6, 9 and 25, ' ' at 12, ':' at 15,
-    // 18 and 21 (positions 22-24 are the source, checked apart).
-    constexpr uint32_t kDigits = 0b1'1011'0110'1101'1011'1111u;
-    constexpr uint32_t kSeparators =
-        (1u << 6) | (1u << 9) | (1u << 12) | (1u << 15) | (1u << 18) | (1u << 21) | (1u << 25);
-    static_assert((kDigits & kSeparators) == 0);
-    const __m128i separatorsLow =
-        _mm_setr_epi8(0, 0, 0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':');
-    const __m128i separatorsHigh =
-        _mm_setr_epi8(0, 0, ':', 0, 0, ':', 0, 0, 0, '-', 0, 0, 0, 0, 0, 0);
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    auto digits = [&](__m128i bytes) {
-        const __m128i offset = _mm_sub_epi8(bytes, zero);
-        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset)));
-    };
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
-    const uint32_t digitBits = digits(low) | digits(high) << 16;
-    const uint32_t separatorBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(low, separatorsLow))) |
-                                   uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(high, separatorsHigh)))
-                                       << 16;
-    return (digitBits & kDigits) == kDigits && (separatorBits & kSeparators) == kSeparators;
+struct Sse2Bytes {
+    static BlockBits Classify(const char* p) {
+        const __m128i newline = _mm_set1_epi8('\n');
+        BlockBits bits;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 16));
+            bits.newlines |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
+                             << (i * 16);
+            bits.high |= uint64_t(uint16_t(_mm_movemask_epi8(bytes))) << (i * 16);
+        }
+        return bits;
+    }
+    static PrefixMasks Prefix(const char* line) {
+        auto bits = [](__m128i a, __m128i b) {
+            return uint32_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+        };
+        auto digits = [&](__m128i bytes) {
+            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            return bits(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
+        };
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
+        PrefixMasks masks;
+        masks.digits = digits(low) | digits(high) << 16;
+        masks.system = bits(low, _mm_setr_epi8(LOG_LAYOUT_LOW)) |
+                       bits(high, _mm_setr_epi8(LOG_SYSTEM_HIGH)) << 16;
+        masks.channel = bits(high, _mm_setr_epi8(LOG_CHANNEL_HIGH)) << 16;
+        return masks;
+    }
+};
+using BaseBytes = Sse2Bytes;
 #else
-    return PrefixFits(std::string_view(line, kTextStart));
+using BaseBytes = PlainBytes;
 #endif
-}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LOG_SCAN_AVX2 1
+#define LOG_SCAN_AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+struct Avx2Bytes {
+    LOG_SCAN_AVX2_TARGET static BlockBits Classify(const char* p) {
+        const __m256i newline = _mm256_set1_epi8('\n');
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        BlockBits bits;
+        bits.newlines = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline))) |
+                        uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline))))
+                            << 32;
+        bits.high = uint32_t(_mm256_movemask_epi8(low)) |
+                    uint64_t(uint32_t(_mm256_movemask_epi8(high))) << 32;
+        return bits;
+    }
+    LOG_SCAN_AVX2_TARGET static uint32_t Equal(__m256i a, __m256i b) {
+        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+    }
+    LOG_SCAN_AVX2_TARGET static PrefixMasks Prefix(const char* line) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+        const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+        PrefixMasks masks;
+        masks.digits = Equal(_mm256_min_epu8(offset, _mm256_set1_epi8(9)), offset);
+        masks.system = Equal(bytes, _mm256_setr_epi8(LOG_LAYOUT_LOW, LOG_SYSTEM_HIGH));
+        masks.channel = Equal(bytes, _mm256_setr_epi8(LOG_CHANNEL_LOW, LOG_CHANNEL_HIGH));
+        return masks;
+    }
+};
+#endif
 
 // Eight bytes at a time: whether no byte has its top bit set.
 bool Ascii(std::string_view text) {
@@ -91,92 +177,67 @@ bool Ascii(std::string_view text) {
     return (high & 0x8080808080808080ull) == 0;
 }
 
-// The lines of a buffer in one pass, 64 bytes at a time: where each ends and whether it holds a
-// byte with its top bit set. The buffer has kScanPadding zero bytes after its end.
+// The buffers scanned have kScanPadding readable bytes after their end.
 constexpr size_t kScanPadding = 64;
 
-class LineScanner {
-public:
-    LineScanner(const char* data, size_t size) : data_(data), size_(size) { Classify(); }
+// The line ends of a stretch of the buffer are gathered before any of its lines is looked at:
+// the loop over lines then has no branch on how many lines each 64 bytes hold, which the
+// processor cannot foresee.
+constexpr size_t kStretchBytes = 4096;
 
-    // The next line [start, end) without its '\n'; false at the end of the buffer.
-    bool Next(size_t& start, size_t& end, bool& ascii) {
-        if (at_ >= size_) {
-            return false;
-        }
-        start = at_;
+// Calls line(start, end, ascii) for every line of the buffer ended by '\n' ([start, end) without
+// it; ascii when no byte of it has its top bit set) while line returns true. Returns where the
+// unended rest starts (size when there is none), or npos when line asked to stop.
+template <typename Bytes, typename Line>
+[[gnu::always_inline]] inline size_t ScanLines(const char* data, size_t size, Line&& line) {
+    uint32_t ends[kStretchBytes + 2];
+    size_t start = 0;
+    for (size_t stretch = 0; stretch < size; stretch += kStretchBytes) {
+        const size_t stop = std::min(size, stretch + kStretchBytes);
+        size_t count = 0;
         uint64_t high = 0;
-        for (;;) {
-            const size_t from = at_ - block_;
-            const uint64_t after = ~uint64_t(0) << from;
-            const uint64_t newlines = newlines_ & after;
-            if (newlines != 0) {
-                const size_t stop = size_t(__builtin_ctzll(newlines));
-                const uint64_t upTo = stop == 63 ? ~uint64_t(0) : (uint64_t(2) << stop) - 1;
-                high |= high_ & after & upTo;
-                end = block_ + stop;
-                at_ = end + 1;
-                break;
+        for (size_t block = stretch; block < stop; block += 64) {
+            BlockBits bits = Bytes::Classify(data + block);
+            if (stop - block < 64) {
+                const uint64_t inside = (uint64_t(1) << (stop - block)) - 1;
+                bits.newlines &= inside;
+                bits.high &= inside;
             }
-            high |= high_ & after;
-            block_ += 64;
-            at_ = block_;
-            if (block_ >= size_) {
-                end = size_;
-                break;
+            high |= bits.high;
+            // Two ends written whether there are as many or not: more in 64 bytes are rare.
+            uint64_t newlines = bits.newlines;
+            const size_t found = size_t(std::popcount(newlines));
+            ends[count] = uint32_t(block + size_t(std::countr_zero(newlines)));
+            newlines &= newlines - 1;
+            ends[count + 1] = uint32_t(block + size_t(std::countr_zero(newlines)));
+            for (size_t i = 2; i < found; ++i) {
+                newlines &= newlines - 1;
+                ends[count + i] = uint32_t(block + size_t(std::countr_zero(newlines)));
             }
-            Classify();
+            count += found;
         }
-        if (at_ >= block_ + 64) {
-            block_ += 64;
-            if (block_ < size_) {
-                Classify();
+        for (size_t i = 0; i < count; ++i) {
+            const size_t end = ends[i];
+            // A line begun in an earlier stretch is looked at whole.
+            const bool ascii =
+                (high == 0 && start >= stretch) || Ascii({data + start, end - start});
+            if (!line(start, end, ascii)) {
+                return std::string_view::npos;
             }
+            start = end + 1;
         }
-        ascii = high == 0;
-        return true;
     }
-
-private:
-    void Classify() {
-        const char* p = data_ + block_;
-#if defined(__SSE2__)
-        const __m128i newline = _mm_set1_epi8('\n');
-        newlines_ = 0;
-        high_ = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 16));
-            newlines_ |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
-                         << (i * 16);
-            high_ |= uint64_t(uint16_t(_mm_movemask_epi8(bytes))) << (i * 16);
-        }
-#else
-        newlines_ = 0;
-        high_ = 0;
-        for (int i = 0; i < 64; ++i) {
-            newlines_ |= uint64_t(p[i] == '\n') << i;
-            high_ |= uint64_t((static_cast<unsigned char>(p[i]) & 0x80) != 0) << i;
-        }
-#endif
-    }
-
-    const char* data_;
-    size_t size_;
-    size_t at_ = 0;     // where the next line starts
-    size_t block_ = 0;  // the classified block's first byte
-    uint64_t newlines_ = 0;
-    uint64_t high_ = 0;
-};
+    return start;
+}
 
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
 // still holds it; a line that runs over a chunk's end is carried to the next.
-constexpr size_t kChunkBytes = size_t(64) << 10;
 
 class ChunkReader {
 public:
     explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
-        if (buffer_.size() < kChunkBytes + kScanPadding) {
-            buffer_.resize(kChunkBytes + kScanPadding);
+        if (buffer_.size() < kLogChunkBytes + kScanPadding) {
+            buffer_.resize(kLogChunkBytes + kScanPadding);
         }
     }
     ~ChunkReader() {
@@ -198,7 +259,7 @@ public:
         if (ended_ && kept_ == 0) {
             return false;
         }
-        if (kept_ + kChunkBytes / 2 > buffer_.size() - kScanPadding) {
+        if (kept_ + kLogChunkBytes / 2 > buffer_.size() - kScanPadding) {
             buffer_.resize(buffer_.size() * 2);  // a line longer than half a chunk
         }
         ssize_t got = 0;
@@ -283,35 +344,117 @@ int64_t DayFileKey(const char* name) {
 }  // namespace
 
 namespace {
-// ViewLogLine but for the text's UTF-8 check.
-bool ReadLine(std::string_view line, LogLineView& view) {
-    // Whole 16-byte loads of the prefix need 32 bytes of the line; shorter ones go by byte.
-    const bool wide = line.size() >= 32;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
-        line.remove_suffix(1);
+// The fixed prefix of the line of `size` bytes at `line` (its line end stripped), the UTF-8 check
+// of the text aside; `wide` when 32 bytes from `line` may be read whatever its size.
+template <typename Bytes>
+[[gnu::always_inline]] inline bool ReadLine(const char* line, size_t size, bool wide,
+                                            LogLineView& view) {
+    if (size > 0 && line[size - 1] == '\r') {
+        --size;
     }
-    if (line.size() < kTextStart || !(wide ? PrefixFitsWide(line.data()) : PrefixFits(line))) {
+    while (size > 0 && (line[size - 1] == '\r' || line[size - 1] == '\n')) {
+        --size;
+    }
+    if (size < kTextStart) {
         return false;
     }
-    const std::string_view source = line.substr(22, 3);
-    int channel = 0;
-    if (source != "SYS") {
-        if (source[0] != 'C' || source[1] != 'H' || source[2] < '1' || source[2] > '4') {
-            return false;
-        }
-        channel = source[2] - '0';
+    const int channel = ChannelOf(wide ? Bytes::Prefix(line) : PlainBytes::Prefix(line), line[24]);
+    if (channel < 0) {
+        return false;
     }
     view.kind = (line[0] - '0') * 10 + (line[1] - '0');
     view.channel = channel;
-    view.time = line.substr(2, 19);
-    view.source = source;
-    view.text = line.substr(kTextStart);
+    view.time = std::string_view(line + 2, 19);
+    view.source = std::string_view(line + 22, 3);
+    view.text = std::string_view(line + kTextStart, size - kTextStart);
     return true;
+}
+
+// What the search does with each line read: the query's filter, looked up in a table of every
+// kind and channel a line can have, the stop asked before every kLinesPerAsk-th line listed,
+// and the listing.
+constexpr int kLinesPerAsk = 64;
+
+class LineSink {
+public:
+    LineSink(const LogQuery& query, const std::function<bool()>& keepGoing,
+             const std::function<void(const LogLineView&)>& onLine)
+        : keepGoing_(keepGoing), onLine_(onLine) {
+        bool all = true;
+        for (int kind = 0; kind < 100; ++kind) {
+            for (int channel = 0; channel <= 4; ++channel) {
+                const bool listed = LogLineListed(kind, channel, query.tab, query.kind);
+                listed_[size_t(kind * 5 + channel)] = listed;
+                all = all && listed;
+            }
+        }
+        all_ = all;
+    }
+
+    // The line read into view(); false once the search is to end.
+    bool Take(bool ascii) {
+        if (!all_ && !listed_[size_t(view_.kind * 5 + view_.channel)]) {
+            return true;
+        }
+        if (listed % kLinesPerAsk == 0 && !keepGoing_()) {
+            return false;
+        }
+        view_.utf8 = ascii || ValidUtf8(view_.text);
+        onLine_(view_);
+        ++listed;
+        return true;
+    }
+    LogLineView& view() { return view_; }
+
+    int listed = 0;
+
+private:
+    const std::function<bool()>& keepGoing_;
+    const std::function<void(const LogLineView&)>& onLine_;
+    std::array<bool, 500> listed_{};
+    bool all_ = false;  // every line is listed
+    LogLineView view_;
+};
+
+// The lines of a chunk ended by '\n' handed to the sink: where the unended rest starts, or npos
+// when the search is to end. The chunk has kScanPadding readable bytes after its end.
+template <typename Bytes>
+[[gnu::always_inline]] inline size_t ScanChunk(const char* data, size_t size, LineSink& sink) {
+    return ScanLines<Bytes>(
+        data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
+            return !ReadLine<Bytes>(data + start, end - start, true, sink.view()) ||
+                   sink.Take(ascii);
+        });
+}
+
+// Flattened: the byte work of each instruction set is inlined only into the scan of its own set.
+[[gnu::flatten]] size_t ScanChunkBase(const char* data, size_t size, LineSink& sink) {
+    return ScanChunk<BaseBytes>(data, size, sink);
+}
+
+#if LOG_SCAN_AVX2
+LOG_SCAN_AVX2_TARGET [[gnu::flatten]] size_t ScanChunkAvx2(const char* data, size_t size,
+                                                           LineSink& sink) {
+    return ScanChunk<Avx2Bytes>(data, size, sink);
+}
+#endif
+
+using ChunkScan = size_t (*)(const char*, size_t, LineSink&);
+
+ChunkScan FastestChunkScan() {
+#if LOG_SCAN_AVX2
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+        return ScanChunkAvx2;
+    }
+#endif
+    return ScanChunkBase;
 }
 }  // namespace
 
 bool ViewLogLine(std::string_view line, LogLineView& view) {
-    if (!ReadLine(line, view)) {
+    // Whole 16-byte loads of the prefix need 32 bytes of the line; shorter ones go by byte.
+    if (!ReadLine<BaseBytes>(line.data(), line.size(), line.size() >= 32, view)) {
         return false;
     }
     view.utf8 = Ascii(view.text) || ValidUtf8(view.text);
@@ -379,9 +522,9 @@ std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRan
 
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                const std::function<void(const LogLineView&)>& onLine) {
-    int listed = 0;
+    static const ChunkScan scan = FastestChunkScan();
+    LineSink sink(query, keepGoing, onLine);
     std::string buffer;
-    LogLineView view;
     for (const std::string& name : DayFilesInRange(query.folder, query.days)) {
         if (!keepGoing()) {
             break;
@@ -393,28 +536,26 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
         size_t filled = 0;
         bool last = false;
         while (reader.Next(filled, last)) {
-            LineScanner lines(buffer.data(), filled);
-            size_t start = 0;
-            size_t end = 0;
-            bool ascii = true;
-            while (lines.Next(start, end, ascii)) {
-                if (!keepGoing()) {
-                    return listed;
-                }
-                if (end == filled && !last) {
-                    reader.Carry(start, filled);  // no line end yet
-                    break;
-                }
-                if (ReadLine(std::string_view(buffer.data() + start, end - start), view) &&
-                    LogLineListed(view.kind, view.channel, query.tab, query.kind)) {
-                    view.utf8 = ascii || ValidUtf8(view.text);
-                    onLine(view);
-                    ++listed;
-                }
+            if (!keepGoing()) {
+                return sink.listed;
+            }
+            const char* data = buffer.data();
+            const size_t rest = scan(data, filled, sink);
+            if (rest == std::string_view::npos) {
+                return sink.listed;
+            }
+            if (rest == filled) {
+                continue;
+            }
+            if (!last) {
+                reader.Carry(rest, filled);  // no line end yet
+            } else if (ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.view()) &&
+                       !sink.Take(Ascii({data + rest, filled - rest}))) {
+                return sink.listed;
             }
         }
     }
-    return listed;
+    return sink.listed;
 }
 
 int DeleteDayFiles(const std::string& folder, const DayRange& range) {

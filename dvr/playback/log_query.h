@@ -6,6 +6,7 @@
 // Anything else in a day file (a torn line, foreign text) is skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -75,9 +76,13 @@ struct LogQuery {
     int kind = kLogKindAll;
 };
 
-// Reads the range's day files, each whole in one read into one buffer kept for the search, and
-// hands on the listed lines as views into it (valid during the call); keepGoing is asked
-// between files and lines. Returns the number of lines listed.
+// The search reads a day file this many bytes at a time into one buffer kept for the search.
+constexpr size_t kLogChunkBytes = size_t(64) << 10;
+
+// Reads the range's day files in one pass, kLogChunkBytes at a time, and hands on the listed
+// lines as views into the buffer (valid during the call), oldest first; keepGoing is asked
+// between files and chunks and before every few lines listed. Returns the number of lines
+// listed.
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                const std::function<void(const LogLineView&)>& onLine);
 
