@@ -433,7 +433,7 @@ template <typename Bytes>
 }
 
 #if LOG_SCAN_AVX2
-LOG_SCAN_AVX2_TARGET [[gnu::flatten]] size_t ScanChunkAvx2(const char* data, size_t size,
+[[gnu::flatten]] LOG_SCAN_AVX2_TARGET size_t ScanChunkAvx2(const char* data, size_t size,
                                                            LineSink& sink) {
     return ScanChunk<Avx2Bytes>(data, size, sink);
 }
