@@ -139,7 +139,11 @@ void BM_EventLogSearch(benchmark::State& state) {
         const auto search = Clock::now();
         listed = dvr::SearchLogs(
             query, [] { return true; },
-            [](const dvr::LogLineView& line) { benchmark::DoNotOptimize(&line); });
+            [](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    benchmark::DoNotOptimize(&line);
+                }
+            });
         searchSeconds.push_back(Seconds(search));
         ratios.push_back(searchSeconds.back() / read);
     }

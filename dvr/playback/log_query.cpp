@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace dvr {
 
@@ -230,6 +231,24 @@ template <typename Bytes, typename Line>
     return start;
 }
 
+// The LOG folder held open while its day files are read: each is then found by its name alone.
+class OpenFolder {
+public:
+    explicit OpenFolder(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
 // still holds it; a line that runs over a chunk's end is carried to the next.
 
@@ -248,8 +267,9 @@ public:
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
-    bool Open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file of the folder open as `folder`.
+    bool Open(int folder, const std::string& name) {
+        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
         return fd_ >= 0;
     }
 
@@ -344,17 +364,23 @@ int64_t DayFileKey(const char* name) {
 }  // namespace
 
 namespace {
-// The fixed prefix of the line of `size` bytes at `line` (its line end stripped), the UTF-8 check
-// of the text aside; `wide` when 32 bytes from `line` may be read whatever its size.
+// The fixed prefix of the line of `size` bytes at `line` (no '\n' in it; the CRs at its end are
+// dropped), the UTF-8 check of the text aside; `wide` when 32 bytes from `line` may be read
+// whatever its size.
 template <typename Bytes>
 [[gnu::always_inline]] inline bool ReadLine(const char* line, size_t size, bool wide,
                                             LogLineView& view) {
-    if (size > 0 && line[size - 1] == '\r') {
-        --size;
+    if (size < kTextStart) {
+        return false;
     }
-    while (size > 0 && (line[size - 1] == '\r' || line[size - 1] == '\n')) {
-        --size;
+    // One CR ends the writer's lines: its last two bytes are read at once, without a branch.
+    const bool cr = line[size - 1] == '\r';
+    if (cr && line[size - 2] == '\r') {
+        while (size > 1 && line[size - 2] == '\r') {
+            --size;
+        }
     }
+    size -= cr ? 1 : 0;
     if (size < kTextStart) {
         return false;
     }
@@ -371,15 +397,15 @@ template <typename Bytes>
 }
 
 // What the search does with each line read: the query's filter, looked up in a table of every
-// kind and channel a line can have, the stop asked before every kLinesPerAsk-th line listed,
-// and the listing.
-constexpr int kLinesPerAsk = 64;
+// kind and channel a line can have, and the lines listed gathered and handed on in batches, the
+// stop asked before each.
+constexpr size_t kViewBatch = 256;
 
 class LineSink {
 public:
     LineSink(const LogQuery& query, const std::function<bool()>& keepGoing,
-             const std::function<void(const LogLineView&)>& onLine)
-        : keepGoing_(keepGoing), onLine_(onLine) {
+             const std::function<void(std::span<const LogLineView>)>& onLines)
+        : keepGoing_(keepGoing), onLines_(onLines), views_(kViewBatch) {
         bool all = true;
         for (int kind = 0; kind < 100; ++kind) {
             for (int channel = 0; channel <= 4; ++channel) {
@@ -391,29 +417,41 @@ public:
         all_ = all;
     }
 
-    // The line read into view(); false once the search is to end.
+    // Where the next line is read to.
+    LogLineView& Next() { return views_[count_]; }
+    // Keeps the line read into Next() when the filter lists it; false once the search is to end.
     bool Take(bool ascii) {
-        if (!all_ && !listed_[size_t(view_.kind * 5 + view_.channel)]) {
+        LogLineView& view = views_[count_];
+        if (!all_ && !listed_[size_t(view.kind * 5 + view.channel)]) {
             return true;
         }
-        if (listed % kLinesPerAsk == 0 && !keepGoing_()) {
+        view.utf8 = ascii || ValidUtf8(view.text);
+        return ++count_ < kViewBatch || Flush();
+    }
+    // Hands on the lines kept, before the bytes they view change; false once the search is to
+    // end (then they are dropped).
+    bool Flush() {
+        if (count_ == 0) {
+            return true;
+        }
+        const size_t count = std::exchange(count_, 0);
+        if (!keepGoing_()) {
             return false;
         }
-        view_.utf8 = ascii || ValidUtf8(view_.text);
-        onLine_(view_);
-        ++listed;
+        onLines_(std::span<const LogLineView>(views_.data(), count));
+        listed += int(count);
         return true;
     }
-    LogLineView& view() { return view_; }
 
     int listed = 0;
 
 private:
     const std::function<bool()>& keepGoing_;
-    const std::function<void(const LogLineView&)>& onLine_;
+    const std::function<void(std::span<const LogLineView>)>& onLines_;
     std::array<bool, 500> listed_{};
     bool all_ = false;  // every line is listed
-    LogLineView view_;
+    std::vector<LogLineView> views_;
+    size_t count_ = 0;
 };
 
 // The lines of a chunk ended by '\n' handed to the sink: where the unended rest starts, or npos
@@ -422,7 +460,7 @@ template <typename Bytes>
 [[gnu::always_inline]] inline size_t ScanChunk(const char* data, size_t size, LineSink& sink) {
     return ScanLines<Bytes>(
         data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
-            return !ReadLine<Bytes>(data + start, end - start, true, sink.view()) ||
+            return !ReadLine<Bytes>(data + start, end - start, true, sink.Next()) ||
                    sink.Take(ascii);
         });
 }
@@ -453,6 +491,9 @@ ChunkScan FastestChunkScan() {
 }  // namespace
 
 bool ViewLogLine(std::string_view line, LogLineView& view) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.remove_suffix(1);
+    }
     // Whole 16-byte loads of the prefix need 32 bytes of the line; shorter ones go by byte.
     if (!ReadLine<BaseBytes>(line.data(), line.size(), line.size() >= 32, view)) {
         return false;
@@ -521,16 +562,20 @@ std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRan
 }
 
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
-               const std::function<void(const LogLineView&)>& onLine) {
+               const std::function<void(std::span<const LogLineView>)>& onLines) {
     static const ChunkScan scan = FastestChunkScan();
-    LineSink sink(query, keepGoing, onLine);
+    LineSink sink(query, keepGoing, onLines);
     std::string buffer;
+    const OpenFolder folder(query.folder);
+    if (folder.fd() < 0) {
+        return 0;
+    }
     for (const std::string& name : DayFilesInRange(query.folder, query.days)) {
         if (!keepGoing()) {
             break;
         }
         ChunkReader reader(buffer);
-        if (!reader.Open(query.folder + "/" + name)) {
+        if (!reader.Open(folder.fd(), name)) {
             continue;
         }
         size_t filled = 0;
@@ -544,14 +589,16 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
             if (rest == std::string_view::npos) {
                 return sink.listed;
             }
-            if (rest == filled) {
-                continue;
-            }
-            if (!last) {
-                reader.Carry(rest, filled);  // no line end yet
-            } else if (ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.view()) &&
-                       !sink.Take(Ascii({data + rest, filled - rest}))) {
+            if (rest < filled && last &&
+                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Next()) &&
+                !sink.Take(Ascii({data + rest, filled - rest}))) {
                 return sink.listed;
+            }
+            if (!sink.Flush()) {
+                return sink.listed;
+            }
+            if (rest < filled && !last) {
+                reader.Carry(rest, filled);  // no line end yet
             }
         }
     }
@@ -575,8 +622,11 @@ void LogSearch::Start(LogQuery query, Callbacks callbacks) {
         [query = std::move(query), lines = callbacks.lines,
          found](const std::function<bool()>& keepGoing) {
             RowBatch<LogLine> batch(kLineBatch, lines);
-            *found = SearchLogs(query, keepGoing,
-                                [&](const LogLineView& line) { batch.Add(MakeLogLine(line)); });
+            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> lines) {
+                for (const LogLineView& line : lines) {
+                    batch.Add(MakeLogLine(line));
+                }
+            });
             batch.Flush();
         },
         [finished = callbacks.finished, found](bool stopped) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,11 +81,10 @@ struct LogQuery {
 constexpr size_t kLogChunkBytes = size_t(64) << 10;
 
 // Reads the range's day files in one pass, kLogChunkBytes at a time, and hands on the listed
-// lines as views into the buffer (valid during the call), oldest first; keepGoing is asked
-// between files and chunks and before every few lines listed. Returns the number of lines
-// listed.
+// lines in batches, oldest first, as views into the buffer (valid during the call); keepGoing is
+// asked between files and chunks and before each batch. Returns the number of lines handed on.
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
-               const std::function<void(const LogLineView&)>& onLine);
+               const std::function<void(std::span<const LogLineView>)>& onLines);
 
 // Deletes the range's day files (only names of the day-file pattern); the number deleted.
 int DeleteDayFiles(const std::string& folder, const DayRange& range);

@@ -109,7 +109,11 @@ protected:
         std::multiset<std::string> texts;
         const int count = dvr::SearchLogs(
             query, [] { return true; },
-            [&](const dvr::LogLineView& line) { texts.insert(std::string(line.text)); });
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    texts.insert(std::string(line.text));
+                }
+            });
         EXPECT_EQ(count, int(texts.size()));
         return texts;
     }
@@ -169,7 +173,8 @@ TEST_F(LogFolder, StoppingKeepsWhatWasRead) {
     int asked = 0;
     int lines = 0;
     const int count = dvr::SearchLogs(
-        query, [&] { return ++asked < 5; }, [&](const dvr::LogLineView&) { ++lines; });
+        query, [&] { return ++asked < 5; },
+        [&](std::span<const dvr::LogLineView> batch) { lines += int(batch.size()); });
     EXPECT_EQ(count, lines);
     EXPECT_GE(lines, 1);
     EXPECT_LT(lines, 5);
@@ -273,7 +278,11 @@ TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
     std::vector<Seen> found;
     const int count = dvr::SearchLogs(
         {log.str(), {20261004, 20261004}, 0, 1}, [] { return true; },
-        [&](const dvr::LogLineView& line) { found.push_back(seen(line)); });
+        [&](std::span<const dvr::LogLineView> lines) {
+            for (const dvr::LogLineView& line : lines) {
+                found.push_back(seen(line));
+            }
+        });
     EXPECT_EQ(count, int(found.size()));
     ASSERT_GT(expected.size(), 8000u);
     EXPECT_EQ(found, expected);
