@@ -32,38 +32,25 @@ bool Digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The fixed prefix as bit masks over its first 32 bytes: digits at 0-5, 7-8, 10-11, 13-14,
-// 16-17, 19-20; '-' at 6, 9 and 25, ' ' at 12, ':' at 15, 18 and 21; the source at 22-24, "SYS"
-// or "CH" and a channel digit 1-4.
-constexpr uint32_t kDigits = 0b1'1011'0110'1101'1011'1111u;
-constexpr uint32_t kSeparators =
-    (1u << 6) | (1u << 9) | (1u << 12) | (1u << 15) | (1u << 18) | (1u << 21) | (1u << 25);
-constexpr uint32_t kSystem = 7u << 22;
-constexpr uint32_t kChannel = 3u << 22;
-static_assert((kDigits & kSeparators) == 0 && ((kDigits | kSeparators) & kSystem) == 0);
-#define LOG_LAYOUT_LOW 0, 0, 0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':'
-#define LOG_SYSTEM_HIGH 0, 0, ':', 0, 0, ':', 'S', 'Y', 'S', '-', 0, 0, 0, 0, 0, 0
-#define LOG_CHANNEL_LOW 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-#define LOG_CHANNEL_HIGH 0, 0, 0, 0, 0, 0, 'C', 'H', 0, 0, 0, 0, 0, 0, 0, 0
-constexpr char kSystemLayout[32] = {LOG_LAYOUT_LOW, LOG_SYSTEM_HIGH};
-constexpr char kChannelLayout[32] = {LOG_CHANNEL_LOW, LOG_CHANNEL_HIGH};
+// The fixed prefix as the range each of a line's first 32 bytes lies in: the kind's two digits,
+// "YYYY-MM-DD HH:MM:SS", ':', the source (any bytes here: checked apart) and '-', then the text.
+#define LOG_LOWEST_LOW \
+    '0', '0', '0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':'
+#define LOG_LOWEST_HIGH '0', '0', ':', '0', '0', ':', 0, 0, 0, '-', 0, 0, 0, 0, 0, 0
+#define LOG_HIGHEST_LOW \
+    '9', '9', '9', '9', '9', '9', '-', '9', '9', '-', '9', '9', ' ', '9', '9', ':'
+#define LOG_HIGHEST_HIGH '9', '9', ':', '9', '9', ':', -1, -1, -1, '-', -1, -1, -1, -1, -1, -1
+constexpr char kLowest[32] = {LOG_LOWEST_LOW, LOG_LOWEST_HIGH};
+constexpr char kHighest[32] = {LOG_HIGHEST_LOW, LOG_HIGHEST_HIGH};
 
-// Which of a line's first bytes are digits, match the system's layout and match a channel's.
-struct PrefixMasks {
-    uint32_t digits = 0;
-    uint32_t system = 0;
-    uint32_t channel = 0;
-};
-
-// The line's channel (0 for the system), or -1 when its prefix does not fit; `source` is its
-// byte 24. Without branches: the sources alternate from line to line.
-int ChannelOf(const PrefixMasks& masks, char source) {
-    const bool fits =
-        ((masks.digits & kDigits) | (masks.system & kSeparators)) == (kDigits | kSeparators);
-    const bool system = (masks.system & kSystem) == kSystem;
+// The source at bytes 22-24: 0 for "SYS", 1-4 for "CH1" to "CH4", else -1. Without branches:
+// the sources alternate from line to line.
+int SourceChannel(const char* line) {
+    const char last = line[24];
+    const bool system = (line[22] == 'S') & (line[23] == 'Y') & (last == 'S');
     const bool channel =
-        ((masks.channel & kChannel) == kChannel) & (static_cast<unsigned char>(source - '1') < 4);
-    return fits & (system | channel) ? (channel ? source - '0' : 0) : -1;
+        (line[22] == 'C') & (line[23] == 'H') & (static_cast<unsigned char>(last - '1') < 4);
+    return channel ? last - '0' : (system ? 0 : -1);
 }
 
 // 64 bytes of a buffer as bit masks: which are '\n' and which have their top bit set.
@@ -72,7 +59,7 @@ struct BlockBits {
     uint64_t high = 0;
 };
 
-// The byte work of a scan: classifying 64 bytes, and a line's prefix masks from its first 32
+// The byte work of a scan: classifying 64 bytes, and checking a line's prefix on its first 32
 // bytes at once. The line scan is compiled once for each instruction set; these are not forced
 // inline, so each is inlined into the scan built for its own set.
 struct PlainBytes {
@@ -85,14 +72,15 @@ struct PlainBytes {
         return bits;
     }
     // Reads the prefix's 26 bytes only.
-    static PrefixMasks Prefix(const char* line) {
-        PrefixMasks masks;
+    static bool PrefixFits(const char* line) {
         for (size_t i = 0; i < kTextStart; ++i) {
-            masks.digits |= uint32_t(Digit(line[i])) << i;
-            masks.system |= uint32_t(line[i] == kSystemLayout[i]) << i;
-            masks.channel |= uint32_t(line[i] == kChannelLayout[i]) << i;
+            const auto byte = static_cast<unsigned char>(line[i]);
+            if (byte < static_cast<unsigned char>(kLowest[i]) ||
+                byte > static_cast<unsigned char>(kHighest[i])) {
+                return false;
+            }
         }
-        return masks;
+        return true;
     }
 };
 
@@ -109,22 +97,16 @@ struct Sse2Bytes {
         }
         return bits;
     }
-    static PrefixMasks Prefix(const char* line) {
-        auto bits = [](__m128i a, __m128i b) {
-            return uint32_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+    static bool PrefixFits(const char* line) {
+        auto inRange = [](__m128i bytes, __m128i lowest, __m128i highest) {
+            const __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(bytes, lowest), bytes);
+            const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, highest), bytes);
+            return _mm_movemask_epi8(_mm_and_si128(above, below)) == 0xFFFF;
         };
-        auto digits = [&](__m128i bytes) {
-            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-            return bits(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset);
-        };
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
-        PrefixMasks masks;
-        masks.digits = digits(low) | digits(high) << 16;
-        masks.system = bits(low, _mm_setr_epi8(LOG_LAYOUT_LOW)) |
-                       bits(high, _mm_setr_epi8(LOG_SYSTEM_HIGH)) << 16;
-        masks.channel = bits(high, _mm_setr_epi8(LOG_CHANNEL_HIGH)) << 16;
-        return masks;
+        return inRange(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line)),
+                       _mm_setr_epi8(LOG_LOWEST_LOW), _mm_setr_epi8(LOG_HIGHEST_LOW)) &&
+               inRange(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16)),
+                       _mm_setr_epi8(LOG_LOWEST_HIGH), _mm_setr_epi8(LOG_HIGHEST_HIGH));
     }
 };
 using BaseBytes = Sse2Bytes;
@@ -148,17 +130,13 @@ struct Avx2Bytes {
                     uint64_t(uint32_t(_mm256_movemask_epi8(high))) << 32;
         return bits;
     }
-    LOG_SCAN_AVX2_TARGET static uint32_t Equal(__m256i a, __m256i b) {
-        return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
-    }
-    LOG_SCAN_AVX2_TARGET static PrefixMasks Prefix(const char* line) {
+    LOG_SCAN_AVX2_TARGET static bool PrefixFits(const char* line) {
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
-        const __m256i offset = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-        PrefixMasks masks;
-        masks.digits = Equal(_mm256_min_epu8(offset, _mm256_set1_epi8(9)), offset);
-        masks.system = Equal(bytes, _mm256_setr_epi8(LOG_LAYOUT_LOW, LOG_SYSTEM_HIGH));
-        masks.channel = Equal(bytes, _mm256_setr_epi8(LOG_CHANNEL_LOW, LOG_CHANNEL_HIGH));
-        return masks;
+        const __m256i above = _mm256_cmpeq_epi8(
+            _mm256_max_epu8(bytes, _mm256_setr_epi8(LOG_LOWEST_LOW, LOG_LOWEST_HIGH)), bytes);
+        const __m256i below = _mm256_cmpeq_epi8(
+            _mm256_min_epu8(bytes, _mm256_setr_epi8(LOG_HIGHEST_LOW, LOG_HIGHEST_HIGH)), bytes);
+        return _mm256_movemask_epi8(_mm256_and_si256(above, below)) == -1;
     }
 };
 #endif
@@ -384,7 +362,10 @@ template <typename Bytes>
     if (size < kTextStart) {
         return false;
     }
-    const int channel = ChannelOf(wide ? Bytes::Prefix(line) : PlainBytes::Prefix(line), line[24]);
+    if (!(wide ? Bytes::PrefixFits(line) : PlainBytes::PrefixFits(line))) {
+        return false;
+    }
+    const int channel = SourceChannel(line);
     if (channel < 0) {
         return false;
     }
@@ -417,24 +398,25 @@ public:
         all_ = all;
     }
 
-    // Where the next line is read to.
-    LogLineView& Next() { return views_[count_]; }
-    // Keeps the line read into Next() when the filter lists it; false once the search is to end.
-    bool Take(bool ascii) {
-        LogLineView& view = views_[count_];
+    // Where the line after the `kept` ones is read to.
+    LogLineView& Slot(size_t kept) { return views_[kept]; }
+    // Keeps the line read into Slot(kept) when the filter lists it; false once the search is to
+    // end. `kept` is the caller's: in a local, the stores of a view do not make it reread.
+    bool Take(size_t& kept, bool ascii) {
+        LogLineView& view = views_[kept];
         if (!all_ && !listed_[size_t(view.kind * 5 + view.channel)]) {
             return true;
         }
         view.utf8 = ascii || ValidUtf8(view.text);
-        return ++count_ < kViewBatch || Flush();
+        return ++kept < kViewBatch || Flush(kept);
     }
     // Hands on the lines kept, before the bytes they view change; false once the search is to
     // end (then they are dropped).
-    bool Flush() {
-        if (count_ == 0) {
+    bool Flush(size_t& kept) {
+        if (kept == 0) {
             return true;
         }
-        const size_t count = std::exchange(count_, 0);
+        const size_t count = std::exchange(kept, 0);
         if (!keepGoing_()) {
             return false;
         }
@@ -451,33 +433,37 @@ private:
     std::array<bool, 500> listed_{};
     bool all_ = false;  // every line is listed
     std::vector<LogLineView> views_;
-    size_t count_ = 0;
 };
 
-// The lines of a chunk ended by '\n' handed to the sink: where the unended rest starts, or npos
-// when the search is to end. The chunk has kScanPadding readable bytes after its end.
+// The lines of a chunk ended by '\n' handed to the sink, `kept` lines kept in it before: where
+// the unended rest starts, or npos when the search is to end. The chunk has kScanPadding
+// readable bytes after its end.
 template <typename Bytes>
-[[gnu::always_inline]] inline size_t ScanChunk(const char* data, size_t size, LineSink& sink) {
-    return ScanLines<Bytes>(
+[[gnu::always_inline]] inline size_t ScanChunk(const char* data, size_t size, LineSink& sink,
+                                               size_t& kept) {
+    size_t count = kept;
+    const size_t rest = ScanLines<Bytes>(
         data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
-            return !ReadLine<Bytes>(data + start, end - start, true, sink.Next()) ||
-                   sink.Take(ascii);
+            return !ReadLine<Bytes>(data + start, end - start, true, sink.Slot(count)) ||
+                   sink.Take(count, ascii);
         });
+    kept = count;
+    return rest;
 }
 
 // Flattened: the byte work of each instruction set is inlined only into the scan of its own set.
-[[gnu::flatten]] size_t ScanChunkBase(const char* data, size_t size, LineSink& sink) {
-    return ScanChunk<BaseBytes>(data, size, sink);
+[[gnu::flatten]] size_t ScanChunkBase(const char* data, size_t size, LineSink& sink, size_t& kept) {
+    return ScanChunk<BaseBytes>(data, size, sink, kept);
 }
 
 #if LOG_SCAN_AVX2
 [[gnu::flatten]] LOG_SCAN_AVX2_TARGET size_t ScanChunkAvx2(const char* data, size_t size,
-                                                           LineSink& sink) {
-    return ScanChunk<Avx2Bytes>(data, size, sink);
+                                                           LineSink& sink, size_t& kept) {
+    return ScanChunk<Avx2Bytes>(data, size, sink, kept);
 }
 #endif
 
-using ChunkScan = size_t (*)(const char*, size_t, LineSink&);
+using ChunkScan = size_t (*)(const char*, size_t, LineSink&, size_t&);
 
 ChunkScan FastestChunkScan() {
 #if LOG_SCAN_AVX2
@@ -565,6 +551,7 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                const std::function<void(std::span<const LogLineView>)>& onLines) {
     static const ChunkScan scan = FastestChunkScan();
     LineSink sink(query, keepGoing, onLines);
+    size_t kept = 0;  // lines kept in the sink
     std::string buffer;
     const OpenFolder folder(query.folder);
     if (folder.fd() < 0) {
@@ -585,16 +572,16 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                 return sink.listed;
             }
             const char* data = buffer.data();
-            const size_t rest = scan(data, filled, sink);
+            const size_t rest = scan(data, filled, sink, kept);
             if (rest == std::string_view::npos) {
                 return sink.listed;
             }
             if (rest < filled && last &&
-                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Next()) &&
-                !sink.Take(Ascii({data + rest, filled - rest}))) {
+                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Slot(kept)) &&
+                !sink.Take(kept, Ascii({data + rest, filled - rest}))) {
                 return sink.listed;
             }
-            if (!sink.Flush()) {
+            if (!sink.Flush(kept)) {
                 return sink.listed;
             }
             if (rest < filled && !last) {
