@@ -60,8 +60,9 @@ struct BlockBits {
 };
 
 // The byte work of a scan: classifying 64 bytes, and checking a line's prefix on its first 32
-// bytes at once. The line scan is compiled once for each instruction set; these are not forced
-// inline, so each is inlined into the scan built for its own set.
+// bytes at once; with SSE2 everywhere, AVX2 or AVX-512 where the processor has them. The line scan
+// is compiled once for each instruction set; these are not forced inline, so each is inlined into
+// the scan built for its own set.
 struct PlainBytes {
     static BlockBits Classify(const char* p) {
         BlockBits bits;
@@ -137,6 +138,24 @@ struct Avx2Bytes {
         const __m256i below = _mm256_cmpeq_epi8(
             _mm256_min_epu8(bytes, _mm256_setr_epi8(LOG_HIGHEST_LOW, LOG_HIGHEST_HIGH)), bytes);
         return _mm256_movemask_epi8(_mm256_and_si256(above, below)) == -1;
+    }
+};
+
+#define LOG_SCAN_AVX512_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx2,bmi,bmi2,popcnt")))
+struct Avx512Bytes {
+    LOG_SCAN_AVX512_TARGET static BlockBits Classify(const char* p) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        BlockBits bits;
+        bits.newlines = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+        bits.high = _mm512_movepi8_mask(bytes);
+        return bits;
+    }
+    LOG_SCAN_AVX512_TARGET static bool PrefixFits(const char* line) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+        return (_mm256_cmpge_epu8_mask(bytes, _mm256_setr_epi8(LOG_LOWEST_LOW, LOG_LOWEST_HIGH)) &
+                _mm256_cmple_epu8_mask(
+                    bytes, _mm256_setr_epi8(LOG_HIGHEST_LOW, LOG_HIGHEST_HIGH))) == 0xFFFFFFFFu;
     }
 };
 #endif
@@ -461,16 +480,31 @@ template <typename Bytes>
                                                            LineSink& sink, size_t& kept) {
     return ScanChunk<Avx2Bytes>(data, size, sink, kept);
 }
+
+[[gnu::flatten]] LOG_SCAN_AVX512_TARGET size_t ScanChunkAvx512(const char* data, size_t size,
+                                                               LineSink& sink, size_t& kept) {
+    return ScanChunk<Avx512Bytes>(data, size, sink, kept);
+}
 #endif
 
 using ChunkScan = size_t (*)(const char*, size_t, LineSink&, size_t&);
 
-ChunkScan FastestChunkScan() {
+// The scan of the best instruction set the processor has, up to `wanted`.
+ChunkScan ChunkScanFor(LogScanSet wanted) {
 #if LOG_SCAN_AVX2
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-        __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl");
+    if (avx512 && wanted == LogScanSet::Best) {
+        return ScanChunkAvx512;
+    }
+    if (avx2 && wanted != LogScanSet::Basic) {
         return ScanChunkAvx2;
     }
+#else
+    (void)wanted;
 #endif
     return ScanChunkBase;
 }
@@ -549,7 +583,7 @@ std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRan
 
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
                const std::function<void(std::span<const LogLineView>)>& onLines) {
-    static const ChunkScan scan = FastestChunkScan();
+    const ChunkScan scan = ChunkScanFor(query.scanSet);
     LineSink sink(query, keepGoing, onLines);
     size_t kept = 0;  // lines kept in the sink
     std::string buffer;

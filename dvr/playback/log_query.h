@@ -70,11 +70,16 @@ std::optional<DayRange> MakeDayRange(const std::string& fromDate, const std::str
 // first.
 std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRange& range);
 
+// The vector instructions the search scans with: the best the processor has, or (for tests) a
+// lesser set, when the processor has it.
+enum class LogScanSet { Best, Avx2, Basic };
+
 struct LogQuery {
     std::string folder;  // the LOG folder
     DayRange days;
     int tab = kLogTabAll;
     int kind = kLogKindAll;
+    LogScanSet scanSet = LogScanSet::Best;
 };
 
 // The search reads a day file this many bytes at a time into one buffer kept for the search.

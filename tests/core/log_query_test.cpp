@@ -82,6 +82,10 @@ TEST(LogLines, DayRanges) {
     EXPECT_FALSE(dvr::MakeDayRange("2026-12-08", "08-12-2026"));
 }
 
+// Every instruction set the search scans with (those the processor lacks fall back to lesser).
+constexpr dvr::LogScanSet kScanSets[] = {dvr::LogScanSet::Best, dvr::LogScanSet::Avx2,
+                                         dvr::LogScanSet::Basic};
+
 class LogFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,8 +108,9 @@ protected:
         WriteFileBytes(log.file("notes.dat"), Line(12, 0, "2026-12-31 01:00:00", " x"));
         fs::create_directories(log.path() / "20261229.dat");
     }
-    std::multiset<std::string> Search(const char* from, const char* to, int tab, int kind) {
-        dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind};
+    std::multiset<std::string> Search(const char* from, const char* to, int tab, int kind,
+                                      dvr::LogScanSet scanSet = dvr::LogScanSet::Best) {
+        dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind, scanSet};
         std::multiset<std::string> texts;
         const int count = dvr::SearchLogs(
             query, [] { return true; },
@@ -209,8 +214,11 @@ TEST_F(LogFolder, LinesAcrossTheReadersChunksComeOutWhole) {
     }
     WriteFileBytes(log.file("20261105.dat"), day);
     ASSERT_GT(day.size(), size_t(3) << 16);
-    const std::multiset<std::string> found = Search("2026-11-05", "2026-11-05", 0, 1);
-    EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        const std::multiset<std::string> found = Search("2026-11-05", "2026-11-05", 0, 1, scanSet);
+        EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+    }
 }
 
 // The search reads each line of a day as the line read alone does: lines of every length with
@@ -275,18 +283,21 @@ TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
         }
         start = end + 1;
     }
-    std::vector<Seen> found;
-    const int count = dvr::SearchLogs(
-        {log.str(), {20261004, 20261004}, 0, 1}, [] { return true; },
-        [&](std::span<const dvr::LogLineView> lines) {
-            for (const dvr::LogLineView& line : lines) {
-                found.push_back(seen(line));
-            }
-        });
-    EXPECT_EQ(count, int(found.size()));
     ASSERT_GT(expected.size(), 8000u);
-    EXPECT_EQ(found, expected);
-    EXPECT_FALSE(std::get<5>(found.back()));  // " last \xE9"
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        std::vector<Seen> found;
+        const int count = dvr::SearchLogs(
+            {log.str(), {20261004, 20261004}, 0, 1, scanSet}, [] { return true; },
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    found.push_back(seen(line));
+                }
+            });
+        EXPECT_EQ(count, int(found.size()));
+        ASSERT_EQ(found, expected);
+        EXPECT_FALSE(std::get<5>(found.back()));  // " last \xE9"
+    }
 }
 
 TEST_F(LogFolder, WorkerHandsOverEveryLine) {
