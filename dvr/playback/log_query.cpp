@@ -188,7 +188,7 @@ constexpr size_t kStretchBytes = 4096;
 // unended rest starts (size when there is none), or npos when line asked to stop.
 template <typename Bytes, typename Line>
 [[gnu::always_inline]] inline size_t ScanLines(const char* data, size_t size, Line&& line) {
-    uint32_t ends[kStretchBytes + 2];
+    uint32_t ends[kStretchBytes + 2];  // from the stretch's start
     size_t start = 0;
     for (size_t stretch = 0; stretch < size; stretch += kStretchBytes) {
         const size_t stop = std::min(size, stretch + kStretchBytes);
@@ -205,17 +205,18 @@ template <typename Bytes, typename Line>
             // Two ends written whether there are as many or not: more in 64 bytes are rare.
             uint64_t newlines = bits.newlines;
             const size_t found = size_t(std::popcount(newlines));
-            ends[count] = uint32_t(block + size_t(std::countr_zero(newlines)));
+            const auto offset = uint32_t(block - stretch);
+            ends[count] = offset + uint32_t(std::countr_zero(newlines));
             newlines &= newlines - 1;
-            ends[count + 1] = uint32_t(block + size_t(std::countr_zero(newlines)));
+            ends[count + 1] = offset + uint32_t(std::countr_zero(newlines));
             for (size_t i = 2; i < found; ++i) {
                 newlines &= newlines - 1;
-                ends[count + i] = uint32_t(block + size_t(std::countr_zero(newlines)));
+                ends[count + i] = offset + uint32_t(std::countr_zero(newlines));
             }
             count += found;
         }
         for (size_t i = 0; i < count; ++i) {
-            const size_t end = ends[i];
+            const size_t end = stretch + ends[i];
             // A line begun in an earlier stretch is looked at whole.
             const bool ascii =
                 (high == 0 && start >= stretch) || Ascii({data + start, end - start});
