@@ -185,15 +185,25 @@ public:
 
     // Where the line after the `kept` ones is read to.
     LogLineView& Slot(size_t kept) { return views_[kept]; }
-    // Keeps the line read into Slot(kept) when the filter lists it; false once the search is to
-    // end. `kept` is the caller's: in a local, the stores of a view do not make it reread.
-    bool Take(size_t& kept, bool ascii) {
+    // Whether the line read into Slot(kept) is listed; its UTF-8 check is then done.
+    bool Keep(size_t kept, bool ascii) {
         LogLineView& view = views_[kept];
         if (!all_ && !listed_[size_t(view.kind * 5 + view.channel)]) {
-            return true;
+            return false;
         }
         view.utf8 = ascii || ValidUtf8(view.text);
-        return ++kept < kViewBatch || Flush(kept);
+        return true;
+    }
+    // Counts in a line kept, handing the batch on when it is full; false once the search is to
+    // end. `kept` is the caller's: in a local whose address is not taken, the stores of a view do
+    // not make the compiler reread it.
+    bool CountKept(size_t& kept) {
+        if (++kept < kViewBatch) {
+            return true;
+        }
+        size_t full = kept;
+        kept = 0;
+        return Flush(full);
     }
     // Hands on the lines kept, before the bytes they view change; false once the search is to
     // end (then they are dropped).
@@ -230,7 +240,7 @@ template <typename Bytes>
     const size_t rest = ScanLines<Bytes>(
         data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
             return !ReadLine<Bytes>(data + start, end - start, true, sink.Slot(count)) ||
-                   sink.Take(count, ascii);
+                   !sink.Keep(count, ascii) || sink.CountKept(count);
         });
     kept = count;
     return rest;
@@ -378,7 +388,7 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
             }
             if (rest < filled && last &&
                 ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Slot(kept)) &&
-                !sink.Take(kept, Ascii({data + rest, filled - rest}))) {
+                sink.Keep(kept, Ascii({data + rest, filled - rest})) && !sink.CountKept(kept)) {
                 return sink.listed;
             }
             if (!sink.Flush(kept)) {
