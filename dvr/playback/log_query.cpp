@@ -49,7 +49,6 @@ private:
 
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
 // still holds it; a line that runs over a chunk's end is carried to the next.
-
 class ChunkReader {
 public:
     explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
