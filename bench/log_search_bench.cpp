@@ -97,7 +97,8 @@ const LogFolder& Logs(int days, int lines) {
     return *logs;
 }
 
-// The reference: every file opened and read whole into one buffer, nothing more.
+// The reference: every file opened and read to its end into a buffer of the size the search reads
+// with, nothing more.
 int64_t ReadAll(const std::vector<std::string>& files, std::vector<char>& buffer) {
     int64_t total = 0;
     for (const std::string& path : files) {
@@ -122,7 +123,7 @@ void BM_EventLogSearch(benchmark::State& state) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    std::vector<char> buffer(size_t(4) << 20);
+    std::vector<char> buffer(dvr::kLogChunkBytes);
     ReadAll(logs.files, buffer);  // both sides start from the page cache
     std::vector<double> searchSeconds;
     std::vector<double> ratios;
@@ -138,7 +139,11 @@ void BM_EventLogSearch(benchmark::State& state) {
         const auto search = Clock::now();
         listed = dvr::SearchLogs(
             query, [] { return true; },
-            [](const dvr::LogLineView& line) { benchmark::DoNotOptimize(&line); });
+            [](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    benchmark::DoNotOptimize(&line);
+                }
+            });
         searchSeconds.push_back(Seconds(search));
         ratios.push_back(searchSeconds.back() / read);
     }

@@ -1,182 +1,59 @@
 #include "dvr/playback/log_query.h"
 
 #include <dirent.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
+
+#include "dvr/playback/log_line_scan.h"
 
 namespace dvr {
 
 namespace {
 
-constexpr size_t kTextStart = 26;
-constexpr int kLineBatch = 256;
-// The time field: '9' stands for a digit.
-constexpr std::string_view kTimeLayout = "9999-99-99 99:99:99";
+using namespace log_scan;
 
-// Without the locale's table: this runs for every byte of a line's prefix.
+constexpr int kLineBatch = 256;
+
+// Without the locale's table.
 bool Digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The prefix up to the source field, byte by byte: the kind's two digits, the time, ':' and '-'
-// around the source.
-bool PrefixFits(std::string_view line) {
-    if (!Digit(line[0]) || !Digit(line[1]) || line[21] != ':' || line[25] != '-') {
-        return false;
-    }
-    for (size_t i = 0; i < kTimeLayout.size(); ++i) {
-        const char want = kTimeLayout[i];
-        const char have = line[2 + i];
-        if (want == '9' ? !Digit(have) : have != want) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The same on the first 32 bytes at once: digit positions and separator positions as bit masks.
-bool PrefixFitsWide(const char* line) {
-#if defined(__SSE2__)
-    // Digits at 0-5, 7-8, 10-11, 13-14, 16-17, 19-20; '-' at 6, 9 and 25, ' ' at 12, ':' at 15,
-    // 18 and 21 (positions 22-24 are the source, checked apart).
-    constexpr uint32_t kDigits = 0b1'1011'0110'1101'1011'1111u;
-    constexpr uint32_t kSeparators =
-        (1u << 6) | (1u << 9) | (1u << 12) | (1u << 15) | (1u << 18) | (1u << 21) | (1u << 25);
-    static_assert((kDigits & kSeparators) == 0);
-    const __m128i separatorsLow =
-        _mm_setr_epi8(0, 0, 0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':');
-    const __m128i separatorsHigh =
-        _mm_setr_epi8(0, 0, ':', 0, 0, ':', 0, 0, 0, '-', 0, 0, 0, 0, 0, 0);
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    auto digits = [&](__m128i bytes) {
-        const __m128i offset = _mm_sub_epi8(bytes, zero);
-        return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset)));
-    };
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 16));
-    const uint32_t digitBits = digits(low) | digits(high) << 16;
-    const uint32_t separatorBits = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(low, separatorsLow))) |
-                                   uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(high, separatorsHigh)))
-                                       << 16;
-    return (digitBits & kDigits) == kDigits && (separatorBits & kSeparators) == kSeparators;
-#else
-    return PrefixFits(std::string_view(line, kTextStart));
-#endif
-}
-
-// Eight bytes at a time: whether no byte has its top bit set.
-bool Ascii(std::string_view text) {
-    size_t i = 0;
-    uint64_t high = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        high |= word;
-    }
-    for (; i < text.size(); ++i) {
-        high |= static_cast<unsigned char>(text[i]);
-    }
-    return (high & 0x8080808080808080ull) == 0;
-}
-
-// The lines of a buffer in one pass, 64 bytes at a time: where each ends and whether it holds a
-// byte with its top bit set. The buffer has kScanPadding zero bytes after its end.
-constexpr size_t kScanPadding = 64;
-
-class LineScanner {
+// The LOG folder held open while its day files are read: each is then found by its name alone.
+class OpenFolder {
 public:
-    LineScanner(const char* data, size_t size) : data_(data), size_(size) { Classify(); }
-
-    // The next line [start, end) without its '\n'; false at the end of the buffer.
-    bool Next(size_t& start, size_t& end, bool& ascii) {
-        if (at_ >= size_) {
-            return false;
+    explicit OpenFolder(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
-        start = at_;
-        uint64_t high = 0;
-        for (;;) {
-            const size_t from = at_ - block_;
-            const uint64_t after = ~uint64_t(0) << from;
-            const uint64_t newlines = newlines_ & after;
-            if (newlines != 0) {
-                const size_t stop = size_t(__builtin_ctzll(newlines));
-                const uint64_t upTo = stop == 63 ? ~uint64_t(0) : (uint64_t(2) << stop) - 1;
-                high |= high_ & after & upTo;
-                end = block_ + stop;
-                at_ = end + 1;
-                break;
-            }
-            high |= high_ & after;
-            block_ += 64;
-            at_ = block_;
-            if (block_ >= size_) {
-                end = size_;
-                break;
-            }
-            Classify();
-        }
-        if (at_ >= block_ + 64) {
-            block_ += 64;
-            if (block_ < size_) {
-                Classify();
-            }
-        }
-        ascii = high == 0;
-        return true;
     }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    int fd() const { return fd_; }
 
 private:
-    void Classify() {
-        const char* p = data_ + block_;
-#if defined(__SSE2__)
-        const __m128i newline = _mm_set1_epi8('\n');
-        newlines_ = 0;
-        high_ = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * 16));
-            newlines_ |= uint64_t(uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline))))
-                         << (i * 16);
-            high_ |= uint64_t(uint16_t(_mm_movemask_epi8(bytes))) << (i * 16);
-        }
-#else
-        newlines_ = 0;
-        high_ = 0;
-        for (int i = 0; i < 64; ++i) {
-            newlines_ |= uint64_t(p[i] == '\n') << i;
-            high_ |= uint64_t((static_cast<unsigned char>(p[i]) & 0x80) != 0) << i;
-        }
-#endif
-    }
-
-    const char* data_;
-    size_t size_;
-    size_t at_ = 0;     // where the next line starts
-    size_t block_ = 0;  // the classified block's first byte
-    uint64_t newlines_ = 0;
-    uint64_t high_ = 0;
+    int fd_;
 };
 
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
 // still holds it; a line that runs over a chunk's end is carried to the next.
-constexpr size_t kChunkBytes = size_t(64) << 10;
-
 class ChunkReader {
 public:
     explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
-        if (buffer_.size() < kChunkBytes + kScanPadding) {
-            buffer_.resize(kChunkBytes + kScanPadding);
+        if (buffer_.size() < kLogChunkBytes + kScanPadding) {
+            buffer_.resize(kLogChunkBytes + kScanPadding);
         }
     }
     ~ChunkReader() {
@@ -187,8 +64,9 @@ public:
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
-    bool Open(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file of the folder open as `folder`.
+    bool Open(int folder, const std::string& name) {
+        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
         return fd_ >= 0;
     }
 
@@ -198,7 +76,7 @@ public:
         if (ended_ && kept_ == 0) {
             return false;
         }
-        if (kept_ + kChunkBytes / 2 > buffer_.size() - kScanPadding) {
+        if (kept_ + kLogChunkBytes / 2 > buffer_.size() - kScanPadding) {
             buffer_.resize(buffer_.size() * 2);  // a line longer than half a chunk
         }
         ssize_t got = 0;
@@ -283,35 +161,136 @@ int64_t DayFileKey(const char* name) {
 }  // namespace
 
 namespace {
-// ViewLogLine but for the text's UTF-8 check.
-bool ReadLine(std::string_view line, LogLineView& view) {
-    // Whole 16-byte loads of the prefix need 32 bytes of the line; shorter ones go by byte.
-    const bool wide = line.size() >= 32;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
-        line.remove_suffix(1);
+// What the search does with each line read: the query's filter, looked up in a table of every
+// kind and channel a line can have, and the lines listed gathered and handed on in batches, the
+// stop asked before each.
+constexpr size_t kViewBatch = 256;
+
+class LineSink {
+public:
+    LineSink(const LogQuery& query, const std::function<bool()>& keepGoing,
+             const std::function<void(std::span<const LogLineView>)>& onLines)
+        : keepGoing_(keepGoing), onLines_(onLines), views_(kViewBatch) {
+        bool all = true;
+        for (int kind = 0; kind < 100; ++kind) {
+            for (int channel = 0; channel <= 4; ++channel) {
+                const bool listed = LogLineListed(kind, channel, query.tab, query.kind);
+                listed_[size_t(kind * 5 + channel)] = listed;
+                all = all && listed;
+            }
+        }
+        all_ = all;
     }
-    if (line.size() < kTextStart || !(wide ? PrefixFitsWide(line.data()) : PrefixFits(line))) {
-        return false;
-    }
-    const std::string_view source = line.substr(22, 3);
-    int channel = 0;
-    if (source != "SYS") {
-        if (source[0] != 'C' || source[1] != 'H' || source[2] < '1' || source[2] > '4') {
+
+    // Where the line after the `kept` ones is read to.
+    LogLineView& Slot(size_t kept) { return views_[kept]; }
+    // Whether the line read into Slot(kept) is listed; its UTF-8 check is then done.
+    bool Keep(size_t kept, bool ascii) {
+        LogLineView& view = views_[kept];
+        if (!all_ && !listed_[size_t(view.kind * 5 + view.channel)]) {
             return false;
         }
-        channel = source[2] - '0';
+        view.utf8 = ascii || ValidUtf8(view.text);
+        return true;
     }
-    view.kind = (line[0] - '0') * 10 + (line[1] - '0');
-    view.channel = channel;
-    view.time = line.substr(2, 19);
-    view.source = source;
-    view.text = line.substr(kTextStart);
-    return true;
+    // Counts in a line kept, handing the batch on when it is full; false once the search is to
+    // end. `kept` is the caller's: in a local whose address is not taken, the stores of a view do
+    // not make the compiler reread it.
+    bool CountKept(size_t& kept) {
+        if (++kept < kViewBatch) {
+            return true;
+        }
+        size_t full = kept;
+        kept = 0;
+        return Flush(full);
+    }
+    // Hands on the lines kept, before the bytes they view change; false once the search is to
+    // end (then they are dropped).
+    bool Flush(size_t& kept) {
+        if (kept == 0) {
+            return true;
+        }
+        const size_t count = std::exchange(kept, 0);
+        if (!keepGoing_()) {
+            return false;
+        }
+        onLines_(std::span<const LogLineView>(views_.data(), count));
+        listed += int(count);
+        return true;
+    }
+
+    int listed = 0;
+
+private:
+    const std::function<bool()>& keepGoing_;
+    const std::function<void(std::span<const LogLineView>)>& onLines_;
+    std::array<bool, 500> listed_{};
+    bool all_ = false;  // every line is listed
+    std::vector<LogLineView> views_;
+};
+
+// The lines of a chunk ended by '\n' handed to the sink, `kept` lines kept in it before: where
+// the unended rest starts, or npos when the search is to end. The chunk has kScanPadding
+// readable bytes after its end.
+template <typename Bytes>
+[[gnu::always_inline]] inline size_t ScanChunk(const char* data, size_t size, LineSink& sink,
+                                               size_t& kept) {
+    size_t count = kept;
+    const size_t rest = ScanLines<Bytes>(
+        data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
+            return !ReadLine<Bytes>(data + start, end - start, true, sink.Slot(count)) ||
+                   !sink.Keep(count, ascii) || sink.CountKept(count);
+        });
+    kept = count;
+    return rest;
+}
+
+// Flattened: the byte work of each instruction set is inlined only into the scan of its own set.
+[[gnu::flatten]] size_t ScanChunkBase(const char* data, size_t size, LineSink& sink, size_t& kept) {
+    return ScanChunk<BaseBytes>(data, size, sink, kept);
+}
+
+#if LOG_SCAN_AVX2
+[[gnu::flatten]] LOG_SCAN_AVX2_TARGET size_t ScanChunkAvx2(const char* data, size_t size,
+                                                           LineSink& sink, size_t& kept) {
+    return ScanChunk<Avx2Bytes>(data, size, sink, kept);
+}
+
+[[gnu::flatten]] LOG_SCAN_AVX512_TARGET size_t ScanChunkAvx512(const char* data, size_t size,
+                                                               LineSink& sink, size_t& kept) {
+    return ScanChunk<Avx512Bytes>(data, size, sink, kept);
+}
+#endif
+
+using ChunkScan = size_t (*)(const char*, size_t, LineSink&, size_t&);
+
+// The scan of the best instruction set the processor has, up to `wanted`.
+ChunkScan ChunkScanFor(LogScanSet wanted) {
+#if LOG_SCAN_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    static const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512vl");
+    if (avx512 && wanted == LogScanSet::Best) {
+        return ScanChunkAvx512;
+    }
+    if (avx2 && wanted != LogScanSet::Basic) {
+        return ScanChunkAvx2;
+    }
+#else
+    (void)wanted;
+#endif
+    return ScanChunkBase;
 }
 }  // namespace
 
 bool ViewLogLine(std::string_view line, LogLineView& view) {
-    if (!ReadLine(line, view)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) {
+        line.remove_suffix(1);
+    }
+    // Whole 16-byte loads of the prefix need 32 bytes of the line; shorter ones go by byte.
+    if (!ReadLine<BaseBytes>(line.data(), line.size(), line.size() >= 32, view)) {
         return false;
     }
     view.utf8 = Ascii(view.text) || ValidUtf8(view.text);
@@ -378,43 +357,48 @@ std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRan
 }
 
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
-               const std::function<void(const LogLineView&)>& onLine) {
-    int listed = 0;
+               const std::function<void(std::span<const LogLineView>)>& onLines) {
+    const ChunkScan scan = ChunkScanFor(query.scanSet);
+    LineSink sink(query, keepGoing, onLines);
+    size_t kept = 0;  // lines kept in the sink
     std::string buffer;
-    LogLineView view;
+    const OpenFolder folder(query.folder);
+    if (folder.fd() < 0) {
+        return 0;
+    }
     for (const std::string& name : DayFilesInRange(query.folder, query.days)) {
         if (!keepGoing()) {
             break;
         }
         ChunkReader reader(buffer);
-        if (!reader.Open(query.folder + "/" + name)) {
+        if (!reader.Open(folder.fd(), name)) {
             continue;
         }
         size_t filled = 0;
         bool last = false;
         while (reader.Next(filled, last)) {
-            LineScanner lines(buffer.data(), filled);
-            size_t start = 0;
-            size_t end = 0;
-            bool ascii = true;
-            while (lines.Next(start, end, ascii)) {
-                if (!keepGoing()) {
-                    return listed;
-                }
-                if (end == filled && !last) {
-                    reader.Carry(start, filled);  // no line end yet
-                    break;
-                }
-                if (ReadLine(std::string_view(buffer.data() + start, end - start), view) &&
-                    LogLineListed(view.kind, view.channel, query.tab, query.kind)) {
-                    view.utf8 = ascii || ValidUtf8(view.text);
-                    onLine(view);
-                    ++listed;
-                }
+            if (!keepGoing()) {
+                return sink.listed;
+            }
+            const char* data = buffer.data();
+            const size_t rest = scan(data, filled, sink, kept);
+            if (rest == std::string_view::npos) {
+                return sink.listed;
+            }
+            if (rest < filled && last &&
+                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Slot(kept)) &&
+                sink.Keep(kept, Ascii({data + rest, filled - rest})) && !sink.CountKept(kept)) {
+                return sink.listed;
+            }
+            if (!sink.Flush(kept)) {
+                return sink.listed;
+            }
+            if (rest < filled && !last) {
+                reader.Carry(rest, filled);  // no line end yet
             }
         }
     }
-    return listed;
+    return sink.listed;
 }
 
 int DeleteDayFiles(const std::string& folder, const DayRange& range) {
@@ -434,8 +418,11 @@ void LogSearch::Start(LogQuery query, Callbacks callbacks) {
         [query = std::move(query), lines = callbacks.lines,
          found](const std::function<bool()>& keepGoing) {
             RowBatch<LogLine> batch(kLineBatch, lines);
-            *found = SearchLogs(query, keepGoing,
-                                [&](const LogLineView& line) { batch.Add(MakeLogLine(line)); });
+            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> lines) {
+                for (const LogLineView& line : lines) {
+                    batch.Add(MakeLogLine(line));
+                }
+            });
             batch.Flush();
         },
         [finished = callbacks.finished, found](bool stopped) {

@@ -6,9 +6,11 @@
 // Anything else in a day file (a torn line, foreign text) is skipped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,18 +70,26 @@ std::optional<DayRange> MakeDayRange(const std::string& fromDate, const std::str
 // first.
 std::vector<std::string> DayFilesInRange(const std::string& folder, const DayRange& range);
 
+// The vector instructions the search scans with: the best the processor has, or (for tests) a
+// lesser set, when the processor has it.
+enum class LogScanSet { Best, Avx2, Basic };
+
 struct LogQuery {
     std::string folder;  // the LOG folder
     DayRange days;
     int tab = kLogTabAll;
     int kind = kLogKindAll;
+    LogScanSet scanSet = LogScanSet::Best;
 };
 
-// Reads the range's day files, each whole in one read into one buffer kept for the search, and
-// hands on the listed lines as views into it (valid during the call); keepGoing is asked
-// between files and lines. Returns the number of lines listed.
+// The search reads a day file this many bytes at a time into one buffer kept for the search.
+constexpr size_t kLogChunkBytes = size_t(64) << 10;
+
+// Reads the range's day files in one pass, kLogChunkBytes at a time, and hands on the listed
+// lines in batches, oldest first, as views into the buffer (valid during the call); keepGoing is
+// asked between files and chunks and before each batch. Returns the number of lines handed on.
 int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
-               const std::function<void(const LogLineView&)>& onLine);
+               const std::function<void(std::span<const LogLineView>)>& onLines);
 
 // Deletes the range's day files (only names of the day-file pattern); the number deleted.
 int DeleteDayFiles(const std::string& folder, const DayRange& range);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dvr/core/event_log.h"
@@ -81,6 +82,10 @@ TEST(LogLines, DayRanges) {
     EXPECT_FALSE(dvr::MakeDayRange("2026-12-08", "08-12-2026"));
 }
 
+// Every instruction set the search scans with (those the processor lacks fall back to lesser).
+constexpr dvr::LogScanSet kScanSets[] = {dvr::LogScanSet::Best, dvr::LogScanSet::Avx2,
+                                         dvr::LogScanSet::Basic};
+
 class LogFolder : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,12 +108,17 @@ protected:
         WriteFileBytes(log.file("notes.dat"), Line(12, 0, "2026-12-31 01:00:00", " x"));
         fs::create_directories(log.path() / "20261229.dat");
     }
-    std::multiset<std::string> Search(const char* from, const char* to, int tab, int kind) {
-        dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind};
+    std::multiset<std::string> Search(const char* from, const char* to, int tab, int kind,
+                                      dvr::LogScanSet scanSet = dvr::LogScanSet::Best) {
+        dvr::LogQuery query{log.str(), *dvr::MakeDayRange(from, to), tab, kind, scanSet};
         std::multiset<std::string> texts;
         const int count = dvr::SearchLogs(
             query, [] { return true; },
-            [&](const dvr::LogLineView& line) { texts.insert(std::string(line.text)); });
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    texts.insert(std::string(line.text));
+                }
+            });
         EXPECT_EQ(count, int(texts.size()));
         return texts;
     }
@@ -168,7 +178,8 @@ TEST_F(LogFolder, StoppingKeepsWhatWasRead) {
     int asked = 0;
     int lines = 0;
     const int count = dvr::SearchLogs(
-        query, [&] { return ++asked < 5; }, [&](const dvr::LogLineView&) { ++lines; });
+        query, [&] { return ++asked < 5; },
+        [&](std::span<const dvr::LogLineView> batch) { lines += int(batch.size()); });
     EXPECT_EQ(count, lines);
     EXPECT_GE(lines, 1);
     EXPECT_LT(lines, 5);
@@ -203,8 +214,90 @@ TEST_F(LogFolder, LinesAcrossTheReadersChunksComeOutWhole) {
     }
     WriteFileBytes(log.file("20261105.dat"), day);
     ASSERT_GT(day.size(), size_t(3) << 16);
-    const std::multiset<std::string> found = Search("2026-11-05", "2026-11-05", 0, 1);
-    EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        const std::multiset<std::string> found = Search("2026-11-05", "2026-11-05", 0, 1, scanSet);
+        EXPECT_EQ(found, std::multiset<std::string>(expected.begin(), expected.end()));
+    }
+}
+
+// The search reads each line of a day as the line read alone does: lines of every length with
+// CR LF, LF, CR CR LF or no line end at all, text in Korean, bytes that are no UTF-8, short and
+// broken lines, over many chunk borders; the views come out in the file's order.
+TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
+    const char* ends[] = {"\r\n", "\n", "\r\r\n"};
+    const char* texts[] = {"", " plain", " 프로그램 시작", " caf\xE9", " \xF0\x9F\x98", " ok\x80"};
+    // The first lines put a byte that is no UTF-8 just before the reader's first 4 KiB and the
+    // rest of its line after them, where no other such byte follows.
+    std::string day;
+    while (day.size() < 4000) {
+        day += Line(2, 1, "2026-10-04 00:00:00", " ascii");
+    }
+    const std::string border = Line(12, 0, "2026-10-04 00:00:01", " caf\xE9");
+    day += std::string(4090 - (border.size() - 3) - day.size() - 2, '-') + "\r\n";  // no prefix
+    day += border.substr(0, border.size() - 2) + std::string(100, 'x') + "\r\n";
+    ASSERT_EQ(day.find('\xE9'), 4090u);
+    while (day.size() < 9000) {
+        day += Line(2, 1, "2026-10-04 00:00:02", " ascii");
+    }
+    uint32_t random = 12345;
+    auto next = [&](uint32_t below) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % below;
+    };
+    for (int i = 0; i < 9000; ++i) {
+        std::string line = Line(int(next(13)), int(next(5)), "2026-10-04 12:34:56",
+                                texts[next(6)] + std::string(next(120), 'x'));
+        line.erase(line.size() - 2);  // the writer's CR LF, replaced below
+        switch (next(40)) {
+            case 0:
+                line = line.substr(0, next(30));  // short, torn or empty
+                break;
+            case 1:
+                line[next(26)] = '/';  // a broken prefix
+                break;
+            case 2:
+                line[22] = 'C', line[23] = 'H', line[24] = char('0' + next(10));
+                break;
+        }
+        day += line + ends[next(3)];
+    }
+    day += Line(4, 2, "2026-10-04 23:59:59", " last \xE9");
+    day.erase(day.size() - 2);  // the last line has no line end
+    WriteFileBytes(log.file("20261004.dat"), day);
+    ASSERT_GT(day.size(), dvr::kLogChunkBytes * 4);
+
+    using Seen = std::tuple<int, int, std::string, std::string, std::string, bool>;
+    auto seen = [](const dvr::LogLineView& v) {
+        return Seen{
+            v.kind, v.channel, std::string(v.time), std::string(v.source), std::string(v.text),
+            v.utf8};
+    };
+    std::vector<Seen> expected;
+    size_t start = 0;
+    while (start < day.size()) {
+        const size_t end = std::min(day.find('\n', start), day.size());
+        dvr::LogLineView view;
+        if (dvr::ViewLogLine(std::string_view(day).substr(start, end - start), view)) {
+            expected.push_back(seen(view));
+        }
+        start = end + 1;
+    }
+    ASSERT_GT(expected.size(), 8000u);
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        std::vector<Seen> found;
+        const int count = dvr::SearchLogs(
+            {log.str(), {20261004, 20261004}, 0, 1, scanSet}, [] { return true; },
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    found.push_back(seen(line));
+                }
+            });
+        EXPECT_EQ(count, int(found.size()));
+        ASSERT_EQ(found, expected);
+        EXPECT_FALSE(std::get<5>(found.back()));  // " last \xE9"
+    }
 }
 
 TEST_F(LogFolder, WorkerHandsOverEveryLine) {
