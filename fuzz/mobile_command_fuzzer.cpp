@@ -1,35 +1,69 @@
 // The phone's command reader fed the fuzzer's bytes in pieces of fuzzer-chosen sizes: it must
-// hand out exactly the commands of the whole stream (three digits each; any other byte ends and
-// drops a partial command), never reading past what it was given; the digits of any option
+// hand out exactly the commands that the pieces make (three digits each; any other byte ends and
+// drops a partial command; a part carried over from an earlier piece stands only where it makes
+// sense with the new one), never reading past what it was given; the digits of any option
 // values stay in their ranges.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/mobile_command_reader.h"
+#include "dvr/remote/mobile_protocol.h"
 
 namespace {
 
-// The commands of the whole stream, read in one go.
-std::vector<int> CommandsOf(std::string_view stream) {
+bool Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int Number(std::string_view digits) {
+    return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+}
+
+// The commands of the pieces, taken one piece at a time: the digits left over at the end of a
+// piece are joined to the next piece's first digits unless that piece starts with a known
+// command of its own or the join makes no known command; then they are dropped.
+std::vector<int> CommandsOf(const std::vector<std::string_view>& pieces) {
     std::vector<int> commands;
-    int value = 0;
-    int digits = 0;
-    for (const char c : stream) {
-        if (c < '0' || c > '9') {
-            digits = 0;
-            value = 0;
-            continue;
+    std::string left;  // digits of an unfinished command from earlier pieces
+    for (std::string_view piece : pieces) {
+        if (!left.empty()) {
+            const bool ownCommand = piece.size() >= 3 && Digit(piece[0]) && Digit(piece[1]) &&
+                                    Digit(piece[2]) && dvr::IsMobileCommand(Number(piece));
+            std::size_t taken = 0;
+            while (!ownCommand && left.size() + taken < 3 && taken < piece.size() &&
+                   Digit(piece[taken])) {
+                ++taken;
+            }
+            const std::string joined = left + std::string(piece.substr(0, taken));
+            left.clear();
+            if (ownCommand) {
+                // dropped; the piece is read from its start
+            } else if (joined.size() == 3 && dvr::IsMobileCommand(Number(joined))) {
+                commands.push_back(Number(joined));
+                piece.remove_prefix(taken);
+            } else if (joined.size() < 3 && taken == piece.size()) {
+                left = joined;  // the piece ended first: still waiting
+                continue;
+            } else if (joined.size() < 3) {
+                piece.remove_prefix(taken);  // a non-digit ended it
+            }
         }
-        value = value * 10 + (c - '0');
-        if (++digits == 3) {
-            commands.push_back(value);
-            digits = 0;
-            value = 0;
+        for (const char c : piece) {
+            if (!Digit(c)) {
+                left.clear();
+                continue;
+            }
+            left += c;
+            if (left.size() == 3) {
+                commands.push_back(Number(left));
+                left.clear();
+            }
         }
     }
     return commands;
@@ -44,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // No time passes, so no partial command goes stale.
     dvr::MobileCommandReader reader(1.0);
     std::vector<int> served;
+    std::vector<std::string_view> pieces;
     unsigned seed = size < 1 ? 0 : data[0];
     for (std::size_t at = 0; at < stream.size();) {
         seed = seed * 1103515245u + 12345u;
@@ -52,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // sees.
         const std::vector<char> copy(stream.begin() + long(at), stream.begin() + long(at + piece));
         reader.Feed(std::string_view(copy.data(), copy.size()), 0.0);
+        pieces.push_back(stream.substr(at, piece));
         at += piece;
         while (auto command = reader.Next()) {
             if (*command < 0 || *command > 999) {
@@ -60,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             served.push_back(*command);
         }
     }
-    if (served != CommandsOf(stream)) {
+    if (served != CommandsOf(pieces)) {
         std::abort();
     }
 

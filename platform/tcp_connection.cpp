@@ -49,6 +49,9 @@ void TcpConnection::Wire() {
     QObject::connect(socket_, &QTcpSocket::bytesWritten, socket_, [weak](qint64) {
         if (auto self = weak.lock()) {
             self->inSocket_ = std::size_t(self->socket_->bytesToWrite());
+            if (self->open_ && self->onSent) {
+                self->onSent();
+            }
         }
     });
     QObject::connect(socket_, &QTcpSocket::disconnected, socket_, [weak] {

@@ -40,6 +40,9 @@ public:
     // peer closed or the connection failed; called once, never after Close.
     std::function<void()> onReadable;
     std::function<void()> onClosed;
+    // Set on the user-interface thread: queued bytes went out, so there is room again under
+    // the output cap (a server that stopped answering a peer that does not read goes on).
+    std::function<void()> onSent;
 
     // User-interface thread: up to max bytes received so far (fewer, or none, is normal).
     std::string Receive(std::size_t max);

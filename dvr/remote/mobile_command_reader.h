@@ -2,6 +2,12 @@
 // several receives is put together again, and the reader falls back into step by itself. A byte
 // that is not a digit (a line feed, a carriage return, noise) ends and drops a partial command
 // and is skipped; a partial command left waiting longer than the given time is dropped.
+//
+// A phone that polls with bare commands faster than that time must not be kept out of step by
+// a stray part left over from before, so a part carried over from an earlier receive is trusted
+// only while it makes sense: it is dropped when the new receive starts with a whole known
+// command of its own, and when it joins the new bytes into no known command; either way the new
+// receive is read from its own start.
 // Times are seconds on a monotonic clock, handed in by the caller.
 #pragma once
 

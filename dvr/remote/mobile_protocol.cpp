@@ -14,6 +14,23 @@ int ParseMobileCode(std::string_view command) {
     return value;
 }
 
+bool IsMobileCommand(int code) {
+    struct Range {
+        int first;
+        int last;
+    };
+    static constexpr Range kCommands[] = {
+        {100, 100}, {176, 176}, {200, 200}, {240, 240}, {301, 304}, {400, 403},
+        {500, 500}, {600, 616}, {700, 716}, {800, 801}, {900, 904},
+    };
+    for (const Range& range : kCommands) {
+        if (code >= range.first && code <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int ChannelModeDigit(const ChannelActivity& channel) {
     if (channel.motionDuringRecording) {
         return 2;

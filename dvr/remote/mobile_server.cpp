@@ -177,6 +177,9 @@ void MobileServer::Execute(int code) {
     ChannelState& channels = state_.channels;
     RemoteState& remote = state_.remote;
     auto phone = Phone();
+    if (!IsMobileCommand(code)) {
+        return;  // any other number: no reply, nothing changes
+    }
     if (code == 100) {
         ReplyConnection();
         LogPhoneConnection(IDS_MOBILE_CONNECTION);
@@ -219,7 +222,6 @@ void MobileServer::Execute(int code) {
     } else if ((code >= 705 && code <= 716) || code == 800 || code == 801) {
         ChangeAlerts(code);
     }
-    // Any other number: no reply, nothing changes.
 }
 
 void MobileServer::ReplyCameraStatus(int prefix) {

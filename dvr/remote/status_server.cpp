@@ -1,5 +1,7 @@
 #include "dvr/remote/status_server.h"
 
+#include <algorithm>
+
 #include "dvr/core/event_log.h"
 #include "dvr/remote/alert_options.h"
 #include "dvr/remote/web_server.h"
@@ -10,6 +12,8 @@ namespace dvr {
 
 namespace {
 constexpr int kListenBacklog = 5;
+// Bytes taken from a client at a time: a few dozen blocks, so little waits in its reader.
+constexpr std::size_t kReadPiece = 4096;
 
 // The server's own log lines (kind 0, channel 0), in the Korean they were always written in.
 std::string AcceptLine(const std::string& address, long long id) {
@@ -28,7 +32,12 @@ std::string SendErrorLine(long long id) {
 
 StatusServer::StatusServer(StatusServerState state, RemoteHost& host, WebServer* web,
                            platform::TcpLimits limits, RemoteTimings timings)
-    : state_(state), host_(host), web_(web), listener_(limits), connectionLog_(timings) {
+    : state_(state),
+      host_(host),
+      web_(web),
+      listener_(limits),
+      replyRoom_(limits.outputCap),
+      connectionLog_(timings) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
         OnAccept(std::move(client));
     };
@@ -39,6 +48,7 @@ StatusServer::~StatusServer() {
     for (auto& [pointer, client] : clients_) {
         client.connection->onReadable = nullptr;
         client.connection->onClosed = nullptr;
+        client.connection->onSent = nullptr;
     }
 }
 
@@ -46,19 +56,32 @@ bool StatusServer::Start(uint16_t port, const std::string& address) {
     return listener_.Listen(port, kListenBacklog, address);
 }
 
-void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
-    if (clients_.size() >= std::size_t(kMaxClients)) {
-        client->Close();  // the cap: the listener and the others go on
-        return;
+std::size_t StatusServer::Backlog() const {
+    std::size_t bytes = 0;
+    for (const auto& [pointer, client] : clients_) {
+        bytes += client.connection->QueuedBytes();
     }
+    return bytes;
+}
+
+void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
+    const std::string address = client->PeerAddress();
+    MakeRoomFor(address);
     platform::TcpConnection* key = client.get();
     Client& entry = clients_[key];
     entry.connection = client;
     entry.id = nextId_++;
+    entry.address = address;
+    entry.lastHeard = ++heard_;
     client->onReadable = [this, key] { OnReceive(key); };
     client->onClosed = [this, key] { OnClose(key); };
+    client->onSent = [this, key] {
+        auto found = clients_.find(key);
+        if (found != clients_.end() && found->second.held) {
+            OnReceive(key);  // it took some replies: its waiting blocks go on
+        }
+    };
     // A client whose arrival is not logged has its leaving and its errors left out too.
-    const std::string address = client->PeerAddress();
     connectionLog_.Log(
         address, platform::Clock().MonotonicSeconds(),
         [&] {
@@ -68,15 +91,73 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
         [&] { host_.WriteLog(kEventStatus, 0, FloodLine(address)); });
 }
 
+// A newcomer always gets a place: when its address holds its share, that address's connection
+// idle longest goes; else when every place is taken, the connection idle longest of all goes.
+void StatusServer::MakeRoomFor(const std::string& address) {
+    int fromAddress = 0;
+    auto idlest = clients_.end();
+    auto idlestOfAddress = clients_.end();
+    for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+        const Client& client = it->second;
+        if (idlest == clients_.end() || client.lastHeard < idlest->second.lastHeard) {
+            idlest = it;
+        }
+        if (client.address == address) {
+            ++fromAddress;
+            if (idlestOfAddress == clients_.end() ||
+                client.lastHeard < idlestOfAddress->second.lastHeard) {
+                idlestOfAddress = it;
+            }
+        }
+    }
+    if (fromAddress >= kMaxClientsPerAddress) {
+        LetGo(idlestOfAddress, false);
+    } else if (clients_.size() >= std::size_t(kMaxClients)) {
+        LetGo(idlest, false);
+    }
+}
+
+void StatusServer::LetGo(ClientMap::iterator found, bool afterError) {
+    const long long id = found->second.id;
+    const bool logged = found->second.logged;
+    const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
+    if (logged && afterError) {
+        host_.WriteLog(kEventStatus, 0, SendErrorLine(id));
+    }
+    clients_.erase(found);
+    connection->onReadable = nullptr;
+    connection->onClosed = nullptr;
+    connection->onSent = nullptr;
+    connection->Close();
+    if (logged) {
+        host_.WriteLog(kEventStatus, 0, CloseLine(id));
+    }
+}
+
 void StatusServer::OnReceive(platform::TcpConnection* key) {
     auto found = clients_.find(key);
-    if (found == clients_.end()) {
-        return;
+    if (found == clients_.end() || found->second.serving) {
+        return;  // already being served: that loop takes the new bytes too
     }
     Client& client = found->second;
     const std::shared_ptr<platform::TcpConnection> connection = client.connection;
-    client.reader.Feed(connection->Receive(connection->Available()));
-    while (auto bytes = client.reader.Next()) {
+    client.serving = true;
+    for (;;) {
+        // Only as much as it has room for: the rest waits, unread, until it takes its replies.
+        client.held = connection->QueuedBytes() + kStatusBlockSize > replyRoom_;
+        if (client.held) {
+            break;
+        }
+        auto bytes = client.reader.Next();
+        if (!bytes) {
+            const std::size_t available = connection->Available();
+            if (available == 0) {
+                break;
+            }
+            client.reader.Feed(connection->Receive(std::min(available, kReadPiece)));
+            client.lastHeard = ++heard_;
+            continue;
+        }
         const StatusBlock block =
             StatusBlock::Decode(reinterpret_cast<const uint8_t*>(bytes->data()));
         if (block.type == kStatusSet) {
@@ -86,23 +167,13 @@ void StatusServer::OnReceive(platform::TcpConnection* key) {
             const auto reply = QueryReply().Encode();
             if (!connection->Send(
                     std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()))) {
-                const long long id = client.id;
-                const bool logged = client.logged;
-                if (logged) {
-                    host_.WriteLog(kEventStatus, 0, SendErrorLine(id));
-                }
-                clients_.erase(found);
-                connection->onReadable = nullptr;
-                connection->onClosed = nullptr;
-                connection->Close();
-                if (logged) {
-                    host_.WriteLog(kEventStatus, 0, CloseLine(id));
-                }
+                LetGo(found, true);  // only a connection already failing refuses it
                 return;
             }
         }
         // Other types: ignored.
     }
+    client.serving = false;
 }
 
 void StatusServer::OnClose(platform::TcpConnection* key) {
@@ -116,6 +187,7 @@ void StatusServer::OnClose(platform::TcpConnection* key) {
     clients_.erase(found);
     connection->onReadable = nullptr;
     connection->onClosed = nullptr;
+    connection->onSent = nullptr;
     if (logged) {
         host_.WriteLog(kEventStatus, 0, CloseLine(id));
     }

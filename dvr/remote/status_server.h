@@ -2,9 +2,14 @@
 // and alert options and set them with one 64-byte StatusBlock each way; everything runs on the
 // user-interface thread. Blocks are reassembled per connection; a Set leaves channels already
 // in the asked mode and channels whose camera is off alone, and changes nothing while the
-// system is locked (a signed-in web viewer is told). A client may have only a little queued
-// (a few replies' worth): one that asks but does not read is closed when it passes that, so
-// clients that never read cost the recorder no memory to speak of.
+// system is locked (a signed-in web viewer is told).
+//
+// No client can keep the others out: one address holds only its share of the places, and a
+// newcomer always gets one, the connection idle longest (of its own address, when that is at
+// its share) making room. A client is answered as fast as it reads: when the replies it has not
+// taken reach the cap, its further blocks wait unread (TCP holds it back) until it takes some,
+// so however many it sends at once it is never closed for it, and one that never reads costs
+// the recorder no more than the cap.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +38,8 @@ struct StatusServerState {
 class StatusServer {
 public:
     static constexpr int kMaxClients = 32;
-    // What one client may have waiting to be sent: replies are 64 bytes each.
+    static constexpr int kMaxClientsPerAddress = 8;
+    // Replies one client has not taken that are kept for it: 64 bytes each.
     static constexpr std::size_t kQueueCap = 64 * 1024;
     static platform::TcpLimits Limits() {
         platform::TcpLimits limits;
@@ -49,6 +55,8 @@ public:
     bool Start(uint16_t port, const std::string& address = {});
     uint16_t Port() const { return listener_.Port(); }
     std::size_t Clients() const { return clients_.size(); }
+    // Reply bytes waiting for the clients to take them, all together.
+    std::size_t Backlog() const;
 
     void OnAccept(std::shared_ptr<platform::TcpConnection> client);
     void OnReceive(platform::TcpConnection* client);
@@ -65,14 +73,25 @@ private:
         RecordReader reader{kStatusBlockSize};
         long long id = 0;
         bool logged = false;  // its arrival is in the log
+        std::string address;
+        unsigned long long lastHeard = 0;  // when we last took bytes from it, in arrivals
+        bool serving = false;              // its blocks are being answered right now
+        bool held = false;                 // its blocks wait for it to take its replies
     };
+    using ClientMap = std::map<platform::TcpConnection*, Client>;
+
+    void MakeRoomFor(const std::string& address);
+    // Closes a client we give up (logged as its leaving); afterError logs the failed send first.
+    void LetGo(ClientMap::iterator found, bool afterError);
 
     StatusServerState state_;
     RemoteHost& host_;
     WebServer* web_;
     platform::TcpListener listener_;
-    std::map<platform::TcpConnection*, Client> clients_;
+    std::size_t replyRoom_;  // the output cap of each connection
+    ClientMap clients_;
     long long nextId_ = 1;
+    unsigned long long heard_ = 0;  // counts every arrival and every read
     ConnectionLogGate connectionLog_;
 };
 

@@ -123,6 +123,12 @@ TEST(MobileCommandReaderTest, CommandsComeOutWhateverTheBytesAroundThem) {
         {{"12x"}, {}},               // nothing whole
         {{"abc700"}, {700}},         // noise before a command is skipped
         {{"\n\n\r301\n"}, {301}},
+        // A part carried over from an earlier receive that makes no sense with the new bytes is
+        // stray: the polls after it still come out.
+        {{"6x00", "600", "600"}, {600, 600}},
+        {{"00", "6", "00"}, {600}},  // "006" is nothing: "6" starts afresh and is joined
+        {{"70", "600"}, {600}},      // never "706": the poll is a command of its own
+        {{"30", "1600"}, {301, 600}},
     };
     for (const Case& c : cases) {
         dvr::MobileCommandReader reader(1.0);

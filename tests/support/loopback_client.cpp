@@ -25,6 +25,15 @@ bool LoopbackClient::Connect(uint16_t port, int receiveBuffer) {
     if (receiveBuffer > 0) {
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     }
+    if (!source_.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        if (::inet_pton(AF_INET, source_.c_str(), &local.sin_addr) != 1 ||
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            Close();
+            return false;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -49,6 +58,13 @@ bool LoopbackClient::Connect(uint16_t port, int receiveBuffer) {
         Turn(std::chrono::milliseconds(1));
     }
     return false;
+}
+
+bool LoopbackClient::ConnectFrom(const std::string& source, uint16_t port, int receiveBuffer) {
+    source_ = source;
+    const bool connected = Connect(port, receiveBuffer);
+    source_.clear();
+    return connected;
 }
 
 bool LoopbackClient::Send(const std::string& bytes) {

@@ -23,6 +23,8 @@ public:
 
     // receiveBuffer > 0 makes the client's kernel buffer that small (a slow reader's).
     bool Connect(uint16_t port, int receiveBuffer = 0);
+    // Connects from another loopback address (127.0.0.2, ...), as another host would.
+    bool ConnectFrom(const std::string& source, uint16_t port, int receiveBuffer = 0);
     bool Send(const std::string& bytes);
     // Exactly n bytes, or nullopt when they do not come in time or the server closes first.
     std::optional<std::string> Receive(std::size_t n,
@@ -38,6 +40,7 @@ private:
     void Turn(std::chrono::milliseconds wait);
     bool turnEventLoop_ = true;
     int fd_ = -1;
+    std::string source_;   // the local address to connect from; empty: any
     std::string pending_;  // bytes read ahead of what was asked
     bool peerClosed_ = false;
     bool ReadSome(std::chrono::milliseconds wait);

@@ -235,6 +235,26 @@ TEST_F(MobileServerTest, LineEndsAndStrayBytesKeepThePhoneInStep) {
     EXPECT_EQ(Ask("500", "999\n"), "999\n");
 }
 
+// A phone polling with bare commands every half second (quicker than a part of one may wait)
+// after a stray byte: the part left over from "6x00" never joins the next poll, so every poll is
+// answered, in real time.
+TEST_F(MobileServerTest, BareCommandsEveryHalfSecondAfterAStrayByteAreAllAnswered) {
+    phone.Send("6x00");
+    std::string replies;
+    for (int i = 0; i < 5; ++i) {
+        PumpFor(500ms);
+        phone.Send("600");
+        replies += phone.Receive(8, 400ms).value_or("-");
+    }
+    EXPECT_EQ(replies, "6001100\n6001100\n6001100\n6001100\n6001100\n");
+    // A stray part that would join the poll into another known command (706: a sound toggle)
+    // runs nothing the phone did not send.
+    phone.Send("70");
+    PumpFor(500ms);
+    EXPECT_EQ(Ask("600", "6001100\n"), "6001100\n");
+    EXPECT_EQ(dialog->m_options.channel[2].alarmSound, 0);
+}
+
 // "301\n" and "301400" in one send: the header of the new picture, then exactly its bytes (not
 // those of the picture before).
 TEST_F(MobileServerTest, PictureBytesAskedInTheSameSendFollowTheirHeader) {

@@ -1,9 +1,10 @@
 // The status server of a running main window, over loopback: queries, Sets of modes and alert
-// options, blocks split over sends, the lock, and a flood on both web and status ports that
-// recording survives.
+// options, blocks split over sends, the lock, places shared among hosts, bursts and clients that
+// never read, and a flood on both web and status ports that recording survives.
 #include "dvr/remote/status_server.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <QTimer>
 #include <atomic>
@@ -145,35 +146,146 @@ TEST_F(StatusServerTest, LockedSystemChangesNothingAndTellsTheWebViewer) {
     EXPECT_TRUE(boxes.empty());
 }
 
-// A client that asks and asks but never reads may have only a little queued: it is closed once
-// it passes that, long before its replies could cost the recorder memory, and the server goes on.
-TEST_F(StatusServerTest, AClientThatNeverReadsIsClosedAtTheQueueCap) {
-    Start({1});
+StatusBlock QueryBlock() {
     StatusBlock query;
     query.type = dvr::kStatusQuery;
+    return query;
+}
+
+// Asked and answered within a second, on a client of the test's own thread.
+bool AnsweredWithinASecond(LoopbackClient& client) {
+    client.Send(Bytes(QueryBlock()));
+    auto reply = client.Receive(dvr::kStatusBlockSize, 1s);
+    return reply && StatusBlock::Decode(reinterpret_cast<const uint8_t*>(reply->data())).type ==
+                        dvr::kStatusQuery;
+}
+
+// 32 connections from one host that never say a word: another host is still answered at once,
+// and the host itself too (its connection idle longest made room).
+TEST_F(StatusServerTest, IdleConnectionsFromOneHostLeaveRoomForOthers) {
+    Start({1});
+    std::vector<std::unique_ptr<LoopbackClient>> idle;
+    for (int i = 0; i < 32; ++i) {
+        idle.push_back(std::make_unique<LoopbackClient>());
+        ASSERT_TRUE(idle.back()->Connect(dialog->Status()->Port()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() > 0; }));
+    PumpFor(100ms);
+    EXPECT_LE(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClientsPerAddress));
+    LoopbackClient other;
+    ASSERT_TRUE(other.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
+    EXPECT_TRUE(AnsweredWithinASecond(other));
+    EXPECT_TRUE(AnsweredWithinASecond(*idle.back()));
+    EXPECT_TRUE(idle.front()->WaitClosed(1s));
+}
+
+// Every place taken by four hosts: a fifth is answered at once, and the one that made room is
+// the connection idle longest, not the oldest (which asked something meanwhile).
+TEST_F(StatusServerTest, WhenEveryPlaceIsTakenTheConnectionIdleLongestMakesRoom) {
+    Start({1});
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    for (int host = 3; host <= 6; ++host) {
+        for (int i = 0; i < dvr::StatusServer::kMaxClientsPerAddress; ++i) {
+            crowd.push_back(std::make_unique<LoopbackClient>());
+            ASSERT_TRUE(crowd.back()->ConnectFrom("127.0.0." + std::to_string(host),
+                                                  dialog->Status()->Port()));
+        }
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return dialog->Status()->Clients() == std::size_t(dvr::StatusServer::kMaxClients);
+    }));
+    ASSERT_TRUE(AnsweredWithinASecond(*crowd[0]));
+    LoopbackClient newcomer;
+    ASSERT_TRUE(newcomer.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
+    EXPECT_TRUE(AnsweredWithinASecond(newcomer));
+    EXPECT_TRUE(crowd[1]->WaitClosed(1s));
+    EXPECT_TRUE(AnsweredWithinASecond(*crowd[0]));
+    EXPECT_TRUE(AnsweredWithinASecond(*crowd[2]));
+    EXPECT_EQ(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClients));
+}
+
+// 5,000 Queries in one send from a client that reads while it sends: every reply comes, the
+// connection stays, and nothing is logged as failed.
+TEST_F(StatusServerTest, AClientThatReadsGetsEveryReplyToABurst) {
+    Start({1});
+    constexpr int kQueries = 5000;
+    std::string burst;
+    for (int i = 0; i < kQueries; ++i) {
+        burst += Bytes(QueryBlock());
+    }
+    LoopbackClient reader(false);  // used from threads of its own: sending and reading at once
+    ASSERT_TRUE(reader.Connect(dialog->Status()->Port()));
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 1; }));
+    std::atomic<int> done{0};
+    bool sent = false;
+    std::optional<std::string> replies;
+    std::thread sender([&] {
+        sent = reader.Send(burst);
+        ++done;
+    });
+    std::thread receiver([&] {
+        replies = reader.Receive(std::size_t(kQueries) * dvr::kStatusBlockSize, 10s);
+        ++done;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done == 2; }, 15s));
+    sender.join();
+    receiver.join();
+    EXPECT_TRUE(sent);
+    ASSERT_TRUE(replies);
+    for (int i = 0; i < kQueries; ++i) {
+        const auto* block =
+            reinterpret_cast<const uint8_t*>(replies->data()) + i * dvr::kStatusBlockSize;
+        ASSERT_EQ(StatusBlock::Decode(block).states[0], 1u) << i;
+    }
+    EXPECT_EQ(dialog->Status()->Clients(), 1u);
+    EXPECT_EQ(LogFile().find("[에러] send 실패"), std::string::npos);
+    std::thread again([&] {
+        reader.Send(Bytes(QueryBlock()));
+        replies = reader.Receive(dvr::kStatusBlockSize, 2s);
+        ++done;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done == 3; }));
+    again.join();
+    EXPECT_TRUE(replies);
+}
+
+// A client that asks and asks but never reads: its replies waiting for it stay within the cap
+// (the rest of its asking waits unread, and TCP holds it back), and the others are answered.
+TEST_F(StatusServerTest, AClientThatNeverReadsHoldsNoMoreThanTheCap) {
+    Start({1});
     std::string burst;
     for (int i = 0; i < 1024; ++i) {
-        burst += Bytes(query);  // 64 KiB of queries, 64 KiB of replies
+        burst += Bytes(QueryBlock());  // 64 KiB of queries, 64 KiB of replies
     }
+    constexpr std::size_t kFar = 64 * 1024 * 1024;
     std::atomic<bool> done{false};
     std::size_t sent = 0;
+    LoopbackClient greedy(false);
+    ASSERT_TRUE(greedy.Connect(dialog->Status()->Port(), 4096));
     std::thread asker([&] {
-        LoopbackClient greedy(false);
-        if (greedy.Connect(dialog->Status()->Port(), 4096)) {
-            // The server's socket buffers take a few MiB at most: far less than this.
-            while (sent < 6 * 1024 * 1024 && greedy.Send(burst)) {
-                sent += burst.size();
+        // Until the connection takes nothing more for a while; the kernel's socket buffers
+        // take some MiB, far less than this.
+        auto lastProgress = std::chrono::steady_clock::now();
+        while (sent < kFar && std::chrono::steady_clock::now() - lastProgress < 300ms) {
+            const ssize_t n = ::send(greedy.Descriptor(), burst.data(), burst.size(),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += std::size_t(n);
+                lastProgress = std::chrono::steady_clock::now();
+            } else {
+                std::this_thread::sleep_for(1ms);
             }
         }
         done = true;
     });
     ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 20s));
     asker.join();
-    EXPECT_LT(sent, std::size_t(6 * 1024 * 1024));
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
-    EXPECT_NE(LogFile().find("[에러] send 실패"), std::string::npos);
-    Connect();
-    EXPECT_TRUE(Query());
+    EXPECT_LT(sent, kFar);
+    EXPECT_LE(dialog->Status()->Backlog(), dvr::StatusServer::kQueueCap);
+    EXPECT_EQ(dialog->Status()->Clients(), 1u);
+    LoopbackClient other;
+    ASSERT_TRUE(other.Connect(dialog->Status()->Port()));
+    EXPECT_TRUE(AnsweredWithinASecond(other));
 }
 
 // A hundred connections on each of the web and status ports and a slow client on each (one
@@ -240,7 +352,8 @@ TEST_F(StatusServerTest, FloodAndSlowClientsOnBothPortsLeaveTheRecorderRunning) 
     std::string slowStatus;
     threads.emplace_back([&] {
         LoopbackClient slow(false);
-        const bool connected = slow.Connect(statusPort);
+        // From a host of its own: the crowd's connections make room among themselves.
+        const bool connected = slow.ConnectFrom("127.0.0.2", statusPort);
         ++slowConnected;
         if (connected) {
             StatusBlock query;
