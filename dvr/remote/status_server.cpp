@@ -66,7 +66,10 @@ std::size_t StatusServer::Backlog() const {
 
 void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
     const std::string address = client->PeerAddress();
-    MakeRoomFor(address);
+    if (!MakeRoomFor(address)) {
+        client->Close();
+        return;
+    }
     platform::TcpConnection* key = client.get();
     Client& entry = clients_[key];
     entry.connection = client;
@@ -93,28 +96,38 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
 
 // A newcomer always gets a place: when its address holds its share, that address's connection
 // idle longest goes; else when every place is taken, the connection idle longest of all goes.
-void StatusServer::MakeRoomFor(const std::string& address) {
+// False only when no one can go (all of them in the middle of being answered).
+bool StatusServer::MakeRoomFor(const std::string& address) {
     int fromAddress = 0;
     auto idlest = clients_.end();
     auto idlestOfAddress = clients_.end();
+    const auto idler = [this](ClientMap::iterator it, ClientMap::iterator than) {
+        return !it->second.serving &&
+               (than == clients_.end() || it->second.lastHeard < than->second.lastHeard);
+    };
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-        const Client& client = it->second;
-        if (idlest == clients_.end() || client.lastHeard < idlest->second.lastHeard) {
+        if (idler(it, idlest)) {
             idlest = it;
         }
-        if (client.address == address) {
+        if (it->second.address == address) {
             ++fromAddress;
-            if (idlestOfAddress == clients_.end() ||
-                client.lastHeard < idlestOfAddress->second.lastHeard) {
+            if (idler(it, idlestOfAddress)) {
                 idlestOfAddress = it;
             }
         }
     }
     if (fromAddress >= kMaxClientsPerAddress) {
+        if (idlestOfAddress == clients_.end()) {
+            return false;
+        }
         LetGo(idlestOfAddress, false);
     } else if (clients_.size() >= std::size_t(kMaxClients)) {
+        if (idlest == clients_.end()) {
+            return false;
+        }
         LetGo(idlest, false);
     }
+    return true;
 }
 
 void StatusServer::LetGo(ClientMap::iterator found, bool afterError) {

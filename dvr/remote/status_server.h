@@ -74,13 +74,13 @@ private:
         long long id = 0;
         bool logged = false;  // its arrival is in the log
         std::string address;
-        unsigned long long lastHeard = 0;  // when we last took bytes from it, in arrivals
+        unsigned long long lastHeard = 0;  // heard_ when it came or we last read it
         bool serving = false;              // its blocks are being answered right now
         bool held = false;                 // its blocks wait for it to take its replies
     };
     using ClientMap = std::map<platform::TcpConnection*, Client>;
 
-    void MakeRoomFor(const std::string& address);
+    bool MakeRoomFor(const std::string& address);
     // Closes a client we give up (logged as its leaving); afterError logs the failed send first.
     void LetGo(ClientMap::iterator found, bool afterError);
 
