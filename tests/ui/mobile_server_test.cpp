@@ -235,9 +235,9 @@ TEST_F(MobileServerTest, LineEndsAndStrayBytesKeepThePhoneInStep) {
     EXPECT_EQ(Ask("500", "999\n"), "999\n");
 }
 
-// A phone polling with bare commands every half second (quicker than a part of one may wait)
-// after a stray byte: the part left over from "6x00" never joins the next poll, so every poll is
-// answered, in real time.
+// A phone polling with bare commands every half second after a stray byte: the part left over
+// from "6x00" never joins the next poll, so every poll is answered. The spacing is real time:
+// under the second a part may wait is what the fault needs.
 TEST_F(MobileServerTest, BareCommandsEveryHalfSecondAfterAStrayByteAreAllAnswered) {
     phone.Send("6x00");
     std::string replies;
