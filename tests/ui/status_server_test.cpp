@@ -173,8 +173,10 @@ TEST_F(StatusServerTest, IdleConnectionsFromOneHostLeaveRoomForOthers) {
     PumpFor(100ms);
     EXPECT_LE(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClientsPerAddress));
     LoopbackClient other;
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(other.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
     EXPECT_TRUE(AnsweredWithinASecond(other));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // connected and answered
     EXPECT_TRUE(AnsweredWithinASecond(*idle.back()));
     EXPECT_TRUE(idle.front()->WaitClosed(1s));
 }
@@ -196,8 +198,10 @@ TEST_F(StatusServerTest, WhenEveryPlaceIsTakenTheConnectionIdleLongestMakesRoom)
     }));
     ASSERT_TRUE(AnsweredWithinASecond(*crowd[0]));
     LoopbackClient newcomer;
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(newcomer.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
     EXPECT_TRUE(AnsweredWithinASecond(newcomer));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     EXPECT_TRUE(crowd[1]->WaitClosed(1s));
     EXPECT_TRUE(AnsweredWithinASecond(*crowd[0]));
     EXPECT_TRUE(AnsweredWithinASecond(*crowd[2]));
