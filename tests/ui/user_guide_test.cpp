@@ -140,6 +140,27 @@ TEST(UserGuideWindows, WeeklySchedule) {
     choose(dvr::IDC_RES_CHANNEL2, {7}, 8, 18, dvr::kReservedRecording);
     EXPECT_FALSE(dialog.CellText(2, 1).isEmpty());
     EXPECT_TRUE(testing_support::SaveGuidePicture(dialog, "reservation"));
+
+    // What the guide's schedule section tells the user to tick, choose or press is a control
+    // of this dialog, named as it reads.
+    QSet<QString> controls;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        controls.insert(button->text());
+    }
+    for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            controls.insert(combo->itemText(i));
+        }
+    }
+    const QString guide = GuideText();
+    const qsizetype start = guide.indexOf(R"(<h3 id="schedule">)");
+    ASSERT_GE(start, 0);
+    const QString section = guide.mid(start, guide.indexOf("<h3", start + 1) - start);
+    const QStringList named = AllMatches(section, R"re(<[ib]>([^<]+)</[ib]>)re");
+    EXPECT_GE(named.size(), 5);
+    for (const QString& name : named) {
+        EXPECT_TRUE(controls.contains(name)) << "the guide names no control: " << name.toStdString();
+    }
 }
 
 // The player, the file deletion, the backup and the event-log viewer on a recording and two
