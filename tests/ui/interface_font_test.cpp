@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QLabel>
+#include <QAbstractButton>
 
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "tests/support/test_support.h"
@@ -35,12 +35,12 @@ TEST(InterfaceFont, AJapaneseDesktopWithVlGothicKeepsAProportionalFont) {
         testing_support::TempDir folder;
         dvr::CFileDeleteDlg deletion(folder.str() + "/rec", folder.str() + "/bak");
         deletion.show();
-        const QList<QLabel*> labels = deletion.findChildren<QLabel*>();
-        ASSERT_FALSE(labels.isEmpty());
-        for (const QLabel* label : labels) {
-            const QString family = QFontInfo(label->font()).family();
+        const QList<QAbstractButton*> buttons = deletion.findChildren<QAbstractButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (const QAbstractButton* button : buttons) {
+            const QString family = QFontInfo(button->font()).family();
             EXPECT_NE(family, "VL Gothic");
-            EXPECT_FALSE(HasFixedWidthLatin(label->font())) << family.toStdString();
+            EXPECT_FALSE(HasFixedWidthLatin(button->font())) << family.toStdString();
             EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
                 << family.toStdString();
         }

@@ -324,40 +324,51 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
          {"変更:正面玄関カメラ", "録画開始、チャンネル2。", "設定変更: 裏口カメラ, 駐車場."}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing_support::LanguageName(c.language));
-        testing_support::ScopedLanguage language(c.language);
-        QTreeWidget list;
-        Fill(list, 0);
-        for (const std::string& event : c.events) {
-            auto* item = new QTreeWidgetItem(&list);
-            item->setText(0, "2026-12-09 05:00:00");
-            item->setText(1, "SYS");
-            item->setText(2, QString::fromStdString(event));
-        }
-        const std::string pdf = folder.file("cjk.pdf");
-        CReportPrinter report;
-        Prepare(report, &list, "title", pdf);
-        QPrinter printer(QPrinter::HighResolution);
-        ASSERT_TRUE(report.Print(printer));
-        const std::string words = PdfWords(pdf);
-        for (const std::string& event : c.events) {
-            EXPECT_NE(words.find(event), std::string::npos) << event << " in " << words;
-        }
-        // The three event rows one under another: between one row's letters and the next
-        // row's, room for the rules and their margins.
-        std::vector<PdfWord> rows;
-        for (const PdfWord& word : PdfWordBoxes(pdf)) {
+        for (const char* face : {"", "DejaVu Sans", "Noto Sans CJK KR", "Noto Sans CJK JP",
+                                 "Noto Serif CJK KR", "VL Gothic", "VL PGothic"}) {
+            SCOPED_TRACE(testing_support::LanguageName(c.language) + " in " + face);
+            testing_support::ScopedLanguage language(c.language);
+            QTreeWidget list;
+            Fill(list, 0);
             for (const std::string& event : c.events) {
-                if (event.rfind(word.text, 0) == 0 && !word.text.empty()) {
-                    rows.push_back(word);
+                auto* item = new QTreeWidgetItem(&list);
+                item->setText(0, "2026-12-09 05:00:00");
+                item->setText(1, "SYS");
+                item->setText(2, QString::fromStdString(event));
+            }
+            const std::string pdf = folder.file("cjk.pdf");
+            CReportPrinter report;
+            Prepare(report, &list, "title", pdf, [face](CPrintOptionDlg& dialog) {
+                if (*face != 0) {  // else the standard faces
+                    for (CFontCombo* combo : {dialog.HeaderPage()->HeaderFont(),
+                                              dialog.HeaderPage()->BodyFont(),
+                                              dialog.HeaderPage()->FooterFont()}) {
+                        combo->SelectFace(face);
+                    }
+                }
+            });
+            QPrinter printer(QPrinter::HighResolution);
+            ASSERT_TRUE(report.Print(printer));
+            const std::string words = PdfWords(pdf);
+            for (const std::string& event : c.events) {
+                EXPECT_NE(words.find(event), std::string::npos) << event << " in " << words;
+            }
+            // The event rows one under another: between one row's letters and the next row's,
+            // room for the rules and their margins.
+            std::vector<PdfWord> rows;
+            for (const PdfWord& word : PdfWordBoxes(pdf)) {
+                for (const std::string& event : c.events) {
+                    if (word.text == event.substr(0, event.find(' '))) {
+                        rows.push_back(word);
+                    }
                 }
             }
-        }
-        ASSERT_EQ(rows.size(), c.events.size());
-        for (size_t i = 1; i < rows.size(); ++i) {
-            const double height = rows[i - 1].yMax - rows[i - 1].yMin;
-            const double gap = rows[i].yMin - rows[i - 1].yMax;
-            EXPECT_GE(gap, 0.15 * height) << rows[i - 1].text << " / " << rows[i].text;
+            ASSERT_EQ(rows.size(), c.events.size()) << words;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const double height = rows[i - 1].yMax - rows[i - 1].yMin;
+                const double gap = rows[i].yMin - rows[i - 1].yMax;
+                EXPECT_GE(gap, 0.15 * height) << rows[i - 1].text << " / " << rows[i].text;
+            }
         }
     }
 }
