@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QAbstractButton>
 
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "tests/support/test_support.h"

@@ -80,8 +80,8 @@ std::vector<PdfWord> PdfWordBoxes(const std::string& pdf) {
     std::vector<PdfWord> words;
     for (auto match = word.globalMatch(html); match.hasNext();) {
         const auto found = match.next();
-        words.push_back(
-            {found.captured(3).toStdString(), found.captured(1).toDouble(), found.captured(2).toDouble()});
+        words.push_back({found.captured(3).toStdString(), found.captured(1).toDouble(),
+                         found.captured(2).toDouble()});
     }
     return words;
 }
@@ -279,8 +279,8 @@ TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
     local.tm_year = 126;
     local.tm_mon = 11;
     local.tm_mday = 9;
-    for (const std::string& event : {std::string(" program start"), longEvent, endless,
-                                     std::string(" program exit")}) {
+    for (const std::string& event :
+         {std::string(" program start"), longEvent, endless, std::string(" program exit")}) {
         ++local.tm_min;
         day += EventLogWriter::FormatLine(12, 0, event, local) + "\r\n";
     }
@@ -301,12 +301,10 @@ TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
     QPrinter printer(QPrinter::HighResolution);
     ASSERT_TRUE(report.Print(printer));
     const std::string words = PdfWords(pdf);
-    EXPECT_NE(words.find("could not be copied and stay in the list."), std::string::npos)
-        << words;
+    EXPECT_NE(words.find("could not be copied and stay in the list."), std::string::npos) << words;
     QString unbroken = QString::fromStdString(words);
     unbroken.remove(' ');
-    EXPECT_TRUE(unbroken.contains(QString::fromStdString(std::string(300, 'W') + "-end")))
-        << words;
+    EXPECT_TRUE(unbroken.contains(QString::fromStdString(std::string(300, 'W') + "-end"))) << words;
     EXPECT_NE(words.find("program start"), std::string::npos);
     EXPECT_NE(words.find("program exit"), std::string::npos);
 }
@@ -340,9 +338,9 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
             CReportPrinter report;
             Prepare(report, &list, "title", pdf, [face](CPrintOptionDlg& dialog) {
                 if (*face != 0) {  // else the standard faces
-                    for (CFontCombo* combo : {dialog.HeaderPage()->HeaderFont(),
-                                              dialog.HeaderPage()->BodyFont(),
-                                              dialog.HeaderPage()->FooterFont()}) {
+                    for (CFontCombo* combo :
+                         {dialog.HeaderPage()->HeaderFont(), dialog.HeaderPage()->BodyFont(),
+                          dialog.HeaderPage()->FooterFont()}) {
                         combo->SelectFace(face);
                     }
                 }

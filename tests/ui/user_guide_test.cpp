@@ -171,7 +171,8 @@ TEST(UserGuideWindows, WeeklySchedule) {
     const QStringList named = AllMatches(section, R"re(<[ib]>([^<]+)</[ib]>)re");
     EXPECT_GE(named.size(), 5);
     for (const QString& name : named) {
-        EXPECT_TRUE(controls.contains(name)) << "the guide names no control: " << name.toStdString();
+        EXPECT_TRUE(controls.contains(name))
+            << "the guide names no control: " << name.toStdString();
     }
 }
 

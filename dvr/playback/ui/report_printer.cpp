@@ -6,9 +6,9 @@
 #include <QPrinter>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
-#include <QTreeWidget>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kLineRoom = 4;      // device units added to the body and header lines, at least
 constexpr int kLineRoomPart = 5;  // the body line's room: a fifth of its text's height
-constexpr int kCellPadding = 6;  // device units between a rule and its text
+constexpr int kCellPadding = 6;   // device units between a rule and its text
 constexpr int kMaxTitle = 128;
 
 int MillimetresToDevice(int mm, int dpi) {
@@ -222,10 +222,9 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     };
     const auto text = [&](const QRect& box, int column, const QString& value, int lines) {
         const QRect inside = box.adjusted(kCellPadding, 0, -kCellPadding, 0);
-        painter.drawText(
-            QRectF(inside),
-            FitLines(value, painter.font(), painter.device(), inside.width(), lines),
-            CellTextOption(m_alignments[size_t(column)]));
+        painter.drawText(QRectF(inside),
+                         FitLines(value, painter.font(), painter.device(), inside.width(), lines),
+                         CellTextOption(m_alignments[size_t(column)]));
     };
     const int columns = int(m_titles.size());
 
