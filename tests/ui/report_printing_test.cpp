@@ -86,6 +86,15 @@ std::vector<PdfWord> PdfWordBoxes(const std::string& pdf) {
     return words;
 }
 
+// The first page as <build>/screenshots/<name>.png, for people to look at.
+void RenderFirstPage(const std::string& pdf, const std::string& name) {
+    QProcess render;
+    render.start("pdftoppm",
+                 {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile",
+                  QString::fromStdString(pdf), ScreenshotPath(QString::fromStdString(name))});
+    render.waitForFinished(60000);
+}
+
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -307,6 +316,7 @@ TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
     EXPECT_TRUE(unbroken.contains(QString::fromStdString(std::string(300, 'W') + "-end"))) << words;
     EXPECT_NE(words.find("program start"), std::string::npos);
     EXPECT_NE(words.find("program exit"), std::string::npos);
+    RenderFirstPage(pdf, "report_long_event");
 }
 
 // Korean and Japanese rows read back from the PDF as written, punctuation too, and their
@@ -360,6 +370,9 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
                         rows.push_back(word);
                     }
                 }
+            }
+            if (*face == 0) {
+                RenderFirstPage(pdf, "report_" + testing_support::LanguageName(c.language));
             }
             ASSERT_EQ(rows.size(), c.events.size()) << words;
             for (size_t i = 1; i < rows.size(); ++i) {

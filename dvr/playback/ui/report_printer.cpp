@@ -19,9 +19,10 @@ namespace dvr {
 
 namespace {
 
-constexpr int kLineRoom = 4;      // device units added to the body and header lines, at least
-constexpr int kLineRoomPart = 5;  // the body line's room: a fifth of its text's height
-constexpr int kCellPadding = 6;   // device units between a rule and its text
+constexpr int kLineRoom = 4;         // device units added to the body and header lines, at least
+constexpr int kLineRoomPart = 5;     // the body line's room: a fifth of its text's height
+constexpr int kCellPadding = 6;      // device units between a rule and its text, at least
+constexpr int kCellPaddingPart = 4;  // else a quarter of the body font's height
 constexpr int kMaxTitle = 128;
 
 int MillimetresToDevice(int mm, int dpi) {
@@ -165,13 +166,15 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
                               wrappedHeight(m_headerFont, m_options.headerText));
     m_footerHeight = wrappedHeight(m_footerFont, m_options.footerText);
     // Each row as many lines high as its longest cell wraps to.
+    m_cellPadding =
+        std::max(kCellPadding, QFontMetrics(m_bodyFont, &printer).height() / kCellPaddingPart);
     const std::vector<int> positions = ColumnPositions(m_widths, m_printable.width());
     std::vector<int> rowLines;
     qreal tallest = QFontMetricsF(m_bodyFont, &printer).height();
     for (int row = 0; row < rows; ++row) {
         int lines = 1;
         for (size_t column = 0; column < m_widths.size(); ++column) {
-            const int room = positions[column + 1] - positions[column] - 2 * kCellPadding;
+            const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;
             const WrappedText wrapped =
                 WrapText(m_list->topLevelItem(row)->text(int(column)), m_bodyFont, &printer, room);
             lines = std::max(lines, wrapped.lines);
@@ -221,7 +224,7 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
         return QRect(x, y, right - x, height);
     };
     const auto text = [&](const QRect& box, int column, const QString& value, int lines) {
-        const QRect inside = box.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        const QRect inside = box.adjusted(m_cellPadding, 0, -m_cellPadding, 0);
         painter.drawText(QRectF(inside),
                          FitLines(value, painter.font(), painter.device(), inside.width(), lines),
                          CellTextOption(m_alignments[size_t(column)]));
