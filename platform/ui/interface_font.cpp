@@ -11,6 +11,9 @@ namespace platform::ui {
 
 namespace {
 
+// Faces the windows ask for by name (the pop-up notice, the launcher's sign-in form).
+constexpr const char* kWindowFaces[] = {"Arial", "Verdana"};
+
 const char* LanguageCode(Language language) {
     switch (language) {
         case Language::Korean:
@@ -83,8 +86,16 @@ QFont InterfaceFont(const QFont& current, Language language) {
 void UseInterfaceFont(Language language) {
     const QFont current = QApplication::font();
     const QFont chosen = InterfaceFont(current, language);
-    if (chosen != current) {
-        QApplication::setFont(chosen);
+    if (chosen == current) {
+        return;
+    }
+    QApplication::setFont(chosen);
+    const QString family = chosen.families().value(0, chosen.family());
+    for (const char* face : kWindowFaces) {
+        const QFont named(QString::fromLatin1(face));
+        if (QFontInfo(named).family() != QLatin1String(face) && HasFixedWidthLatin(named)) {
+            QFont::insertSubstitution(QString::fromLatin1(face), family);
+        }
     }
 }
 

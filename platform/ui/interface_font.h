@@ -19,7 +19,9 @@ bool HasFixedWidthLatin(const QFont& font);
 // again when there is none).
 QFont InterfaceFont(const QFont& current, Language language);
 
-// Sets the application's font to InterfaceFont of it; once, right after the application.
+// Sets the application's font to InterfaceFont of it, once, right after the application; the
+// faces the windows name themselves ("Arial", "Verdana"), where they are missing and fontconfig
+// would stand the same fixed-width font for them, are drawn in the interface font too.
 void UseInterfaceFont(Language language);
 
 }  // namespace platform::ui
