@@ -1,5 +1,5 @@
-# Every picture the user guide shows lies beside it in the program folder once the window tests
-# have run (they take the pictures from the real windows).
+# Every picture the user guide shows lies beside it, in images/ (in the program folder the build
+# copies them there from the repository's, and the window tests take them again).
 # Usage: cmake -DGUIDE=<program folder>/NORVI.html -P CheckGuidePictures.cmake
 file(READ "${GUIDE}" guide)
 get_filename_component(folder "${GUIDE}" DIRECTORY)
@@ -16,6 +16,6 @@ foreach(picture IN LISTS pictures)
   endif()
 endforeach()
 if(missing)
-  message(FATAL_ERROR "pictures of the user guide that no test wrote: ${missing}")
+  message(FATAL_ERROR "pictures of the user guide missing beside it in ${folder}: ${missing}")
 endif()
 message(STATUS "all ${count} pictures of the user guide are there")

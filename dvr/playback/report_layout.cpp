@@ -6,7 +6,21 @@
 
 namespace dvr {
 
-ReportLayout LayoutReport(const ReportMetrics& metrics) {
+std::vector<int> ColumnPositions(const std::vector<int>& widths, int printableWidth) {
+    long long total = 0;
+    for (int width : widths) {
+        total += std::max(0, width);
+    }
+    std::vector<int> positions{0};
+    long long sum = 0;
+    for (int width : widths) {
+        sum += std::max(0, width);
+        positions.push_back(total > 0 ? int(sum * printableWidth / total) : 0);
+    }
+    return positions;
+}
+
+ReportLayout LayoutReport(const ReportMetrics& metrics, const std::vector<int>& rowLines) {
     ReportLayout layout;
     layout.rowHeight = metrics.bodyLine + 1;
     layout.titleTop = metrics.headerHeight;
@@ -19,23 +33,42 @@ ReportLayout LayoutReport(const ReportMetrics& metrics) {
         layout.pages = 0;
         return layout;
     }
-    layout.pages = std::max(1, (metrics.rows + layout.rowsPerPage - 1) / layout.rowsPerPage);
-    long long total = 0;
-    for (int width : metrics.columnWidths) {
-        total += std::max(0, width);
+    // A page holds rowsPerPage lines; a row that no longer fits the page in hand opens the next.
+    layout.pageStarts.push_back(0);
+    int used = 0;
+    for (int row = 0; row < metrics.rows; ++row) {
+        const int wanted = size_t(row) < rowLines.size() ? rowLines[size_t(row)] : 1;
+        const int lines = std::clamp(wanted, 1, layout.rowsPerPage);
+        layout.rowLines.push_back(lines);
+        if (used + lines > layout.rowsPerPage) {
+            layout.pageStarts.push_back(row);
+            used = 0;
+        }
+        used += lines;
     }
-    layout.columnPositions.push_back(0);
-    long long sum = 0;
-    for (int width : metrics.columnWidths) {
-        sum += std::max(0, width);
-        layout.columnPositions.push_back(total > 0 ? int(sum * metrics.printableWidth / total) : 0);
-    }
+    layout.pages = int(layout.pageStarts.size());
+    layout.pageStarts.push_back(metrics.rows);
+    layout.columnPositions = ColumnPositions(metrics.columnWidths, metrics.printableWidth);
     return layout;
 }
 
+int LinesOfRow(const ReportLayout& layout, int row) {
+    return row >= 0 && size_t(row) < layout.rowLines.size() ? layout.rowLines[size_t(row)] : 1;
+}
+
 PageRows RowsOfPage(const ReportLayout& layout, int page) {
-    const int first = (page - 1) * layout.rowsPerPage;
-    return {first, first + layout.rowsPerPage};
+    if (page < 1 || page > layout.pages) {
+        return {};
+    }
+    PageRows rows{layout.pageStarts[size_t(page) - 1], layout.pageStarts[size_t(page)], 0};
+    if (page == layout.pages) {
+        int used = 0;
+        for (int row = rows.first; row < rows.end; ++row) {
+            used += LinesOfRow(layout, row);
+        }
+        rows.emptyRows = std::max(0, layout.rowsPerPage - used);
+    }
+    return rows;
 }
 
 std::string FormatPageNumber(const std::string& format, int page, int pages) {

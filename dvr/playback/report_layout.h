@@ -27,17 +27,29 @@ struct ReportLayout {
     int titleTop = 0;                  // the column titles, from the printable top
     int rowsTop = 0;                   // the first row
     std::vector<int> columnPositions;  // count + 1 offsets from the printable left
+    // Each row's lines (one row never takes more than a page) and the first row of each page,
+    // the row count behind the last.
+    std::vector<int> rowLines;
+    std::vector<int> pageStarts;
 };
 
-ReportLayout LayoutReport(const ReportMetrics& metrics);
+// rowLines: the lines of text each row needs when its cells wrap; a row left out needs one.
+ReportLayout LayoutReport(const ReportMetrics& metrics, const std::vector<int>& rowLines = {});
 
-// The rows (0-based, end exclusive) of a page (1-based); rows past the list's end are drawn as
-// empty ruled cells.
+// The table stretched to the printable width: count + 1 offsets from the printable left.
+std::vector<int> ColumnPositions(const std::vector<int>& widths, int printableWidth);
+
+// The rows (0-based, end exclusive) of a page (1-based). The last page's grid runs on below
+// its rows with empty ruled one-line rows, so it is as long as a full page.
 struct PageRows {
     int first = 0;
     int end = 0;
+    int emptyRows = 0;
 };
 PageRows RowsOfPage(const ReportLayout& layout, int page);
+
+// The lines a row takes on paper.
+int LinesOfRow(const ReportLayout& layout, int row);
 
 // The user's page-number text with its first "%d" replaced by the page and its second by the
 // page count; nothing else in it is interpreted.

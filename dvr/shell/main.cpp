@@ -3,6 +3,7 @@
 
 #include "dvr/shell/app.h"
 #include "platform/strings.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/window_forward.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName("NORVI");
     const platform::ui::QtTranslations qtTexts(platform::Strings::LanguageFromLocale());
+    platform::ui::UseInterfaceFont(platform::Strings::LanguageFromLocale());
     platform::ui::InstallWidgetMessageBoxes();
     dvr::CDvrApp app;
     const int code = app.InitInstance();

@@ -5,6 +5,7 @@
 #include "launcher/launch_sequence.h"
 #include "launcher/ui/sign_in_form.h"
 #include "platform/strings.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/window_forward.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName("Lumvik");
     const platform::ui::QtTranslations qtTexts(platform::Strings::LanguageFromLocale());
+    platform::ui::UseInterfaceFont(platform::Strings::LanguageFromLocale());
     platform::Strings::Install(resources::LumvikStringTables());
     platform::Strings::SetLanguage(platform::Strings::LanguageFromLocale());
     platform::ui::InstallWidgetMessageBoxes();

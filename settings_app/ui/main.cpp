@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "platform/strings.h"
+#include "platform/ui/interface_font.h"
 #include "platform/ui/message_box_dialog.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/window_forward.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setApplicationName("Trendlomark");
     const platform::ui::QtTranslations qtTexts(platform::Strings::LanguageFromLocale());
+    platform::ui::UseInterfaceFont(platform::Strings::LanguageFromLocale());
     platform::ui::InstallWidgetMessageBoxes();
     trendlomark::CTrendlomarkApp app;
     return app.InitInstance();

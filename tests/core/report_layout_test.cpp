@@ -75,7 +75,26 @@ TEST(ReportLayout, TheLastPageRunsPastTheRowsWithEmptyCells) {
     ASSERT_EQ(layout.pages, 3);
     const dvr::PageRows last = dvr::RowsOfPage(layout, 3);
     EXPECT_EQ(last.first, 76);
-    EXPECT_EQ(last.end, 114);  // rows 100-113 are empty ruled rows
+    EXPECT_EQ(last.end, 100);
+    EXPECT_EQ(last.emptyRows, 14);  // rows 100-113 are empty ruled rows
+}
+
+// Rows whose texts wrap take as many lines as they need; one that no longer fits the page in
+// hand opens the next, and none takes more than a page.
+TEST(ReportLayout, WrappedRowsTakeTheirLinesAndOpenTheNextPageWhole) {
+    const ReportMetrics metrics{800, 1000, 100, 50, 20, {1}, 5};
+    const dvr::ReportLayout layout = dvr::LayoutReport(metrics, {30, 3, 5, 1, 99});
+    ASSERT_EQ(layout.rowsPerPage, 38);
+    ASSERT_EQ(layout.pages, 3);
+    EXPECT_EQ(layout.rowLines, (std::vector<int>{30, 3, 5, 1, 38}));
+    const dvr::PageRows first = dvr::RowsOfPage(layout, 1);
+    EXPECT_EQ(std::make_pair(first.first, first.end), std::make_pair(0, 3));
+    EXPECT_EQ(first.emptyRows, 0);
+    const dvr::PageRows second = dvr::RowsOfPage(layout, 2);
+    EXPECT_EQ(std::make_pair(second.first, second.end), std::make_pair(3, 4));
+    const dvr::PageRows last = dvr::RowsOfPage(layout, 3);
+    EXPECT_EQ(std::make_pair(last.first, last.end), std::make_pair(4, 5));
+    EXPECT_EQ(last.emptyRows, 0);
 }
 
 TEST(ReportTexts, OnlyTheFirstTwoPageNumbersAreFilledIn) {

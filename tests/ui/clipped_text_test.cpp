@@ -49,6 +49,14 @@ protected:
         host.backupRoot = (tree.path() / "bak").string();
         host.programFolder = tree.str() + "/";
         host.names[4] = "Entrance Hall";
+        // Channel names of eight letters in the interface's own script, the widest it writes.
+        if (GetParam() == platform::Language::Korean) {
+            host.names[1] = "정문주차장카메라";
+            host.names[2] = "후문출입구카메라";
+        } else if (GetParam() == platform::Language::Japanese) {
+            host.names[1] = "正面玄関駐車場前";
+            host.names[2] = "裏口通用門カメラ";
+        }
         // Recordings of every size class, a motion clip and a twin.
         const struct {
             const char* hour;

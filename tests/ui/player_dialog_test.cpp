@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,9 @@ protected:
         PlayerPrompts prompts;
         prompts.saveStillPath = [this](QWidget*) { return stillPath; };
         prompts.openFilePath = [this](QWidget*) { return openPath; };
+        prompts.chooseRoots = [](QWidget*, const std::string&, const std::string&) {
+            return std::make_optional(std::make_pair(true, true));
+        };
         prompts.pickDate = [this](QWidget*, const std::string& today) {
             return pickedDate.empty() ? today : pickedDate;
         };
@@ -366,6 +370,29 @@ TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
     EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PLAY)->isEnabled());
+}
+
+// "All File deletion" takes the file on show with it: nothing of it may stay on the labels.
+TEST_F(PlayerDialog, AllFileDeletionClearsWhatTheGoneFileShowed) {
+    auto dialog = Open();
+    Search(*dialog);
+    ClickRow(*dialog, 0);
+    Button(*dialog, IDC_PLAYER_PLAY)->click();
+    PlayFor(*dialog, 1.0);
+    ASSERT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/5");
+    Button(*dialog, IDC_PLAYER_DELETE_ALL)->click();
+    ASSERT_TRUE(WaitFor([&] { return dialog->DeletionsFinished() == 1; }));
+    EXPECT_FALSE(fs::exists(tree.path() / "rec" / "2026120905"));
+    EXPECT_EQ(dialog->State(), PlaybackState::None);
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL), "Play file name : ");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), "");
+    EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
+    EXPECT_TRUE(Button(*dialog, IDC_PLAYER_PLAY)->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PLAY)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_PAUSE)->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
+    EXPECT_TRUE(dialog->FrameBuffer().empty());
+    EXPECT_FALSE(dialog->Timers().IsSet(IDT_PLAYBACK));
 }
 
 TEST_F(PlayerDialog, PlayingFollowsTheClockAtEveryRateAndStopsAtTheEnd) {

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/clipped_text.h"
 
 namespace dvr {
 namespace {
@@ -47,6 +49,50 @@ std::string PdfText(const std::string& pdf) {
         return {};
     }
     return process.readAllStandardOutput().toStdString();
+}
+
+// The PDF's text in the order it was drawn, every run of blanks and line ends made one blank.
+std::string PdfWords(const std::string& pdf) {
+    QProcess process;
+    process.start("pdftotext", {"-raw", QString::fromStdString(pdf), "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified().toStdString();
+}
+
+// Each word pdftotext finds with its box, from its -bbox page.
+struct PdfWord {
+    std::string text;
+    double yMin = 0;
+    double yMax = 0;
+};
+
+std::vector<PdfWord> PdfWordBoxes(const std::string& pdf) {
+    QProcess process;
+    process.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    const QRegularExpression word(
+        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    for (auto match = word.globalMatch(html); match.hasNext();) {
+        const auto found = match.next();
+        words.push_back({found.captured(3).toStdString(), found.captured(1).toDouble(),
+                         found.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// The first page as <build>/screenshots/<name>.png, for people to look at.
+void RenderFirstPage(const std::string& pdf, const std::string& name) {
+    QProcess render;
+    render.start("pdftoppm",
+                 {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile",
+                  QString::fromStdString(pdf), ScreenshotPath(QString::fromStdString(name))});
+    render.waitForFinished(60000);
 }
 
 int Count(const std::string& text, const std::string& what) {
@@ -230,6 +276,112 @@ TEST_F(ReportPrinting, AMissingFaceFallsBackToTheDesktopsSansFont) {
     ASSERT_TRUE(fonts.waitForFinished(60000));
     const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
     EXPECT_TRUE(used.contains(QString(sans).remove(' '))) << used.toStdString();
+}
+
+// A long event wraps within its row: the whole of it is on paper, and the rows after it stay.
+TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
+    const std::string longEvent =
+        " 2 of the chosen recordings could not be copied and stay in the list.";
+    const std::string endless = " " + std::string(300, 'W') + "-end";  // one word, no break
+    std::string day;
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 9;
+    for (const std::string& event :
+         {std::string(" program start"), longEvent, endless, std::string(" program exit")}) {
+        ++local.tm_min;
+        day += EventLogWriter::FormatLine(12, 0, event, local) + "\r\n";
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat", day);
+    CEventLogDlg viewer(host, nullptr);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(viewer.List()->topLevelItemCount(), 4);
+
+    const std::string pdf = folder.file("long.pdf");
+    CReportPrinter report;
+    Prepare(report, viewer.List(), viewer.PrintTitle(), pdf);
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(report.Print(printer));
+    const std::string words = PdfWords(pdf);
+    EXPECT_NE(words.find("could not be copied and stay in the list."), std::string::npos) << words;
+    QString unbroken = QString::fromStdString(words);
+    unbroken.remove(' ');
+    EXPECT_TRUE(unbroken.contains(QString::fromStdString(std::string(300, 'W') + "-end"))) << words;
+    EXPECT_NE(words.find("program start"), std::string::npos);
+    EXPECT_NE(words.find("program exit"), std::string::npos);
+    RenderFirstPage(pdf, "report_long_event");
+}
+
+// Korean and Japanese rows read back from the PDF as written, punctuation too, and their
+// letters keep clear of the rules: rows are as high as the letters' font needs.
+TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRules) {
+    const struct {
+        platform::Language language;
+        std::vector<std::string> events;
+    } cases[] = {
+        {platform::Language::Korean,
+         {"변경:정문카메라", "녹화 시작, 채널 2.", "설정 변경: 후문카메라, 주차장."}},
+        {platform::Language::Japanese,
+         {"変更:正面玄関カメラ", "録画開始、チャンネル2。", "設定変更: 裏口カメラ, 駐車場."}},
+    };
+    for (const auto& c : cases) {
+        for (const char* face : {"", "DejaVu Sans", "Noto Sans CJK KR", "Noto Sans CJK JP",
+                                 "Noto Serif CJK KR", "VL Gothic", "VL PGothic"}) {
+            SCOPED_TRACE(testing_support::LanguageName(c.language) + " in " + face);
+            testing_support::ScopedLanguage language(c.language);
+            QTreeWidget list;
+            Fill(list, 0);
+            for (const std::string& event : c.events) {
+                auto* item = new QTreeWidgetItem(&list);
+                item->setText(0, "2026-12-09 05:00:00");
+                item->setText(1, "SYS");
+                item->setText(2, QString::fromStdString(event));
+            }
+            const std::string pdf = folder.file("cjk.pdf");
+            CReportPrinter report;
+            Prepare(report, &list, "title", pdf, [face](CPrintOptionDlg& dialog) {
+                if (*face != 0) {  // else the standard faces
+                    for (CFontCombo* combo :
+                         {dialog.HeaderPage()->HeaderFont(), dialog.HeaderPage()->BodyFont(),
+                          dialog.HeaderPage()->FooterFont()}) {
+                        combo->SelectFace(face);
+                    }
+                }
+            });
+            QPrinter printer(QPrinter::HighResolution);
+            ASSERT_TRUE(report.Print(printer));
+            const std::string words = PdfWords(pdf);
+            for (const std::string& event : c.events) {
+                EXPECT_NE(words.find(event), std::string::npos) << event << " in " << words;
+            }
+            // The event rows one under another: between one row's letters and the next row's,
+            // room for the rules and their margins.
+            std::vector<PdfWord> rows;
+            for (const PdfWord& word : PdfWordBoxes(pdf)) {
+                for (const std::string& event : c.events) {
+                    if (word.text == event.substr(0, event.find(' '))) {
+                        rows.push_back(word);
+                    }
+                }
+            }
+            if (*face == 0) {
+                RenderFirstPage(pdf, "report_" + testing_support::LanguageName(c.language));
+            }
+            ASSERT_EQ(rows.size(), c.events.size()) << words;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const double height = rows[i - 1].yMax - rows[i - 1].yMin;
+                const double gap = rows[i].yMin - rows[i - 1].yMax;
+                EXPECT_GE(gap, 0.15 * height) << rows[i - 1].text << " / " << rows[i].text;
+            }
+        }
+    }
 }
 
 TEST_F(ReportPrinting, ThePageNumberTextIsNeverReadAsAFormat) {

@@ -60,6 +60,8 @@ bool SaveGuidePicture(QWidget& widget, const QString& name, const QRect& area) {
         ADD_FAILURE() << "not a picture of the user guide: " << name.toStdString();
         return false;
     }
+    // The window as the user sees it: layouts the last changes asked for are done first.
+    QCoreApplication::processEvents();
     if (!SaveScreenshot(widget, name, area)) {
         return false;
     }

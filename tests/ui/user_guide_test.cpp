@@ -25,11 +25,13 @@
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
 #include "dvr/playback/ui/print_option_dlg.h"
+#include "dvr/shell/digital_clock.h"
 #include "dvr/video/ui/camera_settings_dlg.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/playback_test_helpers.h"
 #include "tests/ui/alarm_window_fixture.h"
+#include "tests/ui/clipped_text.h"
 #include "tests/ui/screenshots.h"
 
 namespace {
@@ -98,6 +100,12 @@ TEST_F(UserGuidePictures, MainWindowAndCameraSettings) {
     dialog->OnChannel(1);
     dialog->show();
     testing_support::PumpFor(std::chrono::milliseconds(600));
+    // The clock as its one-second tick draws it.
+    dialog->OnClockTick();
+    auto* clock = qobject_cast<dvr::CDigitalClock*>(dialog->Control(dvr::IDC_CLOCK));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_TRUE(clock->Text().contains(QRegularExpression("\\d\\d:\\d\\d")))
+        << clock->Text().toStdString();
     EXPECT_TRUE(testing_support::SaveGuidePicture(*dialog, "main_window"));
 
     bool shot = false;
@@ -140,6 +148,32 @@ TEST(UserGuideWindows, WeeklySchedule) {
     choose(dvr::IDC_RES_CHANNEL2, {7}, 8, 18, dvr::kReservedRecording);
     EXPECT_FALSE(dialog.CellText(2, 1).isEmpty());
     EXPECT_TRUE(testing_support::SaveGuidePicture(dialog, "reservation"));
+    // The picture shows the whole week: every channel's column, nothing scrolled away.
+    for (const std::string& cut : testing_support::ClippedTexts(dialog)) {
+        ADD_FAILURE() << "the reservation picture cuts " << cut;
+    }
+
+    // What the guide's schedule section tells the user to tick, choose or press is a control
+    // of this dialog, named as it reads.
+    QSet<QString> controls;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        controls.insert(button->text());
+    }
+    for (const QComboBox* combo : dialog.findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            controls.insert(combo->itemText(i));
+        }
+    }
+    const QString guide = GuideText();
+    const qsizetype start = guide.indexOf(R"(<h3 id="schedule">)");
+    ASSERT_GE(start, 0);
+    const QString section = guide.mid(start, guide.indexOf("<h3", start + 1) - start);
+    const QStringList named = AllMatches(section, R"re(<[ib]>([^<]+)</[ib]>)re");
+    EXPECT_GE(named.size(), 5);
+    for (const QString& name : named) {
+        EXPECT_TRUE(controls.contains(name))
+            << "the guide names no control: " << name.toStdString();
+    }
 }
 
 // The player, the file deletion, the backup and the event-log viewer on a recording and two

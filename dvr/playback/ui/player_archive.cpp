@@ -55,10 +55,8 @@ void CPlayerDlg::OnDeleteAll() {
     if (!m_host.ConfirmPlaybackUser()) {
         return;
     }
-    StopPlaybackTimers();
-    m_graph.Release();
-    m_state = PlaybackState::None;
-    m_view->Clear();
+    // The file on show may be among those deleted: the player lets it go first.
+    UnloadFile();
     const std::string recordRoot = m_host.RecordRoot();
     const std::string backupRoot = m_host.BackupRoot();
     const auto chosen = m_prompts.chooseRoots(this, recordRoot, backupRoot);

@@ -146,10 +146,11 @@ void CPlayerDlg::SetLabel(int id, const std::string& text) {
 void CPlayerDlg::OnInitDialog() {
     setWindowTitle(kPlayerCaption);
     BuildControls();
-    // The list is as wide as its columns need; the window grows with it.
+    // The list is as wide as its columns need, the tabs as their names; the window grows with
+    // the wider.
     const int rightMargin = kPlayerWidth - (kList.x() + kList.width());
-    setFixedSize(std::max(kPlayerWidth, m_list->geometry().right() + 1 + rightMargin),
-                 kPlayerHeight);
+    const int right = std::max(m_list->geometry().right(), m_tabs->geometry().right());
+    setFixedSize(std::max(kPlayerWidth, right + 1 + rightMargin), kPlayerHeight);
     std::vector<QRect> strips;
     for (int id : {IDC_PLAYER_FILE_LABEL, IDC_PLAYER_INFO_LABEL, IDC_PLAYER_FROM_DATE,
                    IDC_PLAYER_TO_DATE, IDC_PLAYER_FROM_LABEL, IDC_PLAYER_TO_LABEL}) {
@@ -217,9 +218,22 @@ void CPlayerDlg::BuildControls() {
     root->addItems({Text(IDS_DLG_DEFAULT_DIRECTORY), Text(IDS_DLG_BACKUP_DIRECTORY)});
     Add<CColorLabel>(IDC_PLAYER_TOTAL, {640, 68, 90, 18})->SetTextColor(0xC8C8C8);
 
-    m_tabs = Add<QTabBar>(IDC_PLAYER_TAB, {385, 94, 345, 24});
+    m_tabs = Add<QTabBar>(IDC_PLAYER_TAB, {kList.x(), 94, kList.width(), 24});
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(false);
+    // Every tab whole and in sight: no scroll arrows, no eliding; the bar is as wide as its
+    // tabs need (names in Korean or Japanese are wider than in English).
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->addTab(Text(IDS_TAB_ALL));
+    for (int ch = 1; ch <= kChannels; ++ch) {
+        QString name = QString::fromStdString(m_host.ChannelName(ch));
+        if (name.size() >= 8) {
+            name = name.left(8) + "..";
+        }
+        m_tabs->addTab(name);
+    }
+    m_tabs->resize(std::max(kList.width(), m_tabs->sizeHint().width()), m_tabs->height());
     m_list = Add<QTreeWidget>(IDC_PLAYER_LIST, kList);
     m_list->setRootIsDecorated(false);
     m_list->setAllColumnsShowFocus(true);
@@ -288,14 +302,6 @@ void CPlayerDlg::InitControls() {
     static_cast<QComboBox*>(Control(IDC_PLAYER_KIND))->setCurrentIndex(0);
     static_cast<QComboBox*>(Control(IDC_PLAYER_ROOT))->setCurrentIndex(0);
 
-    m_tabs->addTab(Text(IDS_TAB_ALL));
-    for (int ch = 1; ch <= kChannels; ++ch) {
-        QString name = QString::fromStdString(m_channelNames[ch]);
-        if (name.size() >= 8) {
-            name = name.left(8) + "..";
-        }
-        m_tabs->addTab(name);
-    }
     m_tabs->setCurrentIndex(0);
     m_list->sortByColumn(0, Qt::DescendingOrder);
     m_list->setSortingEnabled(true);

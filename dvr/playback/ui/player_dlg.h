@@ -167,6 +167,8 @@ private:
     void ShowFrameCounter(int current);
     // No file open: the name, the file's details and the frame count as at the start.
     void ShowNoFile();
+    // The graph let go of its file: nothing of that file stays on show, as after a failed open.
+    void UnloadFile();
     void ShowRateText();
     void ShowPicture(bool force);
     void StartPlaybackTimers();

@@ -63,6 +63,23 @@ void CPlayerDlg::ShowNoFile() {
     ShowFrameCounter(-1);
 }
 
+void CPlayerDlg::UnloadFile() {
+    StopPlaybackTimers();
+    m_graph.Release();
+    m_view->Clear();
+    m_frameBuffer.clear();
+    m_state = PlaybackState::None;
+    m_totalFrames = 0;
+    m_stepCounter = 0;
+    ShowNoFile();
+    Control(IDC_PLAYER_PLAY)->show();
+    Control(IDC_PLAYER_PLAY)->setEnabled(false);
+    Control(IDC_PLAYER_PAUSE)->hide();
+    for (int id : {IDC_PLAYER_STOP, IDC_PLAYER_STEP_BACK, IDC_PLAYER_STEP_FORWARD}) {
+        Control(id)->setEnabled(false);
+    }
+}
+
 void CPlayerDlg::ShowRateText() {
     SetLabel(IDC_PLAYER_RATE_LABEL, Get(IDS_REPLAY_SPEED) + " : " + Get(RateTextId(m_rate)));
 }
@@ -86,11 +103,8 @@ bool CPlayerDlg::LoadIntoGraph(const std::string& path) {
     m_view->Clear();
     m_frameBuffer.clear();
     if (!m_graph.BuildPlaybackGraph(path)) {
-        m_graph.Release();
-        m_state = PlaybackState::None;
-        m_totalFrames = 0;
         // The previous file's name and frame count must not stand for this one.
-        ShowNoFile();
+        UnloadFile();
         return false;
     }
     m_fps = m_graph.FramesPerSecond();

@@ -38,6 +38,7 @@ public:
     void Save(PrintOptions& options) const;
 
     CFontCombo* HeaderFont() const { return m_headerFont; }
+    CFontCombo* BodyFont() const { return m_bodyFont; }
     CFontCombo* FooterFont() const { return m_footerFont; }
     QComboBox* BodySize() const { return m_bodySize; }
     QLineEdit* HeaderText() const { return m_headerText; }

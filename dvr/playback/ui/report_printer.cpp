@@ -4,7 +4,11 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
@@ -15,12 +19,65 @@ namespace dvr {
 
 namespace {
 
-constexpr int kLineRoom = 4;     // device units added to the body and header lines
-constexpr int kCellPadding = 6;  // device units between a rule and its text
+constexpr int kLineRoom = 4;         // device units added to the body and header lines, at least
+constexpr int kLineRoomPart = 5;     // the body line's room: a fifth of its text's height
+constexpr int kCellPadding = 6;      // device units between a rule and its text, at least
+constexpr int kCellPaddingPart = 4;  // else a quarter of the body font's height
 constexpr int kMaxTitle = 128;
 
 int MillimetresToDevice(int mm, int dpi) {
     return int(mm * dpi / 25.4 + 0.5);
+}
+
+// A cell's text breaks between words, or anywhere in a word wider than the cell, so nothing of
+// it is lost.
+QTextOption CellTextOption(int alignment) {
+    QTextOption option(Qt::Alignment(alignment) | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The lines text takes in a cell width wide, and the height of its tallest line (fallback fonts
+// for letters the font lacks included).
+struct WrappedText {
+    int lines = 0;
+    qreal lineHeight = 0;
+};
+
+WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* device, int width) {
+    WrappedText wrapped;
+    if (text.isEmpty() || width <= 0) {
+        return wrapped;
+    }
+    QTextLayout layout(text, font, device);
+    layout.setTextOption(CellTextOption(Qt::AlignLeft));
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++wrapped.lines;
+        wrapped.lineHeight = std::max(wrapped.lineHeight, line.height());
+    }
+    layout.endLayout();
+    return wrapped;
+}
+
+// The text that fits lines lines of a cell, ended with "..." when it had to be cut.
+QString FitLines(const QString& text, const QFont& font, QPaintDevice* device, int width,
+                 int lines) {
+    if (WrapText(text, font, device, width).lines <= lines) {
+        return text;
+    }
+    int low = 0;
+    int high = int(text.size());
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (WrapText(text.left(middle) + "...", font, device, width).lines <= lines) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return text.left(low) + "...";
 }
 
 int TextAlignment(int alignment) {
@@ -108,8 +165,29 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     m_headerHeight = std::max(wrappedHeight(m_headerFont, pageText),
                               wrappedHeight(m_headerFont, m_options.headerText));
     m_footerHeight = wrappedHeight(m_footerFont, m_options.footerText);
+    // Each row as many lines high as its longest cell wraps to.
+    m_cellPadding =
+        std::max(kCellPadding, QFontMetrics(m_bodyFont, &printer).height() / kCellPaddingPart);
+    const std::vector<int> positions = ColumnPositions(m_widths, m_printable.width());
+    std::vector<int> rowLines;
+    qreal tallest = QFontMetricsF(m_bodyFont, &printer).height();
+    for (int row = 0; row < rows; ++row) {
+        int lines = 1;
+        for (size_t column = 0; column < m_widths.size(); ++column) {
+            const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;
+            const WrappedText wrapped =
+                WrapText(m_list->topLevelItem(row)->text(int(column)), m_bodyFont, &printer, room);
+            lines = std::max(lines, wrapped.lines);
+            tallest = std::max(tallest, wrapped.lineHeight);
+        }
+        rowLines.push_back(lines);
+    }
+    // A line as high as the tallest the texts take (a fallback font for Japanese or Korean
+    // letters can stand taller than the chosen font), with room to the rules in proportion.
+    m_bodyLine = int(std::ceil(tallest)) + std::max(kLineRoom, int(tallest) / kLineRoomPart);
     m_layout = LayoutReport({m_printable.width(), m_printable.height(), m_headerHeight,
-                             m_footerHeight, m_bodyLine, m_widths, rows});
+                             m_footerHeight, m_bodyLine, m_widths, rows},
+                            rowLines);
     if (!m_layout.fits) {
         platform::ShowMessageBox(m_parent, platform::Strings::Get(IDS_NO_ROOM_FOR_ROW),
                                  platform::Strings::Get(IDS_DLG_PRINT_OPTION), platform::MB_OK,
@@ -145,9 +223,11 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
         const int right = left + m_layout.columnPositions[size_t(column) + 1];
         return QRect(x, y, right - x, height);
     };
-    const auto text = [&](const QRect& box, int column, const QString& value) {
-        painter.drawText(box.adjusted(kCellPadding, 0, -kCellPadding, 0),
-                         m_alignments[size_t(column)] | Qt::AlignVCenter, value);
+    const auto text = [&](const QRect& box, int column, const QString& value, int lines) {
+        const QRect inside = box.adjusted(m_cellPadding, 0, -m_cellPadding, 0);
+        painter.drawText(QRectF(inside),
+                         FitLines(value, painter.font(), painter.device(), inside.width(), lines),
+                         CellTextOption(m_alignments[size_t(column)]));
     };
     const int columns = int(m_titles.size());
 
@@ -158,25 +238,27 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     for (int column = 0; column < columns; ++column) {
         const QRect box = cell(column, titleTop, m_bodyLine);
         painter.drawRect(box);
-        text(box, column, m_titles[size_t(column)]);
+        text(box, column, m_titles[size_t(column)], 1);
     }
     painter.setBrush(Qt::NoBrush);
 
-    // The rows of this page; those past the list's end stay empty, so every page has the grid.
+    // The rows of this page, each as many lines high as it wraps to; the last page's grid runs
+    // on with empty rows.
     const PageRows rows = RowsOfPage(m_layout, page);
     int y = top + m_layout.rowsTop;
-    for (int row = rows.first; row < rows.end; ++row) {
-        const QTreeWidgetItem* item =
-            row < m_list->topLevelItemCount() ? m_list->topLevelItem(row) : nullptr;
+    for (int row = rows.first; row < rows.end + rows.emptyRows; ++row) {
+        const QTreeWidgetItem* item = row < rows.end ? m_list->topLevelItem(row) : nullptr;
+        const int lines = item != nullptr ? LinesOfRow(m_layout, row) : 1;
+        const int height = lines * m_layout.rowHeight;
         for (int column = 0; column < columns; ++column) {
-            const QRect box = cell(column, y, m_layout.rowHeight);
+            const QRect box = cell(column, y, height);
             painter.drawLine(box.topLeft(), box.bottomLeft());
             painter.drawLine(box.topRight(), box.bottomRight());
             if (item != nullptr) {
-                text(box, column, item->text(column));
+                text(box, column, item->text(column), lines);
             }
         }
-        y += m_layout.rowHeight;
+        y += height;
         painter.drawLine(left, y, left + width, y);
     }
 

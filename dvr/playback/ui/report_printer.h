@@ -55,6 +55,7 @@ private:
     QFont m_footerFont;
     int m_headerLine = 0;
     int m_bodyLine = 0;
+    int m_cellPadding = 0;  // between a rule and its cell's text
     int m_footerLine = 0;
     int m_headerHeight = 0;
     int m_footerHeight = 0;
