@@ -13,10 +13,10 @@ namespace bench {
 // A program folder whose "LOG" folder holds `days` day files of `lines` lines each, every kind
 // and source, the last day 2026-12-31. Written once per size, removed at the end of the run.
 struct LogDays {
-    TempFolder folder;       // the program folder
-    std::string logFolder;   // its LOG folder, without a trailing '/'
+    TempFolder folder;      // the program folder
+    std::string logFolder;  // its LOG folder, without a trailing '/'
     std::vector<std::string> files;
-    int64_t from = 0;        // YYYYMMDD of the first and the last day
+    int64_t from = 0;  // YYYYMMDD of the first and the last day
     int64_t to = 0;
 };
 const LogDays& MakeLogDays(int days, int lines);

@@ -40,7 +40,8 @@ void BM_EventLogSearch(benchmark::State& state) {
         const auto reading = Clock::now();
         benchmark::DoNotOptimize(bench::ReadAllFiles(logs.files, buffer));
         const double read = Seconds(reading);
-        const dvr::LogQuery query{logs.logFolder, {logs.from, logs.to}, dvr::kLogTabAll, dvr::kLogKindAll};
+        const dvr::LogQuery query{
+            logs.logFolder, {logs.from, logs.to}, dvr::kLogTabAll, dvr::kLogKindAll};
         const auto search = Clock::now();
         listed = dvr::SearchLogs(
             query, [] { return true; },

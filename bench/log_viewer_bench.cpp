@@ -146,10 +146,6 @@ void BM_EventLogViewer(benchmark::State& state) {
     state.counters["rss_growth_mib"] = growth;
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_EventLogViewer)
-    ->Arg(365)
-    ->Arg(3650)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLogViewer)->Arg(365)->Arg(3650)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -74,7 +75,7 @@ protected:
     }
     // A report job that prints to pdf without asking, with the options as the dialog keeps
     // them (after what change does to its controls).
-    void Prepare(CReportPrinter& report, QTreeWidget* list, const std::string& title,
+    void Prepare(CReportPrinter& report, QAbstractItemView* list, const std::string& title,
                  const std::string& pdf, const std::function<void(CPrintOptionDlg&)>& change = {}) {
         report.SetParent(&window);
         report.SetMainWindow(&window);
@@ -151,7 +152,7 @@ TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {
     while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    ASSERT_EQ(viewer.List()->topLevelItemCount(), lines);
+    ASSERT_EQ(viewer.List()->model()->rowCount(), lines);
 
     const std::string pdf = folder.file("report.pdf");
     CReportPrinter report;

@@ -4,7 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
@@ -23,6 +24,14 @@ int MillimetresToDevice(int mm, int dpi) {
     return int(mm * dpi / 25.4 + 0.5);
 }
 
+// A model's alignment, given as a number or as flags.
+int AlignmentOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Qt::Alignment>()) {
+        return int(value.value<Qt::Alignment>());
+    }
+    return value.toInt();
+}
+
 int TextAlignment(int alignment) {
     if (alignment & Qt::AlignHCenter) {
         return Qt::AlignHCenter;
@@ -33,6 +42,16 @@ int TextAlignment(int alignment) {
     return Qt::AlignLeft;
 }
 
+QHeaderView* ColumnHeader(QAbstractItemView* list) {
+    if (auto* tree = qobject_cast<QTreeView*>(list)) {
+        return tree->header();
+    }
+    if (auto* table = qobject_cast<QTableView*>(list)) {
+        return table->horizontalHeader();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CReportPrinter::CReportPrinter() = default;
@@ -40,17 +59,19 @@ CReportPrinter::~CReportPrinter() = default;
 
 bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     info.minPage = 1;
-    if (m_list == nullptr || m_list->topLevelItemCount() == 0 || m_list->columnCount() == 0) {
+    const QHeaderView* header = m_list != nullptr ? ColumnHeader(m_list) : nullptr;
+    if (header == nullptr || m_list->model() == nullptr || Rows() == 0 || header->count() == 0) {
         return false;
     }
     m_widths.clear();
     m_alignments.clear();
     m_titles.clear();
-    const QTreeWidgetItem* header = m_list->headerItem();
-    for (int column = 0; column < m_list->columnCount(); ++column) {
-        m_widths.push_back(m_list->columnWidth(column));
-        m_alignments.push_back(TextAlignment(header->textAlignment(column)));
-        m_titles.push_back(header->text(column).left(kMaxTitle));
+    const QAbstractItemModel& model = *m_list->model();
+    for (int column = 0; column < header->count(); ++column) {
+        m_widths.push_back(header->sectionSize(column));
+        m_alignments.push_back(TextAlignment(
+            AlignmentOf(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole))));
+        m_titles.push_back(model.headerData(column, Qt::Horizontal).toString().left(kMaxTitle));
     }
     CPrintOptionDlg options(m_options, info.printer, m_parent);
     const bool confirmed = askOptions ? askOptions(options) : options.exec() == QDialog::Accepted;
@@ -61,14 +82,22 @@ bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     return CPrintJobBase::PrepareJob(info, skipDialog);
 }
 
+int CReportPrinter::Rows() const {
+    return m_list->model()->rowCount();
+}
+
+QString CReportPrinter::Cell(int row, int column) const {
+    return m_list->model()->index(row, column).data().toString();
+}
+
 QString CReportPrinter::PrintedText() const {
     QString text = QString::fromStdString(m_options.headerText + m_options.footerText);
     for (const QString& title : m_titles) {
         text += title;
     }
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        for (int column = 0; column < m_list->columnCount(); ++column) {
-            text += m_list->topLevelItem(row)->text(column);
+    for (int row = 0; row < Rows(); ++row) {
+        for (int column = 0; column < int(m_titles.size()); ++column) {
+            text += Cell(row, column);
         }
     }
     return text;
@@ -92,7 +121,7 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
                                  MillimetresToDevice(m_options.marginTop, dpi),
                                  -MillimetresToDevice(m_options.marginRight, dpi),
                                  -MillimetresToDevice(m_options.marginBottom, dpi));
-    const int rows = m_list->topLevelItemCount();
+    const int rows = Rows();
     const auto wrappedHeight = [&](const QFont& font, const std::string& text) {
         if (text.empty() || m_printable.width() <= 0) {
             return 0;
@@ -166,14 +195,13 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     const PageRows rows = RowsOfPage(m_layout, page);
     int y = top + m_layout.rowsTop;
     for (int row = rows.first; row < rows.end; ++row) {
-        const QTreeWidgetItem* item =
-            row < m_list->topLevelItemCount() ? m_list->topLevelItem(row) : nullptr;
+        const bool listed = row < Rows();
         for (int column = 0; column < columns; ++column) {
             const QRect box = cell(column, y, m_layout.rowHeight);
             painter.drawLine(box.topLeft(), box.bottomLeft());
             painter.drawLine(box.topRight(), box.bottomRight());
-            if (item != nullptr) {
-                text(box, column, item->text(column));
+            if (listed) {
+                text(box, column, Cell(row, column));
             }
         }
         y += m_layout.rowHeight;
@@ -189,7 +217,7 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     }
 }
 
-void PrintEventList(QWidget* parent, QTreeWidget* list, const std::string& title) {
+void PrintEventList(QWidget* parent, QAbstractItemView* list, const std::string& title) {
     CReportPrinter report;
     report.SetParent(parent);
     // The main window, or the viewer itself when it stands alone.
