@@ -6,6 +6,8 @@
 //   viewer_to_read    that time / reading the same bytes
 //   rss_growth_mib    the resident memory's peak during the search above what it was before the
 //                     click (goal: under 300 for 3,650 days)
+//   sort_s            seconds from sorting the full list by its event column (as a click on the
+//                     heading does) to the list painted
 //   rows              the rows listed (every line of every day)
 // BM_EventLogViewer/365 and /3650: one and ten years of 2,000-line days, every line listed.
 // Figures are medians over the iterations; the memory figure is the largest.
@@ -14,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTableView>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
@@ -89,6 +92,7 @@ void BM_EventLogViewer(benchmark::State& state) {
     ViewerHost host(logs.folder.Path());
     std::vector<double> viewerSeconds;
     std::vector<double> ratios;
+    std::vector<double> sortSeconds;
     double growth = 0;
     int rows = 0;
     bool timedOut = false;
@@ -130,6 +134,10 @@ void BM_EventLogViewer(benchmark::State& state) {
 
         state.PauseTiming();
         growth = std::max(growth, PeakResidentMiB() - before);
+        const auto sorting = Clock::now();
+        viewer->List()->sortByColumn(2, Qt::AscendingOrder);
+        viewer->repaint();
+        sortSeconds.push_back(Seconds(sorting));
         rows = viewer->RowCount();
         timedOut = timedOut || viewer->SearchesFinished() == 0;
         viewer->close();
@@ -144,6 +152,7 @@ void BM_EventLogViewer(benchmark::State& state) {
     state.counters["viewer_s"] = bench::Median(viewerSeconds);
     state.counters["viewer_to_read"] = bench::Median(ratios);
     state.counters["rss_growth_mib"] = growth;
+    state.counters["sort_s"] = bench::Median(sortSeconds);
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_EventLogViewer)->Arg(365)->Arg(3650)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -466,18 +467,25 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range) {
 
 void LogSearch::Start(LogQuery query, Callbacks callbacks) {
     auto found = std::make_shared<int>(0);
+    Cancel();  // the search before has ended: the count of lines taken starts anew
+    taken_ = 0;
     Run(
-        [query = std::move(query), lines = callbacks.lines,
-         found](const std::function<bool()>& keepGoing) {
+        [this, query = std::move(query), lines = callbacks.lines,
+         inFlight = callbacks.linesInFlight, found](const std::function<bool()>& keepGoing) {
             using Clock = std::chrono::steady_clock;
             TextNumbers numbers;
             LogRecordBatch batch;
+            uint64_t handed = 0;
             Clock::time_point handedOn = Clock::now();
             const auto handOn = [&] {
                 if (!batch.lines.empty() && lines) {
+                    handed += batch.lines.size();
                     lines(std::move(batch));
                 }
                 batch = LogRecordBatch();
+                while (inFlight > 0 && handed - taken_.load() > inFlight && keepGoing()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 handedOn = Clock::now();
             };
             *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> views) {

@@ -6,6 +6,7 @@
 // Anything else in a day file (a torn line, foreign text) is skipped.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -126,10 +127,18 @@ public:
     struct Callbacks {
         std::function<void(LogRecordBatch&&)> lines;  // on the worker thread
         std::function<void(int lines, bool stopped)> finished;
+        // When above 0: the search waits while more lines than this are handed on and not yet
+        // Taken, so a window that falls behind does not gather the search in its queue.
+        size_t linesInFlight = 0;
     };
 
     // Cancels and joins a search that still runs, then starts this one.
     void Start(LogQuery query, Callbacks callbacks);
+    // The receiver of the lines has taken this many of them.
+    void Taken(size_t lines) { taken_ += lines; }
+
+private:
+    std::atomic<uint64_t> taken_{0};
 };
 
 }  // namespace dvr

@@ -32,6 +32,8 @@ constexpr int kLogWidth = 560;
 constexpr int kLogHeight = 420;
 constexpr int kKinds = 13;
 constexpr unsigned kDateColour = 0x3232C8;
+// Lines the search may run ahead of the list by (some 12 MiB of them).
+constexpr size_t kLinesInFlight = size_t(1) << 20;
 
 std::string Get(int id) {
     return platform::Strings::Get(id);
@@ -221,6 +223,7 @@ void CEventLogDlg::OnSearchStart() {
             }
         });
     };
+    callbacks.linesInFlight = kLinesInFlight;
     callbacks.finished = [self, generation](int, bool) {
         platform::PostToUi([self, generation] {
             if (self && self->m_searchGeneration == generation) {
@@ -232,7 +235,9 @@ void CEventLogDlg::OnSearchStart() {
 }
 
 void CEventLogDlg::AddLines(LogRecordBatch&& lines) {
+    const size_t count = lines.lines.size();
     m_model->Append(std::move(lines));
+    m_search.Taken(count);
     m_rowCount = m_model->rowCount();
 }
 
