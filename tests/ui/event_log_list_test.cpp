@@ -22,7 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +63,16 @@ std::vector<Row> ShownRows(const CEventLogDlg& viewer) {
                         viewer.Model().Cell(row, 2).toStdString()});
     }
     return rows;
+}
+
+void ExpectSorted(const CEventLogDlg& viewer, int column, Qt::SortOrder order) {
+    const std::vector<Row> shown = ShownRows(viewer);
+    for (size_t row = 1; row < shown.size(); ++row) {
+        const QString before = QString::fromStdString(shown[row - 1][size_t(column)]);
+        const QString after = QString::fromStdString(shown[row][size_t(column)]);
+        ASSERT_TRUE(order == Qt::AscendingOrder ? before <= after : before >= after)
+            << row << ": " << shown[row - 1][size_t(column)] << " | " << shown[row][size_t(column)];
+    }
 }
 
 void ClickHeading(QTableView& list, int column) {
@@ -163,7 +173,9 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
     }
     QToolTip::hideText();
 
-    // Each column's heading sorts by it, either way; every line stays.
+    // Each column's heading sorts by it, either way; every line stays, and so does the chosen
+    // row on its line.
+    list.selectRow(cell.row());
     std::vector<Row> sortedWritten = written;
     std::sort(sortedWritten.begin(), sortedWritten.end());
     for (int column : {1, 1, 2, 2, 0, 0}) {
@@ -171,13 +183,11 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
         const Qt::SortOrder order = list.horizontalHeader()->sortIndicatorOrder();
         SCOPED_TRACE(std::to_string(column) + (order == Qt::AscendingOrder ? " up" : " down"));
         EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), column);
+        ExpectSorted(*viewer, column, order);
+        const QModelIndexList chosen = list.selectionModel()->selectedRows();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(viewer->Model().EventText(chosen[0].row()).toStdString(), longEvent);
         shown = ShownRows(*viewer);
-        for (size_t row = 1; row < shown.size(); ++row) {
-            const QString before = QString::fromStdString(shown[row - 1][size_t(column)]);
-            const QString after = QString::fromStdString(shown[row][size_t(column)]);
-            EXPECT_TRUE(order == Qt::AscendingOrder ? before <= after : before >= after)
-                << shown[row - 1][size_t(column)] << " | " << shown[row][size_t(column)];
-        }
         std::sort(shown.begin(), shown.end());
         EXPECT_EQ(shown, sortedWritten);
     }
@@ -321,10 +331,22 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
     EXPECT_LT(list.verticalScrollBar()->value(), atEnd);
     EXPECT_TRUE(viewer->SearchRunning());
 
+    // Sorted by channel meanwhile: the lines found later take their places in that order.
+    ClickHeading(list, 1);
+    const int sortedAt = viewer->RowCount();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->RowCount() > sortedAt + 100; }));
+    EXPECT_TRUE(viewer->SearchRunning());
     running.End();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() > 0; }));
     EXPECT_EQ(viewer->RowCount(), 2000 + running.Written());
-    EXPECT_EQ(viewer->Model().Cell(0, 2).toStdString().substr(0, 7), " piped ");
+    ExpectSorted(*viewer, 1, list.horizontalHeader()->sortIndicatorOrder());
+    std::set<std::string> events;
+    for (int row = 0; row < viewer->RowCount(); ++row) {
+        events.insert(viewer->Model().EventText(row).toStdString());
+    }
+    EXPECT_EQ(int(events.size()), viewer->RowCount());
+    EXPECT_EQ(events.count(" line 1999"), 1u);
+    EXPECT_EQ(events.count(" piped " + std::to_string(running.Written() - 1)), 1u);
     EXPECT_TRUE(boxes.empty());
 }
 
