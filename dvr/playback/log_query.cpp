@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "dvr/playback/log_line_scan.h"
@@ -22,7 +25,11 @@ namespace {
 
 using namespace log_scan;
 
-constexpr int kLineBatch = 256;
+// How often the search hands on what it found: often enough that the list fills as it is
+// watched, seldom enough that the window is not woken for every few lines.
+constexpr std::chrono::milliseconds kHandOnInterval{50};
+// The distinct texts a search remembers; past them it forgets and starts again.
+constexpr size_t kKnownTexts = size_t(1) << 20;
 
 // Without the locale's table.
 bool Digit(char c) {
@@ -157,6 +164,34 @@ int64_t DayFileKey(const char* name) {
     }
     return std::stoll(std::string(text.substr(0, 8)));
 }
+
+// Numbers the texts of a search, so that a text met again is kept once. Its memory is bounded:
+// past kKnownTexts the texts known are forgotten, and one met again after that is kept again.
+class TextNumbers {
+public:
+    uint32_t Number(std::string_view text, LogRecordBatch& batch) {
+        if (const auto found = known_.find(text); found != known_.end()) {
+            return found->second;
+        }
+        if (known_.size() >= kKnownTexts) {
+            known_.clear();
+        }
+        batch.newTexts.append(text);
+        batch.newTextSizes.push_back(uint32_t(text.size()));
+        known_.emplace(text, next_);
+        return next_++;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> known_;
+    uint32_t next_ = 0;
+};
 
 }  // namespace
 
@@ -319,6 +354,24 @@ std::optional<LogLine> ParseLogLine(std::string_view line) {
     return MakeLogLine(view);
 }
 
+uint64_t PackLogLine(const LogLineView& view) {
+    uint64_t stamp = 0;
+    for (size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+        stamp = stamp * 10 + uint64_t(view.time[at] - '0');
+    }
+    return stamp << 10 | uint64_t(view.kind) << 3 | uint64_t(view.channel);
+}
+
+void FormatPackedLogTime(uint64_t packed, char* time) {
+    static constexpr size_t kDigitsAt[] = {18, 17, 15, 14, 12, 11, 9, 8, 6, 5, 3, 2, 1, 0};
+    std::memcpy(time, "0000-00-00 00:00:00", kLogTimeSize);
+    uint64_t stamp = uint64_t(PackedLogStamp(packed));
+    for (size_t at : kDigitsAt) {
+        time[at] = char('0' + stamp % 10);
+        stamp /= 10;
+    }
+}
+
 bool LogLineListed(int kind, int channel, int tab, int kindFilter) {
     const bool kindTaken = kindFilter == kLogKindAll || kind == kindFilter;
     if (tab == kLogTabAll) {
@@ -414,16 +467,37 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range) {
 
 void LogSearch::Start(LogQuery query, Callbacks callbacks) {
     auto found = std::make_shared<int>(0);
+    Cancel();  // the search before has ended: the count of lines taken starts anew
+    taken_ = 0;
     Run(
-        [query = std::move(query), lines = callbacks.lines,
-         found](const std::function<bool()>& keepGoing) {
-            RowBatch<LogLine> batch(kLineBatch, lines);
-            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> lines) {
-                for (const LogLineView& line : lines) {
-                    batch.Add(MakeLogLine(line));
+        [this, query = std::move(query), lines = callbacks.lines,
+         inFlight = callbacks.linesInFlight, found](const std::function<bool()>& keepGoing) {
+            using Clock = std::chrono::steady_clock;
+            TextNumbers numbers;
+            LogRecordBatch batch;
+            uint64_t handed = 0;
+            Clock::time_point handedOn = Clock::now();
+            const auto handOn = [&] {
+                if (!batch.lines.empty() && lines) {
+                    handed += batch.lines.size();
+                    lines(std::move(batch));
+                }
+                batch = LogRecordBatch();
+                while (inFlight > 0 && handed - taken_.load() > inFlight && keepGoing()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                handedOn = Clock::now();
+            };
+            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> views) {
+                for (const LogLineView& view : views) {
+                    batch.lines.push_back(PackLogLine(view));
+                    batch.texts.push_back(numbers.Number(view.text, batch));
+                }
+                if (Clock::now() - handedOn >= kHandOnInterval) {
+                    handOn();
                 }
             });
-            batch.Flush();
+            handOn();
         },
         [finished = callbacks.finished, found](bool stopped) {
             if (finished) {

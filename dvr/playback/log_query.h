@@ -6,6 +6,7 @@
 // Anything else in a day file (a torn line, foreign text) is skipped.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,33 @@ LogLine MakeLogLine(const LogLineView& view);
 // ViewLogLine, then MakeLogLine.
 std::optional<LogLine> ParseLogLine(std::string_view line);
 
+// A listed line packed into eight bytes, for lists of millions of lines: the time's fourteen
+// digits as one number YYYYMMDDhhmmss, the kind and the channel. The prefix's check makes each
+// of them a digit, so the time's text is formed again exactly as the line holds it.
+uint64_t PackLogLine(const LogLineView& view);
+inline int64_t PackedLogStamp(uint64_t packed) {
+    return int64_t(packed >> 10);
+}
+inline int PackedLogKind(uint64_t packed) {
+    return int(packed >> 3 & 127);
+}
+inline int PackedLogChannel(uint64_t packed) {
+    return int(packed & 7);
+}
+// The time as the line holds it, "YYYY-MM-DD HH:MM:SS", into kLogTimeSize characters.
+constexpr size_t kLogTimeSize = 19;
+void FormatPackedLogTime(uint64_t packed, char* time);
+
+// Listed lines as the search hands them on: each a packed line and the number of its text
+// among the texts of the search, numbered from 0 as first met; the texts first met in this
+// batch come with it, one after another, as the day files hold them.
+struct LogRecordBatch {
+    std::vector<uint64_t> lines;
+    std::vector<uint32_t> texts;
+    std::string newTexts;
+    std::vector<uint32_t> newTextSizes;
+};
+
 // Whether a tab (0-5) with a kind filter (0-12) lists a line: tab 0 every channel, tabs 1-4
 // their channel, tab 5 the system's lines of kind 5 and above whatever the filter.
 bool LogLineListed(int kind, int channel, int tab, int kindFilter);
@@ -97,12 +125,20 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range);
 class LogSearch : public WalkWorker {
 public:
     struct Callbacks {
-        std::function<void(std::vector<LogLine>&&)> lines;  // on the worker thread
+        std::function<void(LogRecordBatch&&)> lines;  // on the worker thread
         std::function<void(int lines, bool stopped)> finished;
+        // When above 0: the search waits while more lines than this are handed on and not yet
+        // Taken, so a window that falls behind does not gather the search in its queue.
+        size_t linesInFlight = 0;
     };
 
     // Cancels and joins a search that still runs, then starts this one.
     void Start(LogQuery query, Callbacks callbacks);
+    // The receiver of the lines has taken this many of them.
+    void Taken(size_t lines) { taken_ += lines; }
+
+private:
+    std::atomic<uint64_t> taken_{0};
 };
 
 }  // namespace dvr

@@ -4,13 +4,32 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <algorithm>
 
 namespace dvr {
 
-int FitColumnsToTexts(QTreeWidget& list, const std::vector<QStringList>& widest, int iconColumn) {
-    QHeaderView* header = list.header();
+namespace {
+
+QHeaderView* ColumnHeader(QAbstractItemView& list) {
+    if (auto* tree = qobject_cast<QTreeView*>(&list)) {
+        return tree->header();
+    }
+    if (auto* table = qobject_cast<QTableView*>(&list)) {
+        return table->horizontalHeader();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int FitColumnsToTexts(QAbstractItemView& list, const std::vector<QStringList>& widest,
+                      int iconColumn) {
+    QHeaderView* header = ColumnHeader(list);
+    if (header == nullptr || list.model() == nullptr) {
+        return 0;
+    }
     const QFontMetrics cells(list.font());
     const QFontMetrics headings(header->font());
     const QStyle* style = list.style();
@@ -21,10 +40,10 @@ int FitColumnsToTexts(QTreeWidget& list, const std::vector<QStringList>& widest,
     const int cellRoom =
         2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1) + 4;
     int total = 0;
-    for (int column = 0; column < list.columnCount(); ++column) {
-        int width =
-            std::max(list.columnWidth(column),
-                     headings.horizontalAdvance(list.headerItem()->text(column)) + headingRoom);
+    for (int column = 0; column < header->count(); ++column) {
+        const QString heading = list.model()->headerData(column, Qt::Horizontal).toString();
+        int width = std::max(header->sectionSize(column),
+                             headings.horizontalAdvance(heading) + headingRoom);
         if (column < int(widest.size())) {
             int text = 0;
             for (const QString& sample : widest[size_t(column)]) {
@@ -35,7 +54,7 @@ int FitColumnsToTexts(QTreeWidget& list, const std::vector<QStringList>& widest,
             }
             width = std::max(width, text + cellRoom);
         }
-        list.setColumnWidth(column, width);
+        header->resizeSection(column, width);
         total += width;
     }
     return total + list.verticalScrollBar()->sizeHint().width() + 2 * list.frameWidth();

@@ -4,15 +4,15 @@
 #include <QStringList>
 #include <vector>
 
-class QTreeWidget;
+class QAbstractItemView;
 
 namespace dvr {
 
 // Makes each column as wide as its heading (with the sort arrow) and the widest of the texts
 // given for it (widest[column], missing ones count as none), never narrower than it is;
 // iconColumn (-1 for none) has room for a small picture. Gives back the width the list needs
-// to show every column without scrolling.
-int FitColumnsToTexts(QTreeWidget& list, const std::vector<QStringList>& widest,
+// to show every column without scrolling. The list is a tree or a table view with a model.
+int FitColumnsToTexts(QAbstractItemView& list, const std::vector<QStringList>& widest,
                       int iconColumn = -1);
 
 }  // namespace dvr

@@ -300,27 +300,60 @@ TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
     }
 }
 
-TEST_F(LogFolder, WorkerHandsOverEveryLine) {
+// The worker hands the lines on packed, each distinct text once: unpacked, they are the lines the
+// search reads, in its order.
+TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
+    const dvr::LogQuery query{log.str(), {20261230, 20270101}, 0, 1};
+    std::vector<std::tuple<int, int, std::string, std::string>> read;
+    dvr::SearchLogs(
+        query, [] { return true; },
+        [&](std::span<const dvr::LogLineView> lines) {
+            for (const dvr::LogLineView& line : lines) {
+                read.emplace_back(line.kind, line.channel, std::string(line.time),
+                                  std::string(line.text));
+            }
+        });
+
     dvr::LogSearch search;
     std::mutex lock;
     std::condition_variable done;
-    int handed = 0;
+    std::vector<std::tuple<int, int, std::string, std::string>> handed;
+    std::vector<std::string> texts;
     int reported = -1;
     dvr::LogSearch::Callbacks callbacks;
-    callbacks.lines = [&](std::vector<LogLine>&& lines) {
+    callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
         std::lock_guard<std::mutex> guard(lock);
-        handed += int(lines.size());
+        size_t at = 0;
+        for (uint32_t size : batch.newTextSizes) {
+            texts.push_back(batch.newTexts.substr(at, size));
+            at += size;
+        }
+        ASSERT_EQ(batch.lines.size(), batch.texts.size());
+        for (size_t i = 0; i < batch.lines.size(); ++i) {
+            char time[dvr::kLogTimeSize];
+            dvr::FormatPackedLogTime(batch.lines[i], time);
+            ASSERT_LT(batch.texts[i], texts.size());
+            handed.emplace_back(dvr::PackedLogKind(batch.lines[i]),
+                                dvr::PackedLogChannel(batch.lines[i]),
+                                std::string(time, dvr::kLogTimeSize), texts[batch.texts[i]]);
+        }
     };
     callbacks.finished = [&](int count, bool) {
         std::lock_guard<std::mutex> guard(lock);
         reported = count;
         done.notify_all();
     };
-    search.Start({log.str(), {20261230, 20270101}, 0, 1}, callbacks);
+    search.Start(query, callbacks);
     std::unique_lock<std::mutex> guard(lock);
     ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= 0; }));
     EXPECT_EQ(reported, 63);
-    EXPECT_EQ(handed, 63);
+    ASSERT_EQ(read.size(), 63u);
+    EXPECT_EQ(handed, read);
+    std::set<std::string> distinct;
+    for (const auto& line : read) {
+        distinct.insert(std::get<3>(line));
+    }
+    EXPECT_EQ(texts.size(), distinct.size());
 }
 
 }  // namespace

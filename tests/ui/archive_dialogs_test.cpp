@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -88,7 +89,7 @@ protected:
         prompts.pickDate = [this](QWidget*, const std::string& today) {
             return pickedDate.empty() ? today : pickedDate;
         };
-        prompts.print = [this](QWidget*, QTreeWidget*, const std::string& title) {
+        prompts.print = [this](QWidget*, QAbstractItemView*, const std::string& title) {
             printed.push_back(title);
         };
         auto viewer = std::make_unique<CEventLogDlg>(host, nullptr, prompts);
@@ -145,18 +146,17 @@ TEST_F(ArchiveDialogs, ViewerSearchesTheDayLogsByTabAndKind) {
     EXPECT_EQ(kind->currentText(), "All");
     EXPECT_EQ(static_cast<QLabel*>(viewer->Control(IDC_LOG_FROM_DATE))->text(), "2026-12-09");
     EXPECT_FALSE(viewer->Control(IDC_LOG_DELETE)->isEnabled());
-    EXPECT_EQ(viewer->List()->topLevelItemCount(), 0);  // nothing until asked
+    EXPECT_EQ(viewer->List()->model()->rowCount(), 0);  // nothing until asked
 
     pickedDate = "2026-12-08";
     ButtonOf(viewer->Control(IDC_LOG_FROM_CALENDAR))->click();
     pickedDate.clear();
     SearchLogs(*viewer);
-    ASSERT_EQ(viewer->List()->topLevelItemCount(), 4);
-    const QTreeWidgetItem* newest = viewer->List()->topLevelItem(0);
-    EXPECT_EQ(newest->text(0), "2026-12-09 05:10:00");
-    EXPECT_EQ(newest->text(1), "SYS");
-    EXPECT_EQ(newest->text(2), " Program locking.");
-    EXPECT_EQ(viewer->List()->topLevelItem(3)->text(2), " program start");
+    ASSERT_EQ(viewer->List()->model()->rowCount(), 4);
+    EXPECT_EQ(viewer->Model().Cell(0, 0), "2026-12-09 05:10:00");  // the newest first
+    EXPECT_EQ(viewer->Model().Cell(0, 1), "SYS");
+    EXPECT_EQ(viewer->Model().Cell(0, 2), " Program locking.");
+    EXPECT_EQ(viewer->Model().Cell(3, 2), " program start");
     EXPECT_TRUE(viewer->Control(IDC_LOG_DELETE)->isEnabled());
 
     // The system tab lists system lines of kind 5 and above and leaves the kind combo aside.
@@ -167,12 +167,12 @@ TEST_F(ArchiveDialogs, ViewerSearchesTheDayLogsByTabAndKind) {
     tabs->setCurrentIndex(5);
     ASSERT_TRUE(WaitFor([&] { return viewer->SearchesFinished() == 2; }));
     EXPECT_FALSE(kind->isEnabled());
-    EXPECT_EQ(viewer->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(viewer->List()->model()->rowCount(), 2);
     EXPECT_EQ(viewer->PrintTitle(), "System Log record");
     tabs->setCurrentIndex(2);
     ASSERT_TRUE(WaitFor([&] { return viewer->SearchesFinished() == 3; }));
-    ASSERT_EQ(viewer->List()->topLevelItemCount(), 1);
-    EXPECT_EQ(viewer->List()->topLevelItem(0)->text(1), "CH2");
+    ASSERT_EQ(viewer->List()->model()->rowCount(), 1);
+    EXPECT_EQ(viewer->Model().Cell(0, 1), "CH2");
     ButtonOf(viewer->Control(IDC_LOG_PRINT))->click();
     EXPECT_EQ(printed, std::vector<std::string>{"CH2 Log record"});
     tabs->setCurrentIndex(0);
@@ -211,7 +211,7 @@ TEST_F(ArchiveDialogs, ViewerRefusesBadQuestionsAndSaysWhenNothingIsFound) {
 TEST_F(ArchiveDialogs, DeletingDayLogsRemovesTheRangeAndLogsItAfterwards) {
     auto viewer = OpenViewer();
     SearchLogs(*viewer);  // today only
-    ASSERT_EQ(viewer->List()->topLevelItemCount(), 2);
+    ASSERT_EQ(viewer->List()->model()->rowCount(), 2);
     host.passwordGiven = false;
     ButtonOf(viewer->Control(IDC_LOG_DELETE))->click();
     EXPECT_TRUE(boxes.empty());
@@ -227,7 +227,7 @@ TEST_F(ArchiveDialogs, DeletingDayLogsRemovesTheRangeAndLogsItAfterwards) {
     ButtonOf(viewer->Control(IDC_LOG_DELETE))->click();
     EXPECT_FALSE(fs::exists(program.path() / "LOG" / "20261209.dat"));
     EXPECT_TRUE(fs::exists(program.path() / "LOG" / "20261208.dat"));
-    EXPECT_EQ(viewer->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(viewer->List()->model()->rowCount(), 0);
     EXPECT_FALSE(viewer->Control(IDC_LOG_DELETE)->isEnabled());
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0],
@@ -254,11 +254,11 @@ TEST_F(ArchiveDialogs, ClosingTheViewerDuringASearchEndsItFirst) {
     }
     viewer->close();
     EXPECT_FALSE(viewer->SearchRunning());
-    const int rows = viewer->List()->topLevelItemCount();
+    const int rows = viewer->List()->model()->rowCount();
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(viewer->List()->topLevelItemCount(), rows);
+    EXPECT_EQ(viewer->List()->model()->rowCount(), rows);
 }
 
 TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {

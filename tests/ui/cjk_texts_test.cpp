@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTextLayout>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QtMath>
 #include <filesystem>
@@ -244,7 +245,7 @@ TEST(CjkPrinting, JapaneseReportCopiesAsWritten) {
     static_cast<QAbstractButton*>(viewer.Control(dvr::IDC_LOG_SEARCH))->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; },
                                            std::chrono::milliseconds(10000)));
-    ASSERT_EQ(viewer.List()->topLevelItemCount(), 3);
+    ASSERT_EQ(viewer.List()->model()->rowCount(), 3);
 
     // With the standard faces (not installed: letters come from fallback fonts) and with a CJK
     // font chosen that draws 生 and its radical ⽣ with one glyph.

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPrinter>
+#include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <string>
@@ -126,7 +127,7 @@ TEST_P(ClippedText, TheEventLogViewerAndPrintOptions) {
     static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; },
                                            std::chrono::seconds(10)));
-    ASSERT_EQ(viewer.List()->topLevelItemCount(), 3);
+    ASSERT_EQ(viewer.List()->model()->rowCount(), 3);
     ExpectNothingCut(viewer, "event log viewer");
 
     QPrinter printer;

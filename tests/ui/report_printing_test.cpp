@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <functional>
@@ -120,7 +121,7 @@ protected:
     }
     // A report job that prints to pdf without asking, with the options as the dialog keeps
     // them (after what change does to its controls).
-    void Prepare(CReportPrinter& report, QTreeWidget* list, const std::string& title,
+    void Prepare(CReportPrinter& report, QAbstractItemView* list, const std::string& title,
                  const std::string& pdf, const std::function<void(CPrintOptionDlg&)>& change = {}) {
         report.SetParent(&window);
         report.SetMainWindow(&window);
@@ -197,7 +198,7 @@ TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {
     while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    ASSERT_EQ(viewer.List()->topLevelItemCount(), lines);
+    ASSERT_EQ(viewer.List()->model()->rowCount(), lines);
 
     const std::string pdf = folder.file("report.pdf");
     CReportPrinter report;

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeWidget>
 #include <filesystem>
 
@@ -253,7 +254,7 @@ TEST_F(UserGuidePlayback, PlayerDeletionBackupViewerAndPrintOptions) {
         viewer.show();
         qobject_cast<QAbstractButton*>(viewer.Control(dvr::IDC_LOG_SEARCH))->click();
         ASSERT_TRUE(WaitFor([&] { return viewer.SearchesFinished() > 0; }));
-        EXPECT_EQ(viewer.List()->topLevelItemCount(), 5);
+        EXPECT_EQ(viewer.List()->model()->rowCount(), 5);
         EXPECT_TRUE(testing_support::SaveGuidePicture(viewer, "event_log"));
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
@@ -32,6 +32,8 @@ constexpr int kLogWidth = 560;
 constexpr int kLogHeight = 420;
 constexpr int kKinds = 13;
 constexpr unsigned kDateColour = 0x3232C8;
+// Lines the search may run ahead of the list by (some 12 MiB of them).
+constexpr size_t kLinesInFlight = size_t(1) << 20;
 
 std::string Get(int id) {
     return platform::Strings::Get(id);
@@ -95,11 +97,19 @@ void CEventLogDlg::BuildControls() {
     m_tabs = new QTabBar(this);
     m_tabs->setExpanding(false);
     add(IDC_LOG_TAB, m_tabs, {10, 44, 540, 24});
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setUniformRowHeights(true);
+    // A table, not a tree: a tree view keeps an entry of its own for every row.
+    m_model = new EventLogModel(this);
+    m_list = new QTableView(this);
+    m_list->setModel(m_model);
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    m_list->horizontalHeader()->setHighlightSections(false);
+    m_list->horizontalHeader()->setStretchLastSection(true);
     add(IDC_LOG_LIST, m_list, {10, 68, 540, 300});
     add(IDC_LOG_PRINT, new QPushButton(Text(IDS_DLG_PRINT), this), {230, 382, 100, 28});
     add(IDC_LOG_DELETE, new QPushButton(Text(IDS_DELETION), this), {340, 382, 100, 28});
@@ -129,16 +139,13 @@ void CEventLogDlg::OnInitDialog() {
                    IDS_LOG_TAB_ALL + 3, IDS_LOG_TAB_ALL + 4, int(IDS_LOG_TAB_SYSTEM)}) {
         m_tabs->addTab(Text(id));
     }
-    m_list->setHeaderLabels(
-        {Text(IDS_COLUMN_TIME), Text(IDS_COLUMN_CHANNEL), Text(IDS_COLUMN_EVENT)});
+    m_model->SetHeadings({Text(IDS_COLUMN_TIME), Text(IDS_COLUMN_CHANNEL), Text(IDS_COLUMN_EVENT)});
     const int widths[] = {135, 45, 165};
     for (int i = 0; i < 3; ++i) {
         m_list->setColumnWidth(i, widths[i]);
-        m_list->headerItem()->setTextAlignment(
-            i, i < 2 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     }
     FitColumnsToTexts(*m_list, {{"2026-12-31 23:59:59"}, {"SYS", "CH4"}});
-    m_list->sortByColumn(0, Qt::DescendingOrder);
+    m_list->horizontalHeader()->setSortIndicator(EventLogModel::kTimeColumn, Qt::DescendingOrder);
     m_list->setSortingEnabled(true);
     Control(IDC_LOG_DELETE)->setEnabled(false);
     m_rowCount = 0;
@@ -200,8 +207,8 @@ void CEventLogDlg::OnSearchStart() {
         refuse(IDS_BAD_SEARCH_DATE, IDS_SEARCH_DATE);
         return;
     }
-    m_list->hide();
-    m_list->clear();
+    // The list stays in view: it fills as the search runs and can be looked through meanwhile.
+    m_model->Clear();
     m_rowCount = 0;
     Control(IDC_LOG_DELETE)->setEnabled(false);
     m_timers->Set(IDT_BUSY_SHOW, kBusyShowDelayMs);
@@ -209,13 +216,14 @@ void CEventLogDlg::OnSearchStart() {
     const uint64_t generation = ++m_searchGeneration;
     const QPointer<CEventLogDlg> self(this);
     LogSearch::Callbacks callbacks;
-    callbacks.lines = [self, generation](std::vector<LogLine>&& lines) {
+    callbacks.lines = [self, generation](LogRecordBatch&& lines) {
         platform::PostToUi([self, generation, lines = std::move(lines)]() mutable {
             if (self && self->m_searchGeneration == generation) {
                 self->AddLines(std::move(lines));
             }
         });
     };
+    callbacks.linesInFlight = kLinesInFlight;
     callbacks.finished = [self, generation](int, bool) {
         platform::PostToUi([self, generation] {
             if (self && self->m_searchGeneration == generation) {
@@ -226,27 +234,17 @@ void CEventLogDlg::OnSearchStart() {
     m_search.Start({LogFolder(), *days, m_tab, kind}, std::move(callbacks));
 }
 
-void CEventLogDlg::AddLines(std::vector<LogLine>&& lines) {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(lines.size()));
-    for (const LogLine& line : lines) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, QString::fromStdString(line.time));
-        item->setText(1, QString::fromStdString(line.source));
-        item->setText(2, QString::fromStdString(line.text));
-        item->setTextAlignment(0, Qt::AlignCenter);
-        item->setTextAlignment(1, Qt::AlignCenter);
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
-    m_rowCount = m_list->topLevelItemCount();
+void CEventLogDlg::AddLines(LogRecordBatch&& lines) {
+    const size_t count = lines.lines.size();
+    m_model->Append(std::move(lines));
+    m_search.Taken(count);
+    m_rowCount = m_model->rowCount();
 }
 
 void CEventLogDlg::SearchFinished() {
     ++m_searchesFinished;
     m_timers->Set(IDT_BUSY_CLOSE, 1);
-    m_list->show();
-    m_rowCount = m_list->topLevelItemCount();
+    m_rowCount = m_model->rowCount();
     if (m_rowCount > 0) {
         Control(IDC_LOG_DELETE)->setEnabled(true);
     } else {
@@ -315,7 +313,7 @@ void CEventLogDlg::OnDeleteLogs() {
     if (const std::optional<DayRange> days = MakeDayRange(m_fromDate, m_toDate)) {
         DeleteDayFiles(LogFolder(), *days);
     }
-    m_list->clear();
+    m_model->Clear();
     m_rowCount = 0;
     // Logged after the deletion, so the line lands in a day file that stays.
     m_host.LogSystemEvent(kEventLogDeletion, Blank(Get(IDS_RECORDING_FILE_DELETION)));

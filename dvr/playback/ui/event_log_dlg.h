@@ -1,6 +1,7 @@
 // The event-log viewer: the events of the day log files of a date range, by channel tab and
 // event kind, newest first; printing the list and deleting the range's day files. The search
-// runs on a worker (LogSearch); the window only wires it to its controls.
+// runs on a worker (LogSearch) and the list fills while it runs; the rows are an EventLogModel
+// of packed lines, so years of days list in little time and memory.
 #pragma once
 
 #include <QDialog>
@@ -13,9 +14,11 @@
 #include "dvr/playback/log_query.h"
 #include "dvr/playback/playback_host.h"
 #include "dvr/playback/ui/busy_dlg.h"
+#include "dvr/playback/ui/event_log_model.h"
 
+class QAbstractItemView;
 class QTabBar;
-class QTreeWidget;
+class QTableView;
 
 namespace platform {
 class TimerHost;
@@ -27,7 +30,7 @@ struct EventLogPrompts {
     // A date "YYYY-MM-DD" from the calendar pop-up (today's when none was picked).
     std::function<std::string(QWidget* parent, const std::string& today)> pickDate;
     // Prints the list under the title; empty: the printer of the report.
-    std::function<void(QWidget* parent, QTreeWidget* list, const std::string& title)> print;
+    std::function<void(QWidget* parent, QAbstractItemView* list, const std::string& title)> print;
 };
 EventLogPrompts StandardEventLogPrompts();
 
@@ -51,7 +54,8 @@ public:
     void OnBusyStop(int message) override;
 
     QWidget* Control(int id) const;
-    QTreeWidget* List() const { return m_list; }
+    QTableView* List() const { return m_list; }
+    const EventLogModel& Model() const { return *m_model; }
     int RowCount() const { return m_rowCount; }
     bool SearchRunning() const { return m_search.Running(); }
     int SearchesFinished() const { return m_searchesFinished; }
@@ -66,7 +70,7 @@ protected:
 
 private:
     void BuildControls();
-    void AddLines(std::vector<LogLine>&& lines);
+    void AddLines(LogRecordBatch&& lines);
     void SearchFinished();
     std::string Today() const;
     std::string LogFolder() const;
@@ -83,7 +87,8 @@ private:
     int m_searchesFinished = 0;
     QPointer<CBusyDlg> m_busy;
     std::map<int, QWidget*> m_controls;
-    QTreeWidget* m_list = nullptr;
+    QTableView* m_list = nullptr;
+    EventLogModel* m_model = nullptr;
     QTabBar* m_tabs = nullptr;
 };
 

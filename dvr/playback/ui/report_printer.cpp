@@ -4,9 +4,10 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QTableView>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 
@@ -80,6 +81,14 @@ QString FitLines(const QString& text, const QFont& font, QPaintDevice* device, i
     return text.left(low) + "...";
 }
 
+// A model's alignment, given as a number or as flags.
+int AlignmentOf(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<Qt::Alignment>()) {
+        return int(value.value<Qt::Alignment>());
+    }
+    return value.toInt();
+}
+
 int TextAlignment(int alignment) {
     if (alignment & Qt::AlignHCenter) {
         return Qt::AlignHCenter;
@@ -90,6 +99,16 @@ int TextAlignment(int alignment) {
     return Qt::AlignLeft;
 }
 
+QHeaderView* ColumnHeader(QAbstractItemView* list) {
+    if (auto* tree = qobject_cast<QTreeView*>(list)) {
+        return tree->header();
+    }
+    if (auto* table = qobject_cast<QTableView*>(list)) {
+        return table->horizontalHeader();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CReportPrinter::CReportPrinter() = default;
@@ -97,17 +116,19 @@ CReportPrinter::~CReportPrinter() = default;
 
 bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     info.minPage = 1;
-    if (m_list == nullptr || m_list->topLevelItemCount() == 0 || m_list->columnCount() == 0) {
+    const QHeaderView* header = m_list != nullptr ? ColumnHeader(m_list) : nullptr;
+    if (header == nullptr || m_list->model() == nullptr || Rows() == 0 || header->count() == 0) {
         return false;
     }
     m_widths.clear();
     m_alignments.clear();
     m_titles.clear();
-    const QTreeWidgetItem* header = m_list->headerItem();
-    for (int column = 0; column < m_list->columnCount(); ++column) {
-        m_widths.push_back(m_list->columnWidth(column));
-        m_alignments.push_back(TextAlignment(header->textAlignment(column)));
-        m_titles.push_back(header->text(column).left(kMaxTitle));
+    const QAbstractItemModel& model = *m_list->model();
+    for (int column = 0; column < header->count(); ++column) {
+        m_widths.push_back(header->sectionSize(column));
+        m_alignments.push_back(TextAlignment(
+            AlignmentOf(model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole))));
+        m_titles.push_back(model.headerData(column, Qt::Horizontal).toString().left(kMaxTitle));
     }
     CPrintOptionDlg options(m_options, info.printer, m_parent);
     const bool confirmed = askOptions ? askOptions(options) : options.exec() == QDialog::Accepted;
@@ -118,14 +139,22 @@ bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     return CPrintJobBase::PrepareJob(info, skipDialog);
 }
 
+int CReportPrinter::Rows() const {
+    return m_list->model()->rowCount();
+}
+
+QString CReportPrinter::Cell(int row, int column) const {
+    return m_list->model()->index(row, column).data().toString();
+}
+
 QString CReportPrinter::PrintedText() const {
     QString text = QString::fromStdString(m_options.headerText + m_options.footerText);
     for (const QString& title : m_titles) {
         text += title;
     }
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        for (int column = 0; column < m_list->columnCount(); ++column) {
-            text += m_list->topLevelItem(row)->text(column);
+    for (int row = 0; row < Rows(); ++row) {
+        for (int column = 0; column < int(m_titles.size()); ++column) {
+            text += Cell(row, column);
         }
     }
     return text;
@@ -149,7 +178,7 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
                                  MillimetresToDevice(m_options.marginTop, dpi),
                                  -MillimetresToDevice(m_options.marginRight, dpi),
                                  -MillimetresToDevice(m_options.marginBottom, dpi));
-    const int rows = m_list->topLevelItemCount();
+    const int rows = Rows();
     const auto wrappedHeight = [&](const QFont& font, const std::string& text) {
         if (text.empty() || m_printable.width() <= 0) {
             return 0;
@@ -176,7 +205,7 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
         for (size_t column = 0; column < m_widths.size(); ++column) {
             const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;
             const WrappedText wrapped =
-                WrapText(m_list->topLevelItem(row)->text(int(column)), m_bodyFont, &printer, room);
+                WrapText(Cell(row, int(column)), m_bodyFont, &printer, room);
             lines = std::max(lines, wrapped.lines);
             tallest = std::max(tallest, wrapped.lineHeight);
         }
@@ -247,15 +276,15 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     const PageRows rows = RowsOfPage(m_layout, page);
     int y = top + m_layout.rowsTop;
     for (int row = rows.first; row < rows.end + rows.emptyRows; ++row) {
-        const QTreeWidgetItem* item = row < rows.end ? m_list->topLevelItem(row) : nullptr;
-        const int lines = item != nullptr ? LinesOfRow(m_layout, row) : 1;
+        const bool listed = row < rows.end;
+        const int lines = listed ? LinesOfRow(m_layout, row) : 1;
         const int height = lines * m_layout.rowHeight;
         for (int column = 0; column < columns; ++column) {
             const QRect box = cell(column, y, height);
             painter.drawLine(box.topLeft(), box.bottomLeft());
             painter.drawLine(box.topRight(), box.bottomRight());
-            if (item != nullptr) {
-                text(box, column, item->text(column), lines);
+            if (listed) {
+                text(box, column, Cell(row, column), lines);
             }
         }
         y += height;
@@ -271,7 +300,7 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
     }
 }
 
-void PrintEventList(QWidget* parent, QTreeWidget* list, const std::string& title) {
+void PrintEventList(QWidget* parent, QAbstractItemView* list, const std::string& title) {
     CReportPrinter report;
     report.SetParent(parent);
     // The main window, or the viewer itself when it stands alone.

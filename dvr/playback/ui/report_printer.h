@@ -13,7 +13,8 @@
 #include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/print_option_dlg.h"
 
-class QTreeWidget;
+class QAbstractItemView;
+class QHeaderView;
 
 namespace dvr {
 
@@ -26,7 +27,8 @@ public:
     CReportPrinter();
     ~CReportPrinter() override;
 
-    void SetList(QTreeWidget* list) { m_list = list; }
+    // The list printed as it stands: its rows in its order, its header's columns.
+    void SetList(QAbstractItemView* list) { m_list = list; }
     void SetHeaderText(const std::string& text) { m_options.headerText = text; }
     void SetFooterText(const std::string& text) { m_options.footerText = text; }
     void SetPageFormat(const std::string& format) { m_options.pageFormat = format; }
@@ -44,8 +46,10 @@ protected:
 private:
     // Every text the report prints, for the choice of a font that covers it.
     QString PrintedText() const;
+    int Rows() const;
+    QString Cell(int row, int column) const;
 
-    QTreeWidget* m_list = nullptr;
+    QAbstractItemView* m_list = nullptr;
     PrintOptions m_options;
     std::vector<int> m_widths;
     std::vector<int> m_alignments;
@@ -65,6 +69,6 @@ private:
 
 // Prints the list with the viewer's title, the fixed footer and page format; the printer
 // dialog chooses where.
-void PrintEventList(QWidget* parent, QTreeWidget* list, const std::string& title);
+void PrintEventList(QWidget* parent, QAbstractItemView* list, const std::string& title);
 
 }  // namespace dvr
