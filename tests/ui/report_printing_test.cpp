@@ -303,7 +303,7 @@ TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
     while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    ASSERT_EQ(viewer.List()->topLevelItemCount(), 4);
+    ASSERT_EQ(viewer.List()->model()->rowCount(), 4);
 
     const std::string pdf = folder.file("long.pdf");
     CReportPrinter report;
