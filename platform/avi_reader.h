@@ -2,7 +2,8 @@
 // grabber): one AVI file read with libavformat and decoded with libavcodec. Frames are numbered
 // from 0 in file order; the count comes from the file's index, and a seek lands exactly on the
 // asked frame by going back to the key frame at or before it and decoding forward. A file without
-// index (closed on a full disk, or cut) gets one in memory by walking its movi lists.
+// index (closed on a full disk, or cut), or whose index points elsewhere than its frames (a
+// damaged one), gets one in memory by walking its movi lists.
 //
 // The decoded picture is kept in the decoder's own format; Picture converts it to a bottom-up
 // BGR24 frame only when someone wants to see it, so reading ahead costs decoding alone.
@@ -62,6 +63,11 @@ public:
 private:
     struct State;
     bool Fail(const std::string& what);
+    // Opens the demuxer and the decoder of the file's video stream; indexed tells whether the
+    // file brought an index for it. With hideIndex the demuxer does not see the file's indexes.
+    bool OpenStream(const std::string& path, bool hideIndex, bool& indexed);
+    // Whether the index the file brought points at its frames (a damaged one may not).
+    bool IndexMatchesFrames(const std::string& path) const;
     // Fills the stream's index from the file's chunks; the number of entries.
     int IndexByWalking(const std::string& path);
     // Reads packets of the video stream until the decoder gives a picture; its frame number

@@ -16,6 +16,20 @@ constexpr std::size_t kMotionSize = 10;
 constexpr std::size_t kFlagSize = 5;
 constexpr int kMaxMessageIntervalMinutes = 24 * 60;
 
+// A schedule key holds an hour or function the reservation dialog offers, or "100" for none.
+// Anything else would start a function no one chose, or at an hour that never comes.
+constexpr int kScheduleUnset = 100;
+constexpr const char* kScheduleUnsetText = "100";
+constexpr int kScheduleLastHour = 24;
+constexpr int kScheduleLastFunction = 2;  // 0 motion, 1 recording, 2 both
+
+bool IsScheduleHour(int value) {
+    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastHour);
+}
+bool IsScheduleFunction(int value) {
+    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastFunction);
+}
+
 std::string ChannelSection(int channel) {
     return "CH" + std::to_string(channel);
 }
@@ -39,6 +53,10 @@ std::string ReplacedSetting(const std::string& section, const std::string& key,
     return "[" + section + "] " + key + "=" + text + " -> " + std::to_string(used);
 }
 
+std::string SpaceLimitText(const platform::ProfileFile& file, const std::string& key) {
+    return file.GetString("HDDSET", key, "1", kSize22);
+}
+
 SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
     : file_(file), programFolder_(std::move(programFolder)) {}
 
@@ -57,6 +75,17 @@ int SettingsStore::ReadBounded(const std::string& section, const std::string& ke
         replaced.push_back(ReplacedSetting(section, key, text, used));
     }
     return used;
+}
+
+int SettingsStore::ReadScheduleKey(const std::string& section, const std::string& key,
+                                   bool (*allowed)(int), std::vector<std::string>& replaced) {
+    const std::string text = file_.GetString(section, key, kScheduleUnsetText, kSize22);
+    const int value = ProfileInt(text);
+    if (allowed(value)) {
+        return value;
+    }
+    replaced.push_back(ReplacedSetting(section, key, text, kScheduleUnset));
+    return kScheduleUnset;
 }
 
 int SettingsStore::ReadAlertHoldOff(std::size_t repeatSize) {
@@ -196,10 +225,13 @@ void SettingsStore::Load(LoadedSettings& out) {
         for (int day = 1; day <= 7; ++day) {
             const std::string d = std::to_string(day);
             ReservationEntry& entry = options.channel[ch].reservations[day];
-            entry.function = ReadInt(section, "FUNCTION" + d, "100", kSize22);
-            entry.start = ReadInt(section, "STARTTIME-" + d, "100", kSize22);
-            entry.endOverMidnight = ReadInt(section, "ENDTIME1-" + d, "100", kSize22);
-            entry.endSameDay = ReadInt(section, "ENDTIME2-" + d, "100", kSize22);
+            entry.function =
+                ReadScheduleKey(section, "FUNCTION" + d, IsScheduleFunction, out.replaced);
+            entry.start = ReadScheduleKey(section, "STARTTIME-" + d, IsScheduleHour, out.replaced);
+            entry.endOverMidnight =
+                ReadScheduleKey(section, "ENDTIME1-" + d, IsScheduleHour, out.replaced);
+            entry.endSameDay =
+                ReadScheduleKey(section, "ENDTIME2-" + d, IsScheduleHour, out.replaced);
         }
     }
     out.maxWebClients = ReadInt("CONNECT", "CONNECTNUMBER", "1", kSize22);
@@ -219,8 +251,8 @@ void SettingsStore::Load(LoadedSettings& out) {
     options.fileHours = ReadBounded("OPTION", "FileTime", "1",
                                     {kMinFileHours, kMaxFileHours, kMinFileHours}, out.replaced);
     options.rotationSeconds = ReadInt("OPTION", "RotationTime", "10", kSize22);
-    options.recordLimitGb = ReadInt("HDDSET", "HDD", "1", kSize22);
-    options.backupLimitGb = ReadInt("HDDSET", "BACKUPHDD", "1", kSize22);
+    options.recordLimitGb = ProfileInt(SpaceLimitText(file_, "HDD"));
+    options.backupLimitGb = ProfileInt(SpaceLimitText(file_, "BACKUPHDD"));
     out.backupOn = ReadInt("OPTION", "BACKUPUSE", "0", kSize22) != 0;
     options.autoDelete = ReadInt("OPTION", "AUTO", "1", kSize22);
     options.autoDeleteBackup = ReadInt("OPTION", "AUTOBACKUP", "0", kSize22);

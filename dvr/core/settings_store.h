@@ -23,6 +23,10 @@ int ProfileInt(const std::string& text);
 std::string ReplacedSetting(const std::string& section, const std::string& key,
                             const std::string& text, int used);
 
+// [HDDSET] HDD or BACKUPHDD as a load reads it (the free-space limits are bounded later, once
+// the drives are known, and a replaced one is logged with this text).
+std::string SpaceLimitText(const platform::ProfileFile& file, const std::string& key);
+
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {
     std::string text;
@@ -78,6 +82,11 @@ private:
     // ReadInt within bounds; a value outside is noted in `replaced`.
     int ReadBounded(const std::string& section, const std::string& key, const char* defaultValue,
                     const Bounds& bounds, std::vector<std::string>& replaced);
+
+    // A key of the weekly schedule: a value `allowed` refuses is noted in `replaced` and reads
+    // as "none" (100).
+    int ReadScheduleKey(const std::string& section, const std::string& key, bool (*allowed)(int),
+                        std::vector<std::string>& replaced);
 
     platform::ProfileFile& file_;
     std::string programFolder_;

@@ -317,9 +317,9 @@ TEST_F(StartUpTest, FreeSpaceLimitsAreBoundedByTheirDrive) {
         int used;
         bool deletes;  // the limit is above what is free: the clean-up makes room
     };
-    const Case cases[] = {{"5000", 1, false},       {"20", 20, false}, {"58", 58, true},
-                          {"59", 1, false},         {"0", 1, false},   {"-3", 1, false},
-                          {"99999999999", 1, false}};
+    const Case cases[] = {{"5000", 1, false},        {"20", 20, false}, {"58", 58, true},
+                          {"59", 1, false},          {"0", 1, false},   {"-3", 1, false},
+                          {"99999999999", 1, false}, {"abc", 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hdd);
         fs::remove_all(folder + "LOG");
@@ -334,9 +334,12 @@ TEST_F(StartUpTest, FreeSpaceLimitsAreBoundedByTheirDrive) {
         EXPECT_EQ(dialog.m_options.recordLimitGb, c.used);
         EXPECT_EQ(dialog.m_options.backupLimitGb, c.used);
         const std::string log = ReadFileBytes(folder + "LOG/20261208.dat");
-        const std::string line = std::string("SYS- Setting out of range replaced: [HDDSET] HDD=") +
-                                 std::to_string(dvr::ProfileInt(c.hdd)) + " -> 1\r\n";
-        EXPECT_EQ(log.find(line) != std::string::npos, c.used == 1) << log;
+        // The line quotes the value as the file holds it, not the number it was read as.
+        for (const char* key : {"HDD", "BACKUPHDD"}) {
+            const std::string line = std::string("SYS- Setting out of range replaced: [HDDSET] ") +
+                                     key + "=" + c.hdd + " -> 1\r\n";
+            EXPECT_EQ(log.find(line) != std::string::npos, c.used == 1) << log;
+        }
         // The clean-up with the limit in force.
         dialog.StartDiskCleanup();
         ASSERT_TRUE(testing_support::PumpUntil([&] { return !dialog.DiskCleanupRunning(); }));
