@@ -19,13 +19,14 @@ constexpr const char* kUpdateFileName = "VEXOUP.ini";
 // leading digits; anything else gives 0. Out-of-range values are clamped instead of overflowing.
 int ProfileInt(const std::string& text);
 
-// How a replaced setting is reported: "[SECTION] KEY=value -> used".
-std::string ReplacedSetting(const std::string& section, const std::string& key,
-                            const std::string& text, int used);
+// How a replaced setting is reported: "[SECTION] KEY=value -> used", the value as the file
+// holds it (defaultValue when the key is missing).
+std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
+                            const std::string& key, const std::string& defaultValue, int used);
 
 // [HDDSET] HDD or BACKUPHDD as a load reads it (the free-space limits are bounded later, once
-// the drives are known, and a replaced one is logged with this text).
-std::string SpaceLimitText(const platform::ProfileFile& file, const std::string& key);
+// the drives are known).
+int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key);
 
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {

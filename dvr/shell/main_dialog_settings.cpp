@@ -68,8 +68,7 @@ void CDvrMainDlg::BoundSpaceLimits() {
         }
         const std::optional<int> used = BoundedSpaceLimit(limit, drive->totalBytes);
         if (used && *used != limit) {
-            // The line names the value as the file holds it, not the number it was read as.
-            replaced.push_back(ReplacedSetting("HDDSET", key, SpaceLimitText(file, key), *used));
+            replaced.push_back(ReplacedSetting(file, "HDDSET", key, "1", *used));
         }
         if (used) {
             limit = *used;

@@ -137,12 +137,19 @@ TEST_F(ScheduleWindowTest, ScheduleKeysOutsideTheirRangeAreReplacedAtStart) {
     {
         platform::ProfileFile file(program.file("DERUDUZI.dll"));
         const std::pair<const char*, const char*> keys[] = {
-            {"FUNCTION3", "1"},    {"STARTTIME-3", "99999999999999999999"},
-            {"ENDTIME1-3", "100"}, {"ENDTIME2-3", "17"},
-            {"FUNCTION2", "3"},    {"STARTTIME-2", "25"},
-            {"ENDTIME1-2", "-1"},  {"ENDTIME2-2", "99"},
-            {"FUNCTION4", "2"},    {"STARTTIME-4", "24"},
-            {"ENDTIME1-4", "0"},   {"ENDTIME2-4", "100"},
+            {"FUNCTION3", "1"},
+            {"STARTTIME-3", "99999999999999999999"},
+            {"ENDTIME1-3", "100"},
+            {"ENDTIME2-3", "17"},
+            {"FUNCTION2", "3"},
+            {"STARTTIME-2", "25"},
+            {"ENDTIME1-2", "-1"},
+            {"ENDTIME2-2", "99"},
+            {"FUNCTION4", "2"},
+            {"STARTTIME-4", "24"},
+            {"ENDTIME1-4", "0"},
+            {"ENDTIME2-4", "100"},
+            {"STARTTIME-5", "123456789012345678901234567890"},
         };
         for (const auto& [key, value] : keys) {
             file.WriteString("CH1", key, value);
@@ -161,9 +168,10 @@ TEST_F(ScheduleWindowTest, ScheduleKeysOutsideTheirRangeAreReplacedAtStart) {
     EXPECT_EQ(week[4].start, 24);
     EXPECT_EQ(week[4].endOverMidnight, 0);
     const std::string log = Log();
-    for (const char* line : {"[CH1] STARTTIME-3=99999999999999999999 -> 100",
-                             "[CH1] FUNCTION2=3 -> 100", "[CH1] STARTTIME-2=25 -> 100",
-                             "[CH1] ENDTIME1-2=-1 -> 100", "[CH1] ENDTIME2-2=99 -> 100"}) {
+    for (const char* line :
+         {"[CH1] STARTTIME-3=99999999999999999999 -> 100", "[CH1] FUNCTION2=3 -> 100",
+          "[CH1] STARTTIME-2=25 -> 100", "[CH1] ENDTIME1-2=-1 -> 100", "[CH1] ENDTIME2-2=99 -> 100",
+          "[CH1] STARTTIME-5=123456789012345678901234567890 -> 100"}) {
         EXPECT_NE(log.find(std::string("SYS- Setting out of range replaced: ") + line + "\r\n"),
                   std::string::npos)
             << line << "\n"
