@@ -162,8 +162,17 @@ TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
         dialog->OnCameraOn();
         dialog->OnRecord();
     }
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return FilesWith(root, ".avi").size() == 2; },
-                                           std::chrono::seconds(20)));
+    // Frames in both files before the check.
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] {
+            const auto open = FilesWith(root, ".avi");
+            return open.size() == 2 &&
+                   std::all_of(open.begin(), open.end(), [&](const std::string& file) {
+                       std::error_code error;
+                       return fs::file_size(root + "/" + file, error) > 10'000;
+                   });
+        },
+        std::chrono::seconds(20)));
     dialog->OnClockTick();  // the first tick only takes the time
 
     storage.freeBytes.reset();  // every query fails
@@ -173,15 +182,18 @@ TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
     EXPECT_EQ(dialog->m_channels.backupDiskFull, 1);
     EXPECT_TRUE(Logged("2024-03-05 14:08:09:SYS- default recording space shortage\r\n")) << Log();
     EXPECT_TRUE(Logged("2024-03-05 14:08:09:SYS- Backup storage space shortage\r\n")) << Log();
+    // Each recording thread closes and names its file, then logs its stop.
+    const auto stopLogged = [&](int ch) {
+        return Logged(":CH" + std::to_string(ch) +
+                      "-Video recording stop: default recording space shortage\r\n");
+    };
     ASSERT_TRUE(testing_support::PumpUntil(
-        [&] { return FilesWith(root, ".avi").empty() && FilesWith(root, ".VEXO").size() == 2; },
+        [&] {
+            return FilesWith(root, ".avi").empty() && FilesWith(root, ".VEXO").size() == 2 &&
+                   stopLogged(1) && stopLogged(2);
+        },
         std::chrono::seconds(5)))
         << Log();
-    for (int ch = 1; ch <= 2; ++ch) {
-        EXPECT_TRUE(Logged(":CH" + std::to_string(ch) +
-                           "-Video recording stop: default recording space shortage\r\n"))
-            << Log();
-    }
     // Still unreadable at the next minute: nothing resumes.
     clock.Advance(60);
     dialog->OnClockTick();
