@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -119,7 +120,7 @@ bool AviReader::Fail(const std::string& what) {
     state_.reset();
     width_ = height_ = frameCount_ = 0;
     frameRate_ = 0;
-    current_ = -1;
+    current_ = picture_ = -1;
     return false;
 }
 
@@ -230,10 +231,18 @@ bool AviReader::Open(const std::string& path) {
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 
-    const int entries = indexed ? avformat_index_get_entries_count(stream) : IndexByWalking(path);
+    // Frame times, not pictures: a repeat (an empty chunk) is a frame time of its own.
+    const int frameTimes = indexed ? 0 : IndexByWalking(path);
+    const int entries = avformat_index_get_entries_count(stream);
     if (entries > 0) {
-        frameCount_ = entries;
         s.firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
+        const int64_t span =
+            avformat_index_get_entry(stream, entries - 1)->timestamp - s.firstTimestamp + 1;
+        // A file that brought its index was closed in order: its header counts the repeats
+        // after the last picture too.
+        const int64_t counted = indexed ? std::max<int64_t>(span, stream->nb_frames)
+                                        : std::max<int64_t>(span, frameTimes);
+        frameCount_ = int(std::min<int64_t>(counted, INT_MAX));
     } else {
         frameCount_ = int(stream->nb_frames);
         s.firstTimestamp = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -266,14 +275,14 @@ int AviReader::IndexByWalking(const std::string& path) {
         }
         ++frameTime;  // an empty chunk is the frame before, shown once more
     }
-    return avformat_index_get_entries_count(stream);
+    return int(std::min<int64_t>(frameTime, INT_MAX));
 }
 
 void AviReader::Close() {
     state_.reset();
     width_ = height_ = frameCount_ = 0;
     frameRate_ = 0;
-    current_ = -1;
+    current_ = picture_ = -1;
     decoded_ = 0;
 }
 
@@ -293,7 +302,8 @@ bool AviReader::DecodeOne() {
             av_frame_unref(s.frame);
             av_frame_move_ref(s.frame, s.incoming);
             const int64_t stamp = s.frame->best_effort_timestamp;
-            current_ = stamp == AV_NOPTS_VALUE ? current_ + 1 : int(stamp - s.firstTimestamp);
+            picture_ = stamp == AV_NOPTS_VALUE ? picture_ + 1 : int(stamp - s.firstTimestamp);
+            current_ = picture_;
             s.hasPicture = true;
             ++decoded_;
             return true;
@@ -336,6 +346,19 @@ int AviReader::KeyFrameAtOrBefore(int n) const {
                state_->firstTimestamp);
 }
 
+int AviReader::PictureAtOrBefore(int n) const {
+    if (state_ == nullptr) {
+        return 0;
+    }
+    const int entry = av_index_search_timestamp(state_->Stream(), state_->firstTimestamp + n,
+                                                AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (entry < 0) {
+        return 0;
+    }
+    return int(avformat_index_get_entry(state_->Stream(), entry)->timestamp -
+               state_->firstTimestamp);
+}
+
 bool AviReader::SeekToFrame(int n) {
     if (state_ == nullptr || n < 0 || n >= frameCount_) {
         return false;
@@ -344,23 +367,32 @@ bool AviReader::SeekToFrame(int n) {
         return true;
     }
     State& s = *state_;
-    const int key = KeyFrameAtOrBefore(n);
-    // Reading on is cheaper than going back while no key frame lies between here and there.
-    if (n < current_ || key > current_ || s.drained) {
-        if (av_seek_frame(s.input, s.stream, s.firstTimestamp + key, AVSEEK_FLAG_BACKWARD) < 0) {
-            error_ = "the file cannot be positioned";
+    // A repeat shows the picture before it.
+    const int picture = PictureAtOrBefore(n);
+    if (picture != picture_ || !s.hasPicture) {
+        const int key = KeyFrameAtOrBefore(picture);
+        // Reading on is cheaper than going back while no key frame lies between here and there.
+        if (picture < picture_ || key > picture_ || s.drained) {
+            if (av_seek_frame(s.input, s.stream, s.firstTimestamp + key, AVSEEK_FLAG_BACKWARD) <
+                0) {
+                error_ = "the file cannot be positioned";
+                return false;
+            }
+            avcodec_flush_buffers(s.decoder);
+            s.drained = false;
+            picture_ = key - 1;
+        }
+        while (picture_ < picture) {
+            if (!DecodeOne()) {
+                return false;
+            }
+        }
+        if (picture_ != picture) {
             return false;
         }
-        avcodec_flush_buffers(s.decoder);
-        s.drained = false;
-        current_ = key - 1;
     }
-    while (current_ < n) {
-        if (!DecodeOne()) {
-            return false;
-        }
-    }
-    return current_ == n;
+    current_ = n;
+    return true;
 }
 
 bool AviReader::Picture(std::vector<uint8_t>& out) const {

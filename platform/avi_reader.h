@@ -35,22 +35,27 @@ public:
     int Height() const { return height_; }
     // Frames per second as the stream declares it (0 when it declares none).
     double FrameRate() const { return frameRate_; }
-    // Frames in the file: the entries of its index, or of the one a walk through its frames made
-    // when it has none.
+    // Frame times in the file, repeats (empty chunks, which show the picture before them)
+    // included: from its index, or from a walk through its frames when it has none.
     int FrameCount() const { return frameCount_; }
     // Bytes of one BGR24 picture: DibStride(width) * height.
     size_t PictureSize() const;
 
-    // The frame whose picture is decoded now, -1 before the first.
+    // The frame time on screen, -1 before the first picture.
     int CurrentFrame() const { return current_; }
-    // Decodes the next frame in file order; false at the end of the stream or on a read error
-    // (the current picture then stays).
+    // The frame time of the picture decoded now (before CurrentFrame on a repeat).
+    int PictureFrame() const { return picture_; }
+    // Decodes the next picture in file order (past any repeats); false at the end of the stream
+    // or on a read error (the current picture then stays).
     bool ReadNext();
-    // Decodes exactly frame n (0 <= n < FrameCount()); false when it cannot be reached, the
-    // current picture then being whatever was decoded last.
+    // Shows exactly frame n (0 <= n < FrameCount()): its picture, or on a repeat the picture
+    // before it; false when it cannot be reached, the current picture then being whatever was
+    // decoded last.
     bool SeekToFrame(int n);
     // The key frame at or before frame n by the index (0 without index).
     int KeyFrameAtOrBefore(int n) const;
+    // The frame time of the picture shown at frame n (n itself unless n is a repeat).
+    int PictureAtOrBefore(int n) const;
     // Packets decoded since the file was opened (for tests and measurements).
     int64_t FramesDecoded() const { return decoded_; }
 
@@ -70,8 +75,8 @@ private:
     bool IndexMatchesFrames(const std::string& path) const;
     // Fills the stream's index from the file's chunks; the number of entries.
     int IndexByWalking(const std::string& path);
-    // Reads packets of the video stream until the decoder gives a picture; its frame number
-    // is stored in current_.
+    // Reads packets of the video stream until the decoder gives a picture; its frame time is
+    // stored in picture_ and current_.
     bool DecodeOne();
 
     std::unique_ptr<State> state_;
@@ -80,6 +85,7 @@ private:
     double frameRate_ = 0;
     int frameCount_ = 0;
     int current_ = -1;
+    int picture_ = -1;
     int64_t decoded_ = 0;
     std::string error_;
 };

@@ -459,7 +459,7 @@ TEST_F(PlayerDialog, StepsAndTheSliderStopAtBothEnds) {
 }
 
 // A recording written by the recorder as its recording thread writes one: every picture a key
-// frame.
+// frame, and a repeat (an empty chunk) where the camera was slower than the record rate.
 std::string RecordNumberedFile(const std::string& folder, int pictures) {
     CAviRecorder recorder;
     recorder.InitBitmapHeaders();
@@ -468,6 +468,9 @@ std::string RecordNumberedFile(const std::string& folder, int pictures) {
     for (int i = 0; i < pictures; ++i) {
         const std::vector<uint8_t> frame = playback_testing::NumberedFrame(320, 240, i);
         EXPECT_TRUE(recorder.WriteFrame(frame.data(), 1, long(frame.size())));
+        if (i == 4) {
+            EXPECT_TRUE(recorder.RepeatFrame(1, 2));
+        }
     }
     recorder.CloseFile(1);
     return folder + "/recorded.avi";
@@ -495,7 +498,7 @@ void DamageIndexOffsets(const std::string& path, const OffsetDamage& offset) {
 
 // A recording whose index points at the wrong places still plays: the player walks the frames
 // themselves instead of staying on the first picture. Stepping and playing show every picture
-// in the order the intact file shows them.
+// in the order the intact file shows them, a repeat as the picture before it for its time.
 TEST_F(PlayerDialog, ARecordingWhoseIndexPointsAtWrongOffsetsPlaysEveryFrame) {
     constexpr int kPictures = 10;
     const std::string intact = RecordNumberedFile(tree.str(), kPictures);
@@ -509,9 +512,7 @@ TEST_F(PlayerDialog, ARecordingWhoseIndexPointsAtWrongOffsetsPlaysEveryFrame) {
         for (int i = 0; i < 30 && dialog->State() == PlaybackState::Playing; ++i) {
             host.clock.AdvanceMonotonic(1.0 / kRate);
             dialog->OnTimer(IDT_PLAYBACK_PICTURE);
-            if (played.back() != ShownNumber(*dialog)) {
-                played.push_back(ShownNumber(*dialog));
-            }
+            played.push_back(ShownNumber(*dialog));
             if (dialog->State() == PlaybackState::Playing) {
                 dialog->OnTimer(IDT_PLAYBACK);
             }
@@ -524,12 +525,13 @@ TEST_F(PlayerDialog, ARecordingWhoseIndexPointsAtWrongOffsetsPlaysEveryFrame) {
         return std::make_pair(stepped, played);
     };
     const auto [steps, plays] = shows(intact);
-    // The intact file shows every picture, stepping and playing.
-    ASSERT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    ASSERT_GE(plays.size(), size_t(kPictures - 1)) << testing::PrintToString(plays);
-    for (int i = 0; i < kPictures - 1; ++i) {
-        ASSERT_EQ(plays[size_t(i)], i) << testing::PrintToString(plays);
-    }
+    // The intact file shows every picture, stepping and playing; the repeated one for three
+    // frame times.
+    ASSERT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 4, 4, 5, 6, 7, 8, 9}));
+    // Played at the file's rate, a picture a tick: the same frame times up to the last.
+    ASSERT_GE(plays.size(), steps.size() - 1) << testing::PrintToString(plays);
+    ASSERT_TRUE(std::equal(steps.begin(), steps.end() - 1, plays.begin()))
+        << testing::PrintToString(plays);
 
     struct Damage {
         const char* name;
