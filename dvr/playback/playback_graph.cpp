@@ -99,7 +99,8 @@ CPlaybackGraph::TickResult CPlaybackGraph::Tick() {
         return TickResult::Same;
     }
     const int last = LastFrame();
-    const int64_t target = std::min<int64_t>(ClockFrame(), last);
+    const int64_t clockFrame = ClockFrame();
+    const int64_t target = std::min<int64_t>(clockFrame, last);
     const int before = CurrentFrame();
     const int beforePicture = reader_.PictureFrame();
     // Reads on to the target, or goes through the key frame next to it when the picture has
@@ -108,7 +109,8 @@ CPlaybackGraph::TickResult CPlaybackGraph::Tick() {
     if (reader_.PictureFrame() != beforePicture) {
         ++serial_;
     }
-    if (streamEnded || CurrentFrame() >= last) {
+    // The end comes once the last frame has had its time on screen, as every other frame has.
+    if (streamEnded || clockFrame > last) {
         state_ = PlaybackState::Paused;
         return TickResult::End;
     }

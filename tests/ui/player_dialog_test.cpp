@@ -528,10 +528,11 @@ TEST_F(PlayerDialog, ARecordingWhoseIndexPointsAtWrongOffsetsPlaysEveryFrame) {
     // The intact file shows every picture, stepping and playing; the repeated one for three
     // frame times.
     ASSERT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 4, 4, 5, 6, 7, 8, 9}));
-    // Played at the file's rate, a picture a tick: the same frame times up to the last.
-    ASSERT_GE(plays.size(), steps.size() - 1) << testing::PrintToString(plays);
-    ASSERT_TRUE(std::equal(steps.begin(), steps.end() - 1, plays.begin()))
-        << testing::PrintToString(plays);
+    // Played at the file's rate, a frame time a tick: the same pictures, the last one too, and
+    // then back at the start.
+    std::vector<int> playedThrough = steps;
+    playedThrough.push_back(0);
+    ASSERT_EQ(plays, playedThrough);
 
     struct Damage {
         const char* name;
