@@ -35,7 +35,77 @@ ssize_t ReadAt(int fd, uint8_t* into, size_t size, int64_t offset) {
     return ssize_t(got);
 }
 
+// A file read by position, closed with its holder.
+class OpenFile {
+public:
+    explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool IsDataChunkOf(const uint8_t* header, int stream) {
+    return header[0] == uint8_t('0' + stream / 10) && header[1] == uint8_t('0' + stream % 10) &&
+           header[2] == 'd' && (header[3] == 'c' || header[3] == 'b');
+}
+
 }  // namespace
+
+bool IndexNamesFrames(const std::string& path, int stream, const std::vector<AviChunk>& entries) {
+    const OpenFile file(path);
+    if (file.fd() < 0 || entries.empty()) {
+        return false;
+    }
+    uint8_t header[8];
+    for (const AviChunk& entry : entries) {
+        if (ReadAt(file.fd(), header, 8, entry.position) != 8 || !IsDataChunkOf(header, stream) ||
+            Le32(header + 4) != entry.size) {
+            return false;
+        }
+    }
+    // After the last entry only repeats of the stream may follow, never a frame it left out.
+    int64_t at = entries.back().position + 8 + entries.back().size + (entries.back().size & 1);
+    while (ReadAt(file.fd(), header, 8, at) == 8 && IsDataChunkOf(header, stream)) {
+        if (Le32(header + 4) != 0) {
+            return false;
+        }
+        at += 8;
+    }
+    return true;
+}
+
+std::vector<int64_t> FindIdx1Chunks(const std::string& path) {
+    std::vector<int64_t> found;
+    const OpenFile file(path);
+    struct stat info {};
+    uint8_t head[12];
+    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0 || ReadAt(file.fd(), head, 12, 0) != 12 ||
+        !Is(head, "RIFF") || !Is(head + 8, "AVI ")) {
+        return found;
+    }
+    // The top-level chunks up to the end of the file: an extension RIFF is skipped whole.
+    const int64_t end = info.st_size;
+    for (int64_t at = 12; at + 8 <= end;) {
+        uint8_t chunk[8];
+        if (ReadAt(file.fd(), chunk, 8, at) != 8) {
+            break;
+        }
+        if (Is(chunk, "idx1")) {
+            found.push_back(at);
+        }
+        const uint32_t size = Le32(chunk + 4);
+        at += 8 + int64_t(size) + int64_t(size & 1);
+    }
+    return found;
+}
 
 std::vector<AviChunk> WalkMoviChunks(const std::string& path, int stream) {
     std::vector<AviChunk> chunks;

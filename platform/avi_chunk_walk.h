@@ -26,4 +26,13 @@ inline bool IsMsMpeg4KeyPicture(uint8_t firstByte) {
 // cannot be read or is no AVI file.
 std::vector<AviChunk> WalkMoviChunks(const std::string& path, int stream);
 
+// Whether an index names the file's frames: each entry (position and size, in index order,
+// the last entry of the index last) is a data chunk of `stream` of that size, and no chunk of
+// the stream with data follows the last one (repeats may). False when the file cannot be read.
+bool IndexNamesFrames(const std::string& path, int stream, const std::vector<AviChunk>& entries);
+
+// Where the idx1 chunks of the file's first RIFF start (a reader that must not use a damaged
+// index hides them); empty when there is none or the file is no AVI file.
+std::vector<int64_t> FindIdx1Chunks(const std::string& path);
+
 }  // namespace platform

@@ -6,6 +6,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +20,57 @@ extern "C" {
 #include "platform/video_encoder.h"
 
 namespace platform {
+
+namespace {
+
+// The file as the demuxer reads it when its index must not be used: every idx1 chunk reads as
+// a JUNK chunk, so the demuxer finds no index and the frames are found by walking them.
+struct HiddenIndexFile {
+    int fd = -1;
+    int64_t at = 0;
+    int64_t size = 0;
+    std::vector<int64_t> hidden;  // where each idx1 chunk starts
+};
+
+int ReadHiding(void* opaque, uint8_t* into, int want) {
+    auto* file = static_cast<HiddenIndexFile*>(opaque);
+    const ssize_t got = ::pread(file->fd, into, size_t(want), off_t(file->at));
+    if (got <= 0) {
+        return got == 0 ? AVERROR_EOF : AVERROR(errno);
+    }
+    static constexpr char kJunk[] = "JUNK";
+    for (const int64_t chunk : file->hidden) {
+        for (int64_t k = 0; k < 4; ++k) {
+            if (chunk + k >= file->at && chunk + k < file->at + got) {
+                into[chunk + k - file->at] = uint8_t(kJunk[k]);
+            }
+        }
+    }
+    file->at += got;
+    return int(got);
+}
+
+int64_t SeekHiding(void* opaque, int64_t offset, int whence) {
+    auto* file = static_cast<HiddenIndexFile*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return file->size;
+        case SEEK_SET:
+            file->at = offset;
+            break;
+        case SEEK_CUR:
+            file->at += offset;
+            break;
+        case SEEK_END:
+            file->at = file->size + offset;
+            break;
+        default:
+            return -1;
+    }
+    return file->at;
+}
+
+}  // namespace
 
 struct AviReader::State {
     AVFormatContext* input = nullptr;
@@ -27,6 +85,10 @@ struct AviReader::State {
     bool drained = false;        // the end of the stream was handed to the decoder
     bool hasPicture = false;
 
+    // Set when the file is read with its index hidden (see OpenStream).
+    AVIOContext* io = nullptr;
+    HiddenIndexFile hidden;
+
     ~State() {
         sws_freeContext(scaler);
         av_frame_free(&incoming);
@@ -34,6 +96,13 @@ struct AviReader::State {
         av_packet_free(&packet);
         avcodec_free_context(&decoder);
         avformat_close_input(&input);
+        if (io != nullptr) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        if (hidden.fd >= 0) {
+            ::close(hidden.fd);
+        }
     }
     AVStream* Stream() const { return input->streams[stream]; }
 };
@@ -51,23 +120,45 @@ bool AviReader::Fail(const std::string& what) {
     state_.reset();
     width_ = height_ = frameCount_ = 0;
     frameRate_ = 0;
-    current_ = -1;
+    current_ = picture_ = -1;
     return false;
 }
 
-bool AviReader::Open(const std::string& path) {
-    Close();
-    error_.clear();
+bool AviReader::OpenStream(const std::string& path, bool hideIndex, bool& indexed) {
     state_ = std::make_unique<State>();
     State& s = *state_;
+    if (hideIndex) {
+        s.hidden.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (s.hidden.fd < 0 || ::fstat(s.hidden.fd, &info) != 0) {
+            return Fail("the file cannot be opened as a video file");
+        }
+        s.hidden.size = info.st_size;
+        s.hidden.hidden = FindIdx1Chunks(path);
+        constexpr int kBufferBytes = 64 * 1024;
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferBytes));
+        s.io = buffer == nullptr ? nullptr
+                                 : avio_alloc_context(buffer, kBufferBytes, 0, &s.hidden,
+                                                      ReadHiding, nullptr, SeekHiding);
+        s.input = avformat_alloc_context();
+        if (s.io == nullptr || s.input == nullptr) {
+            if (s.io == nullptr) {
+                av_free(buffer);
+            }
+            return Fail("the file cannot be opened as a video file");
+        }
+        s.input->pb = s.io;
+        // The extension indexes of a long file are left aside as well.
+        s.input->flags |= AVFMT_FLAG_IGNIDX;
+    }
     if (avformat_open_input(&s.input, path.c_str(), nullptr, nullptr) < 0) {
         return Fail("the file cannot be opened as a video file");
     }
     // Whether the file brought an index: the header read loads it, while the reading below
     // (and later) adds entries of its own for what it has read.
-    std::vector<bool> indexed;
+    std::vector<bool> brought;
     for (unsigned i = 0; i < s.input->nb_streams; ++i) {
-        indexed.push_back(avformat_index_get_entries_count(s.input->streams[i]) > 0);
+        brought.push_back(avformat_index_get_entries_count(s.input->streams[i]) > 0);
     }
     if (avformat_find_stream_info(s.input, nullptr) < 0) {
         return Fail("the file's streams cannot be read");
@@ -94,17 +185,64 @@ bool AviReader::Open(const std::string& path) {
         avcodec_open2(s.decoder, codec, nullptr) < 0) {
         return Fail("the video decoder cannot be opened");
     }
+    indexed = size_t(s.stream) < brought.size() && brought[size_t(s.stream)];
+    return true;
+}
+
+bool AviReader::IndexMatchesFrames(const std::string& path) const {
+    AVStream* stream = state_->Stream();
+    const int entries = avformat_index_get_entries_count(stream);
+    std::vector<AviChunk> expected;
+    // Enough entries to catch an index that points elsewhere, few enough that a long file
+    // opens at once: every entry of a short file, an even spread of a long one.
+    constexpr int kChecks = 4096;
+    const int step = std::max(1, (entries + kChecks - 1) / kChecks);
+    for (int i = 0; i < entries; i += step) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        expected.push_back({entry->pos, uint32_t(entry->size), 0});
+    }
+    if (entries > 0 && (entries - 1) % step != 0) {
+        const AVIndexEntry* last = avformat_index_get_entry(stream, entries - 1);
+        expected.push_back({last->pos, uint32_t(last->size), 0});
+    }
+    return entries > 0 && IndexNamesFrames(path, state_->stream, expected);
+}
+
+bool AviReader::Open(const std::string& path) {
+    Close();
+    error_.clear();
+    bool indexed = false;
+    if (!OpenStream(path, false, indexed)) {
+        return false;
+    }
+    if (indexed && !IndexMatchesFrames(path)) {
+        // The index points elsewhere than the frames (a damaged file): the file is read as one
+        // without index, whose frames are found by walking them.
+        if (!OpenStream(path, true, indexed)) {
+            return false;
+        }
+        indexed = false;
+    }
+    State& s = *state_;
+    AVStream* stream = s.Stream();
     width_ = stream->codecpar->width;
     height_ = stream->codecpar->height;
     const AVRational rate =
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
 
-    const bool brought = size_t(s.stream) < indexed.size() && indexed[size_t(s.stream)];
-    const int entries = brought ? avformat_index_get_entries_count(stream) : IndexByWalking(path);
+    // Frame times, not pictures: a repeat (an empty chunk) is a frame time of its own.
+    const int frameTimes = indexed ? 0 : IndexByWalking(path);
+    const int entries = avformat_index_get_entries_count(stream);
     if (entries > 0) {
-        frameCount_ = entries;
         s.firstTimestamp = avformat_index_get_entry(stream, 0)->timestamp;
+        const int64_t span =
+            avformat_index_get_entry(stream, entries - 1)->timestamp - s.firstTimestamp + 1;
+        // A file that brought its index was closed in order: its header counts the repeats
+        // after the last picture too.
+        const int64_t counted = indexed ? std::max<int64_t>(span, stream->nb_frames)
+                                        : std::max<int64_t>(span, frameTimes);
+        frameCount_ = int(std::min<int64_t>(counted, INT_MAX));
     } else {
         frameCount_ = int(stream->nb_frames);
         s.firstTimestamp = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
@@ -137,14 +275,14 @@ int AviReader::IndexByWalking(const std::string& path) {
         }
         ++frameTime;  // an empty chunk is the frame before, shown once more
     }
-    return avformat_index_get_entries_count(stream);
+    return int(std::min<int64_t>(frameTime, INT_MAX));
 }
 
 void AviReader::Close() {
     state_.reset();
     width_ = height_ = frameCount_ = 0;
     frameRate_ = 0;
-    current_ = -1;
+    current_ = picture_ = -1;
     decoded_ = 0;
 }
 
@@ -164,7 +302,8 @@ bool AviReader::DecodeOne() {
             av_frame_unref(s.frame);
             av_frame_move_ref(s.frame, s.incoming);
             const int64_t stamp = s.frame->best_effort_timestamp;
-            current_ = stamp == AV_NOPTS_VALUE ? current_ + 1 : int(stamp - s.firstTimestamp);
+            picture_ = stamp == AV_NOPTS_VALUE ? picture_ + 1 : int(stamp - s.firstTimestamp);
+            current_ = picture_;
             s.hasPicture = true;
             ++decoded_;
             return true;
@@ -207,6 +346,19 @@ int AviReader::KeyFrameAtOrBefore(int n) const {
                state_->firstTimestamp);
 }
 
+int AviReader::PictureAtOrBefore(int n) const {
+    if (state_ == nullptr) {
+        return 0;
+    }
+    const int entry = av_index_search_timestamp(state_->Stream(), state_->firstTimestamp + n,
+                                                AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (entry < 0) {
+        return 0;
+    }
+    return int(avformat_index_get_entry(state_->Stream(), entry)->timestamp -
+               state_->firstTimestamp);
+}
+
 bool AviReader::SeekToFrame(int n) {
     if (state_ == nullptr || n < 0 || n >= frameCount_) {
         return false;
@@ -215,23 +367,32 @@ bool AviReader::SeekToFrame(int n) {
         return true;
     }
     State& s = *state_;
-    const int key = KeyFrameAtOrBefore(n);
-    // Reading on is cheaper than going back while no key frame lies between here and there.
-    if (n < current_ || key > current_ || s.drained) {
-        if (av_seek_frame(s.input, s.stream, s.firstTimestamp + key, AVSEEK_FLAG_BACKWARD) < 0) {
-            error_ = "the file cannot be positioned";
+    // A repeat shows the picture before it.
+    const int picture = PictureAtOrBefore(n);
+    if (picture != picture_ || !s.hasPicture) {
+        const int key = KeyFrameAtOrBefore(picture);
+        // Reading on is cheaper than going back while no key frame lies between here and there.
+        if (picture < picture_ || key > picture_ || s.drained) {
+            if (av_seek_frame(s.input, s.stream, s.firstTimestamp + key, AVSEEK_FLAG_BACKWARD) <
+                0) {
+                error_ = "the file cannot be positioned";
+                return false;
+            }
+            avcodec_flush_buffers(s.decoder);
+            s.drained = false;
+            picture_ = key - 1;
+        }
+        while (picture_ < picture) {
+            if (!DecodeOne()) {
+                return false;
+            }
+        }
+        if (picture_ != picture) {
             return false;
         }
-        avcodec_flush_buffers(s.decoder);
-        s.drained = false;
-        current_ = key - 1;
     }
-    while (current_ < n) {
-        if (!DecodeOne()) {
-            return false;
-        }
-    }
-    return current_ == n;
+    current_ = n;
+    return true;
 }
 
 bool AviReader::Picture(std::vector<uint8_t>& out) const {

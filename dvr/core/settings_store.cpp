@@ -15,6 +15,23 @@ constexpr std::size_t kSize22 = 22;
 constexpr std::size_t kMotionSize = 10;
 constexpr std::size_t kFlagSize = 5;
 constexpr int kMaxMessageIntervalMinutes = 24 * 60;
+constexpr const char* kSpaceLimitDefault = "1";
+// A replaced value is quoted in the log up to this length.
+constexpr std::size_t kMaxQuotedBytes = 64;
+
+// A schedule key holds an hour or function the reservation dialog offers, or "100" for none.
+// Anything else would start a function no one chose, or at an hour that never comes.
+constexpr int kScheduleUnset = 100;
+constexpr const char* kScheduleUnsetText = "100";
+constexpr int kScheduleLastHour = 24;
+constexpr int kScheduleLastFunction = 2;  // 0 motion, 1 recording, 2 both
+
+bool IsScheduleHour(int value) {
+    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastHour);
+}
+bool IsScheduleFunction(int value) {
+    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastFunction);
+}
 
 std::string ChannelSection(int channel) {
     return "CH" + std::to_string(channel);
@@ -34,9 +51,18 @@ int ProfileInt(const std::string& text) {
     return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
 
-std::string ReplacedSetting(const std::string& section, const std::string& key,
-                            const std::string& text, int used) {
-    return "[" + section + "] " + key + "=" + text + " -> " + std::to_string(used);
+std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
+                            const std::string& key, const std::string& defaultValue, int used) {
+    // The whole value, not what the load's buffer kept of it; a very long one is cut.
+    std::string held = file.Find(section, key).value_or(defaultValue);
+    if (held.size() > kMaxQuotedBytes) {
+        held = platform::TruncateUtf8(held, kMaxQuotedBytes) + "...";
+    }
+    return "[" + section + "] " + key + "=" + held + " -> " + std::to_string(used);
+}
+
+int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key) {
+    return ProfileInt(file.GetString("HDDSET", key, kSpaceLimitDefault, kSize22));
 }
 
 SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
@@ -54,9 +80,20 @@ int SettingsStore::ReadBounded(const std::string& section, const std::string& ke
     const int value = ProfileInt(text);
     const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
     if (used != value) {
-        replaced.push_back(ReplacedSetting(section, key, text, used));
+        replaced.push_back(ReplacedSetting(file_, section, key, defaultValue, used));
     }
     return used;
+}
+
+int SettingsStore::ReadScheduleKey(const std::string& section, const std::string& key,
+                                   bool (*allowed)(int), std::vector<std::string>& replaced) {
+    const std::string text = file_.GetString(section, key, kScheduleUnsetText, kSize22);
+    const int value = ProfileInt(text);
+    if (allowed(value)) {
+        return value;
+    }
+    replaced.push_back(ReplacedSetting(file_, section, key, kScheduleUnsetText, kScheduleUnset));
+    return kScheduleUnset;
 }
 
 int SettingsStore::ReadAlertHoldOff(std::size_t repeatSize) {
@@ -149,11 +186,11 @@ void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
     if (replaced != nullptr && options.motionAuto != 1) {
         if (options.detectorThreshold1 != options.threshold1) {
             replaced->push_back(
-                ReplacedSetting(section, "THRESHOLD1", threshold1, options.detectorThreshold1));
+                ReplacedSetting(file_, section, "THRESHOLD1", "15", options.detectorThreshold1));
         }
         if (options.detectorThreshold2 != options.threshold2) {
             replaced->push_back(
-                ReplacedSetting(section, "THRESHOLD2", threshold2, options.detectorThreshold2));
+                ReplacedSetting(file_, section, "THRESHOLD2", "15", options.detectorThreshold2));
         }
     }
     const int topX = ReadInt(section, "TOPX", "0", kFlagSize);
@@ -187,7 +224,7 @@ void SettingsStore::Load(LoadedSettings& out) {
         channel.resolution = ProfileInt(resolution);
         if (channel.resolution != 1 && channel.resolution != 2) {
             // Any other size records nothing: the regular one is used instead.
-            out.replaced.push_back(ReplacedSetting(section, "RESOLUTION", resolution, 1));
+            out.replaced.push_back(ReplacedSetting(file_, section, "RESOLUTION", "1", 1));
             channel.resolution = 1;
         }
     }
@@ -196,10 +233,13 @@ void SettingsStore::Load(LoadedSettings& out) {
         for (int day = 1; day <= 7; ++day) {
             const std::string d = std::to_string(day);
             ReservationEntry& entry = options.channel[ch].reservations[day];
-            entry.function = ReadInt(section, "FUNCTION" + d, "100", kSize22);
-            entry.start = ReadInt(section, "STARTTIME-" + d, "100", kSize22);
-            entry.endOverMidnight = ReadInt(section, "ENDTIME1-" + d, "100", kSize22);
-            entry.endSameDay = ReadInt(section, "ENDTIME2-" + d, "100", kSize22);
+            entry.function =
+                ReadScheduleKey(section, "FUNCTION" + d, IsScheduleFunction, out.replaced);
+            entry.start = ReadScheduleKey(section, "STARTTIME-" + d, IsScheduleHour, out.replaced);
+            entry.endOverMidnight =
+                ReadScheduleKey(section, "ENDTIME1-" + d, IsScheduleHour, out.replaced);
+            entry.endSameDay =
+                ReadScheduleKey(section, "ENDTIME2-" + d, IsScheduleHour, out.replaced);
         }
     }
     out.maxWebClients = ReadInt("CONNECT", "CONNECTNUMBER", "1", kSize22);
@@ -219,8 +259,8 @@ void SettingsStore::Load(LoadedSettings& out) {
     options.fileHours = ReadBounded("OPTION", "FileTime", "1",
                                     {kMinFileHours, kMaxFileHours, kMinFileHours}, out.replaced);
     options.rotationSeconds = ReadInt("OPTION", "RotationTime", "10", kSize22);
-    options.recordLimitGb = ReadInt("HDDSET", "HDD", "1", kSize22);
-    options.backupLimitGb = ReadInt("HDDSET", "BACKUPHDD", "1", kSize22);
+    options.recordLimitGb = ReadSpaceLimit(file_, "HDD");
+    options.backupLimitGb = ReadSpaceLimit(file_, "BACKUPHDD");
     out.backupOn = ReadInt("OPTION", "BACKUPUSE", "0", kSize22) != 0;
     options.autoDelete = ReadInt("OPTION", "AUTO", "1", kSize22);
     options.autoDeleteBackup = ReadInt("OPTION", "AUTOBACKUP", "0", kSize22);

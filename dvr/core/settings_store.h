@@ -19,9 +19,14 @@ constexpr const char* kUpdateFileName = "VEXOUP.ini";
 // leading digits; anything else gives 0. Out-of-range values are clamped instead of overflowing.
 int ProfileInt(const std::string& text);
 
-// How a replaced setting is reported: "[SECTION] KEY=value -> used".
-std::string ReplacedSetting(const std::string& section, const std::string& key,
-                            const std::string& text, int used);
+// How a replaced setting is reported: "[SECTION] KEY=value -> used", the value as the file
+// holds it (defaultValue when the key is missing).
+std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
+                            const std::string& key, const std::string& defaultValue, int used);
+
+// [HDDSET] HDD or BACKUPHDD as a load reads it (the free-space limits are bounded later, once
+// the drives are known).
+int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key);
 
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {
@@ -78,6 +83,11 @@ private:
     // ReadInt within bounds; a value outside is noted in `replaced`.
     int ReadBounded(const std::string& section, const std::string& key, const char* defaultValue,
                     const Bounds& bounds, std::vector<std::string>& replaced);
+
+    // A key of the weekly schedule: a value `allowed` refuses is noted in `replaced` and reads
+    // as "none" (100).
+    int ReadScheduleKey(const std::string& section, const std::string& key, bool (*allowed)(int),
+                        std::vector<std::string>& replaced);
 
     platform::ProfileFile& file_;
     std::string programFolder_;

@@ -83,9 +83,9 @@ bool CPlaybackGraph::SeekToFrame(int frame) {
         return false;
     }
     const int target = std::clamp(frame, 0, LastFrame());
-    const int before = CurrentFrame();
+    const int before = reader_.PictureFrame();
     const bool landed = reader_.SeekToFrame(target);
-    if (CurrentFrame() != before) {
+    if (reader_.PictureFrame() != before) {
         ++serial_;
     }
     if (state_ == PlaybackState::Playing) {
@@ -99,30 +99,22 @@ CPlaybackGraph::TickResult CPlaybackGraph::Tick() {
         return TickResult::Same;
     }
     const int last = LastFrame();
-    const int64_t target = std::min<int64_t>(ClockFrame(), last);
+    const int64_t clockFrame = ClockFrame();
+    const int64_t target = std::min<int64_t>(clockFrame, last);
     const int before = CurrentFrame();
-    bool streamEnded = false;
-    if (target > before) {
-        if (reader_.KeyFrameAtOrBefore(int(target)) > before) {
-            // Too far behind to read on: go through the key frame next to the target.
-            streamEnded = !reader_.SeekToFrame(int(target));
-        } else {
-            while (CurrentFrame() < target) {
-                if (!reader_.ReadNext()) {
-                    streamEnded = true;
-                    break;
-                }
-            }
-        }
-    }
-    if (CurrentFrame() != before) {
+    const int beforePicture = reader_.PictureFrame();
+    // Reads on to the target, or goes through the key frame next to it when the picture has
+    // fallen too far behind; a repeat keeps the picture before it.
+    const bool streamEnded = target > before && !reader_.SeekToFrame(int(target));
+    if (reader_.PictureFrame() != beforePicture) {
         ++serial_;
     }
-    if (streamEnded || CurrentFrame() >= last) {
+    // The end comes once the last frame has had its time on screen, as every other frame has.
+    if (streamEnded || clockFrame > last) {
         state_ = PlaybackState::Paused;
         return TickResult::End;
     }
-    return CurrentFrame() != before ? TickResult::NewPicture : TickResult::Same;
+    return reader_.PictureFrame() != beforePicture ? TickResult::NewPicture : TickResult::Same;
 }
 
 int RateTextId(double rate) {

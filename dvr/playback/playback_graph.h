@@ -60,8 +60,9 @@ public:
 
     // What one tick of a playing graph did.
     enum class TickResult { Same, NewPicture, End };
-    // Moves a playing graph to the frame its clock has reached. End once the last frame is on
-    // screen or the stream ended early (the graph is then paused on the last picture it has).
+    // Moves a playing graph to the frame its clock has reached. End once the clock has passed
+    // the last frame's time or the stream ended early (the graph is then paused on the last
+    // picture it has).
     TickResult Tick();
     // Counts changes of the picture, so a viewer converts a picture only once.
     uint64_t PictureSerial() const { return serial_; }

@@ -7,11 +7,9 @@ std::optional<bool> Short(const CDiskSpace& disk, const std::string& root, int b
     if (root.empty()) {
         return std::nullopt;
     }
-    const std::optional<int> free = disk.QueryFreeSpace(root, 100);
-    if (!free) {
-        return std::nullopt;
-    }
-    return *free < bound;
+    // A disk whose free space cannot be read counts as short: nothing says there is room, and
+    // the user learns from the log that the disk needs looking at.
+    return disk.GetFreeSpace(root, 100) < bound;
 }
 }  // namespace
 

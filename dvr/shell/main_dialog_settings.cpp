@@ -60,13 +60,17 @@ void CDvrMainDlg::BoundSpaceLimits() {
     // The limits are bounded by the drives they apply to, so only once the roots are known;
     // a root that cannot be measured keeps its limit.
     std::vector<std::string> replaced;
+    const platform::ProfileFile file(m_paths.settingsPath);
     const auto bound = [&](const std::string& root, const char* key, int& limit) {
         const auto drive = root.empty() ? std::nullopt : m_env.storage->QueryFree(root);
         if (!drive) {
             return;
         }
-        if (const std::optional<int> used = BoundedSpaceLimit(limit, drive->totalBytes)) {
-            replaced.push_back(ReplacedSetting("HDDSET", key, std::to_string(limit), *used));
+        const std::optional<int> used = BoundedSpaceLimit(limit, drive->totalBytes);
+        if (used && *used != limit) {
+            replaced.push_back(ReplacedSetting(file, "HDDSET", key, "1", *used));
+        }
+        if (used) {
             limit = *used;
         }
     };

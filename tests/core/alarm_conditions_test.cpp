@@ -28,7 +28,7 @@ TEST(DiskShortageTest, BoundsAtTheExactBytes) {
         {307'200'000, true, true, false},
         {307'199'999, true, true, true},
         {uint64_t(50) << 30, true, false, false},
-        {std::nullopt, true, {}, {}},  // not measured: the flags keep their values
+        {std::nullopt, true, true, true},  // not measured: nothing says there is room
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.freeBytes ? std::to_string(*row.freeBytes) : "unknown");

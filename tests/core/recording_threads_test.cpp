@@ -337,6 +337,62 @@ TEST_F(RecordingThreadsTest, CaptureFailureIsHandedOnInsteadOfEscaping) {
     EXPECT_EQ(failing.failures, (std::vector<std::pair<int, std::string>>{{4, "no pane"}}));
 }
 
+// The reference the detector compares against, as four cameras meet it: the first three frames
+// after the start are only taken as the reference; a change of the whole picture (a light
+// switched, a camera knocked) keeps the old reference four times in a row and the fifth makes
+// the new picture the reference; a quiet frame in between starts the count again. One row per
+// channel, all four watched at once: G a grey picture, B a black one, S grey with a bright
+// square (motion against grey, a whole change against black).
+TEST_F(RecordingThreadsTest, MotionReferenceFramesAndWholePictureChanges) {
+    struct Row {
+        const char* name;
+        std::string frames;
+        int firstMotion;  // 1-based frame that logs motion, 0 none
+    };
+    const Row rows[dvr::kChannels] = {
+        {"the first three frames are only the reference", "GSGSG", 4},
+        {"four whole changes keep the reference", "GGGBBBBS", 8},
+        {"the fifth whole change resets it", "GGGBBBBBS", 0},
+        {"a quiet frame restarts the count", "GGGBBBGBBBBS", 12},
+    };
+    for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+        motion.StartMotionDetection(ch);
+    }
+    dvr::PerChannel<int> firstMotion{};
+    for (size_t step = 0; step < 12; ++step) {
+        for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+            const std::string& frames = rows[ch - 1].frames;
+            if (step >= frames.size()) {
+                continue;
+            }
+            if (frames[step] == 'S') {
+                SendSquare(ch);
+            } else {
+                Send(ch, frames[step] == 'G' ? 128 : 0);
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] {
+            for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+                if (channels.motionFramePending[ch]) {
+                    return false;
+                }
+            }
+            return true;
+        }));
+        for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+            if (firstMotion[ch] == 0 &&
+                events.Has("3:" + std::to_string(ch) + ":Motion is detected")) {
+                firstMotion[ch] = int(step) + 1;
+            }
+        }
+    }
+    for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+        EXPECT_EQ(firstMotion[ch], rows[ch - 1].firstMotion) << rows[ch - 1].name;
+        motion.StopMotionDetection(ch);
+    }
+    ExpectNoOpenFiles();
+}
+
 // The disk-shortage flag does not hold back motion evidence: a clip opens and records until the
 // disk is really full. Without a root there is still no clip.
 TEST_F(RecordingThreadsTest, MotionClipOpensWhileTheDiskShortageFlagIsUp) {

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <map>
 
+#include "dvr/core/storage_roots.h"
 #include "platform/avi_reader.h"
+#include "platform/registry_store.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/event_pump.h"
 #include "tests/ui/alarm_window_fixture.h"
@@ -140,6 +142,71 @@ TEST_F(AlarmWindowTest, AShortDiskClosesAndNamesEveryFileAndRecordingResumesInNe
     for (const std::string& file : all) {
         ExpectPlaysToLastFrame(root + "/" + file);
     }
+}
+
+// A record disk whose free space cannot be read (a drive gone, a network share that no longer
+// answers) is treated as full: recording must not go on writing where nothing says there is
+// room. Two channels record and a backup copy is made; the minute's check cannot measure
+// either disk: both shortages are logged, every file is closed and named, and once the disks
+// answer again with room the channels go on in new files.
+TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "2");
+    const std::string backupRoot = program.str() + "/Backup";
+    ASSERT_TRUE(platform::RegistryStore(registryFile)
+                    .OpenOrCreateKey(dvr::kBackupRootKey)
+                    ->SetValue("DATA", backupRoot));
+    auto dialog = Start("[OPTION]\r\nAUTO=0\r\nBACKUPUSE=1\r\n");
+    const std::string root = dialog->m_paths.recordRoot;
+    for (int ch = 1; ch <= 2; ++ch) {
+        dialog->OnChannel(ch);
+        dialog->OnCameraOn();
+        dialog->OnRecord();
+    }
+    // Frames in both files before the check.
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] {
+            const auto open = FilesWith(root, ".avi");
+            return open.size() == 2 &&
+                   std::all_of(open.begin(), open.end(), [&](const std::string& file) {
+                       std::error_code error;
+                       return fs::file_size(root + "/" + file, error) > 10'000;
+                   });
+        },
+        std::chrono::seconds(20)));
+    dialog->OnClockTick();  // the first tick only takes the time
+
+    storage.freeBytes.reset();  // every query fails
+    clock.Advance(60);
+    dialog->OnClockTick();  // 14:08:09
+    EXPECT_EQ(dialog->m_channels.recordDiskFull, 1);
+    EXPECT_EQ(dialog->m_channels.backupDiskFull, 1);
+    EXPECT_TRUE(Logged("2024-03-05 14:08:09:SYS- default recording space shortage\r\n")) << Log();
+    EXPECT_TRUE(Logged("2024-03-05 14:08:09:SYS- Backup storage space shortage\r\n")) << Log();
+    // Each recording thread closes and names its file, then logs its stop.
+    const auto stopLogged = [&](int ch) {
+        return Logged(":CH" + std::to_string(ch) +
+                      "-Video recording stop: default recording space shortage\r\n");
+    };
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] {
+            return FilesWith(root, ".avi").empty() && FilesWith(root, ".VEXO").size() == 2 &&
+                   stopLogged(1) && stopLogged(2);
+        },
+        std::chrono::seconds(5)))
+        << Log();
+    // Still unreadable at the next minute: nothing resumes.
+    clock.Advance(60);
+    dialog->OnClockTick();
+    testing_support::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(FilesWith(root, ".avi").empty());
+
+    storage.freeBytes = uint64_t(50) << 30;
+    clock.Advance(60);
+    dialog->OnClockTick();  // 14:10:09
+    EXPECT_EQ(dialog->m_channels.recordDiskFull, 0);
+    EXPECT_EQ(dialog->m_channels.backupDiskFull, 0);
+    EXPECT_EQ(FilesWith(root, ".avi").size(), 2u);
+    dialog->CloseInOrder();
 }
 
 // A tmpfs mounted for the test and resized to drive the disk short, full and back; unmounted

@@ -280,7 +280,10 @@ TEST_F(StartUpTest, SettingsOutsideTheirRangeAreReplacedAndLogged) {
                                     "[OPTION]\r\nFileTime=0\r\n"
                                     "[CH2MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=999999999\r\n"
                                     "THRESHOLD2=0\r\n"
-                                    "[CH3MOTION]\r\nMOTIONAUTO=1\r\nTHRESHOLD1=999999999\r\n");
+                                    "[CH3MOTION]\r\nMOTIONAUTO=1\r\nTHRESHOLD1=999999999\r\n"
+                                    "[CH4MOTION]\r\nMOTIONAUTO=0\r\nTHRESHOLD1=1000000000000\r\n"
+                                    "[CH4]\r\nRESOLUTION=" +
+                                        std::string(100, 'x') + "\r\n");
     CDvrMainDlg dialog(Environment());
     ASSERT_TRUE(dialog.OnInitDialog());
     EXPECT_EQ(dialog.m_channels.name[1], "Gate");
@@ -306,6 +309,16 @@ TEST_F(StartUpTest, SettingsOutsideTheirRangeAreReplacedAndLogged) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("[CH3MOTION]"), std::string::npos) << log;
+    // Each value is quoted as the file holds it, not as far as the load's buffer reaches; a
+    // very long one only so far.
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [CH4MOTION] THRESHOLD1=1000000000000 "
+                       "-> 255\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SYS- Setting out of range replaced: [CH4] RESOLUTION=" +
+                       std::string(64, 'x') + "... -> 1\r\n"),
+              std::string::npos)
+        << log;
 }
 
 // Free-space limits a drive cannot keep free (more than the whole drive, or none) would have
@@ -317,9 +330,10 @@ TEST_F(StartUpTest, FreeSpaceLimitsAreBoundedByTheirDrive) {
         int used;
         bool deletes;  // the limit is above what is free: the clean-up makes room
     };
-    const Case cases[] = {{"5000", 1, false},       {"20", 20, false}, {"58", 58, true},
-                          {"59", 1, false},         {"0", 1, false},   {"-3", 1, false},
-                          {"99999999999", 1, false}};
+    const Case cases[] = {
+        {"5000", 1, false},        {"20", 20, false}, {"58", 58, true},
+        {"59", 1, false},          {"0", 1, false},   {"-3", 1, false},
+        {"99999999999", 1, false}, {"abc", 1, false}, {"99999999999999999999999999", 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hdd);
         fs::remove_all(folder + "LOG");
@@ -334,9 +348,12 @@ TEST_F(StartUpTest, FreeSpaceLimitsAreBoundedByTheirDrive) {
         EXPECT_EQ(dialog.m_options.recordLimitGb, c.used);
         EXPECT_EQ(dialog.m_options.backupLimitGb, c.used);
         const std::string log = ReadFileBytes(folder + "LOG/20261208.dat");
-        const std::string line = std::string("SYS- Setting out of range replaced: [HDDSET] HDD=") +
-                                 std::to_string(dvr::ProfileInt(c.hdd)) + " -> 1\r\n";
-        EXPECT_EQ(log.find(line) != std::string::npos, c.used == 1) << log;
+        // The line quotes the value as the file holds it, not the number it was read as.
+        for (const char* key : {"HDD", "BACKUPHDD"}) {
+            const std::string line = std::string("SYS- Setting out of range replaced: [HDDSET] ") +
+                                     key + "=" + c.hdd + " -> 1\r\n";
+            EXPECT_EQ(log.find(line) != std::string::npos, c.used == 1) << log;
+        }
         // The clean-up with the limit in force.
         dialog.StartDiskCleanup();
         ASSERT_TRUE(testing_support::PumpUntil([&] { return !dialog.DiskCleanupRunning(); }));

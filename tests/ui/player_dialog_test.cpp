@@ -32,6 +32,7 @@
 #include "dvr/playback/ui/busy_dlg.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/video/avi_recorder.h"
 #include "platform/message_box.h"
 #include "platform/timer_host.h"
 #include "tests/support/event_pump.h"
@@ -482,6 +483,106 @@ TEST_F(PlayerDialog, StepsAndTheSliderStopAtBothEnds) {
     EXPECT_EQ(ShownNumber(*dialog), 6);
     Button(*dialog, IDC_PLAYER_STEP_BACK)->click();
     EXPECT_EQ(ShownNumber(*dialog), 5);
+}
+
+// A recording written by the recorder as its recording thread writes one: every picture a key
+// frame, and a repeat (an empty chunk) where the camera was slower than the record rate.
+std::string RecordNumberedFile(const std::string& folder, int pictures) {
+    CAviRecorder recorder;
+    recorder.InitBitmapHeaders();
+    recorder.InitCompressOptions(320, 240, 1);
+    recorder.OpenFile(25.0f, folder + "/", "recorded.avi", 1, 1, kRate);
+    for (int i = 0; i < pictures; ++i) {
+        const std::vector<uint8_t> frame = playback_testing::NumberedFrame(320, 240, i);
+        EXPECT_TRUE(recorder.WriteFrame(frame.data(), 1, long(frame.size())));
+        if (i == 4) {
+            EXPECT_TRUE(recorder.RepeatFrame(1, 2));
+        }
+    }
+    recorder.CloseFile(1);
+    return folder + "/recorded.avi";
+}
+
+// Rewrites the chunk offsets of the file's idx1 index: entry i gets offset(all offsets, i).
+using OffsetDamage = std::function<uint32_t(const std::vector<uint32_t>&, size_t)>;
+void DamageIndexOffsets(const std::string& path, const OffsetDamage& offset) {
+    std::string bytes = testing_support::ReadFileBytes(path);
+    const size_t index = bytes.rfind("idx1");
+    ASSERT_NE(index, std::string::npos);
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + index + 4, 4);
+    const size_t entries = size / 16;
+    std::vector<uint32_t> offsets(entries);
+    for (size_t i = 0; i < entries; ++i) {
+        std::memcpy(&offsets[i], bytes.data() + index + 8 + i * 16 + 8, 4);
+    }
+    for (size_t i = 0; i < entries; ++i) {
+        const uint32_t value = offset(offsets, i);
+        std::memcpy(bytes.data() + index + 8 + i * 16 + 8, &value, 4);
+    }
+    testing_support::WriteFileBytes(path, bytes);
+}
+
+// A recording whose index points at the wrong places still plays: the player walks the frames
+// themselves instead of staying on the first picture. Stepping and playing show every picture
+// in the order the intact file shows them, a repeat as the picture before it for its time.
+TEST_F(PlayerDialog, ARecordingWhoseIndexPointsAtWrongOffsetsPlaysEveryFrame) {
+    constexpr int kPictures = 10;
+    const std::string intact = RecordNumberedFile(tree.str(), kPictures);
+    // What one file shows: played through from its first frame, then stepped with "+".
+    const auto shows = [&](const std::string& path) {
+        openPath = path;
+        auto dialog = Open();
+        Button(*dialog, IDC_PLAYER_LOAD)->click();
+        std::vector<int> played{ShownNumber(*dialog)};
+        Button(*dialog, IDC_PLAYER_PLAY)->click();
+        for (int i = 0; i < 30 && dialog->State() == PlaybackState::Playing; ++i) {
+            host.clock.AdvanceMonotonic(1.0 / kRate);
+            dialog->OnTimer(IDT_PLAYBACK_PICTURE);
+            played.push_back(ShownNumber(*dialog));
+            if (dialog->State() == PlaybackState::Playing) {
+                dialog->OnTimer(IDT_PLAYBACK);
+            }
+        }
+        std::vector<int> stepped{ShownNumber(*dialog)};
+        for (int i = 1; i < dialog->TotalFrames(); ++i) {
+            Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+            stepped.push_back(ShownNumber(*dialog));
+        }
+        return std::make_pair(stepped, played);
+    };
+    const auto [steps, plays] = shows(intact);
+    // The intact file shows every picture, stepping and playing; the repeated one for three
+    // frame times.
+    ASSERT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 4, 4, 5, 6, 7, 8, 9}));
+    // Played at the file's rate, a frame time a tick: the same pictures, the last one too, and
+    // then back at the start.
+    std::vector<int> playedThrough = steps;
+    playedThrough.push_back(0);
+    ASSERT_EQ(plays, playedThrough);
+
+    struct Damage {
+        const char* name;
+        OffsetDamage offset;
+    };
+    const Damage damages[] = {
+        {"every offset 0", [](const auto&, size_t) { return 0u; }},
+        {"every offset past the end",
+         [](const auto&, size_t i) { return uint32_t(0x7000000 + i); }},
+        {"each offset a little off",
+         [](const auto& offsets, size_t i) { return uint32_t(offsets[i] + 8 + 2 * i); }},
+        {"the offsets in reverse",
+         [](const auto& offsets, size_t i) { return offsets[offsets.size() - 1 - i]; }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        const std::string damaged = tree.file(std::string(damage.name) + ".avi");
+        fs::copy_file(intact, damaged, fs::copy_options::overwrite_existing);
+        DamageIndexOffsets(damaged, damage.offset);
+        const auto [dsteps, dplays] = shows(damaged);
+        EXPECT_EQ(dsteps, steps);
+        EXPECT_EQ(dplays, plays);
+    }
 }
 
 TEST_F(PlayerDialog, FullScreenAndBackKeepThePicture) {

@@ -129,6 +129,67 @@ TEST_F(ScheduleWindowTest, AReservationRecordsFromItsStartToItsEndHour) {
     EXPECT_EQ(boxes[0].caption, "1Ch");
 }
 
+// Schedule keys the reservation dialog never writes (an edited or damaged file) are replaced at
+// start like every other key: each is logged as the file holds it and reads as "none". A start
+// hour of twenty digits would otherwise read as the largest number and every REC that day would
+// show the schedule notice; hours and functions the dialog offers are kept.
+TEST_F(ScheduleWindowTest, ScheduleKeysOutsideTheirRangeAreReplacedAtStart) {
+    {
+        platform::ProfileFile file(program.file("DERUDUZI.dll"));
+        const std::pair<const char*, const char*> keys[] = {
+            {"FUNCTION3", "1"},
+            {"STARTTIME-3", "99999999999999999999"},
+            {"ENDTIME1-3", "100"},
+            {"ENDTIME2-3", "17"},
+            {"FUNCTION2", "3"},
+            {"STARTTIME-2", "25"},
+            {"ENDTIME1-2", "-1"},
+            {"ENDTIME2-2", "99"},
+            {"FUNCTION4", "2"},
+            {"STARTTIME-4", "24"},
+            {"ENDTIME1-4", "0"},
+            {"ENDTIME2-4", "100"},
+            {"STARTTIME-5", "123456789012345678901234567890"},
+        };
+        for (const auto& [key, value] : keys) {
+            file.WriteString("CH1", key, value);
+        }
+    }
+    auto dialog = Start();
+    const auto& week = dialog->m_options.channel[1].reservations;
+    EXPECT_EQ(week[kTuesday].function, dvr::kReservedRecording);
+    EXPECT_EQ(week[kTuesday].start, dvr::kNotReserved);
+    EXPECT_EQ(week[kTuesday].endSameDay, 17);
+    EXPECT_EQ(week[2].function, dvr::kNotReserved);
+    EXPECT_EQ(week[2].start, dvr::kNotReserved);
+    EXPECT_EQ(week[2].endOverMidnight, dvr::kNotReserved);
+    EXPECT_EQ(week[2].endSameDay, dvr::kNotReserved);
+    EXPECT_EQ(week[4].function, dvr::kReservedMotionRecording);
+    EXPECT_EQ(week[4].start, 24);
+    EXPECT_EQ(week[4].endOverMidnight, 0);
+    const std::string log = Log();
+    for (const char* line :
+         {"[CH1] STARTTIME-3=99999999999999999999 -> 100", "[CH1] FUNCTION2=3 -> 100",
+          "[CH1] STARTTIME-2=25 -> 100", "[CH1] ENDTIME1-2=-1 -> 100", "[CH1] ENDTIME2-2=99 -> 100",
+          "[CH1] STARTTIME-5=123456789012345678901234567890 -> 100"}) {
+        EXPECT_NE(log.find(std::string("SYS- Setting out of range replaced: ") + line + "\r\n"),
+                  std::string::npos)
+            << line << "\n"
+            << log;
+    }
+    EXPECT_EQ(log.find("[CH1] FUNCTION3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-4="), std::string::npos) << log;
+
+    // REC on the Tuesday: no reservation is waiting, so no notice; the clock starts nothing.
+    dialog->OnRecord();
+    EXPECT_EQ(dialog->m_channels.recording[1], 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    dialog->OnRecord();
+    TickAt(*dialog, 5, 8, 0, 0);
+    EXPECT_EQ(dialog->m_channels.recording[1], 0);
+    EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
+}
+
 // The user stops the reserved recording early and starts it again by hand: the end hour leaves
 // the user's recording alone, but the reservation is over and starts again the next day.
 TEST_F(ScheduleWindowTest, TheEndHourEndsTheReservationWhateverTheUserDid) {
