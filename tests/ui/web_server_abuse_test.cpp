@@ -246,86 +246,75 @@ TEST_F(WebServerAbuseTest, AReconnectingHostDoesNotKeepTheViewerOut) {
     EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.1");
 }
 
-// Guessing from 200 source addresses with the program's own timings: each connection sends a
-// password and hangs up if nothing came within 10 ms (that used to mean "wrong"), and comes
-// again from the next address; a few patient guessers on other addresses wait for their
-// answers. One guess in the row is the right password. In all, no more than two passwords a
-// second are checked or answered, none is answered within the hang-up time, so the right one
-// goes by unnoticed. Real time is the point here: about three seconds.
+// Guessing from 200 source addresses with the program's own timings: each connection sends one
+// password and hangs up if nothing came within 10 ms (that used to mean "wrong"), then comes
+// again from the next address; every tenth waits up to 1.5 s for its answer. One guess in the
+// row is the right password. In all, no more than two passwords a second are checked or
+// answered, and none is answered within the hang-up time, so the right one goes by unnoticed.
+// Real time is the point here: about three seconds.
 TEST_F(WebServerAbuseTest, GuessesFromManyAddressesAreJudgedAtMostTwiceASecond) {
     timings = dvr::RemoteTimings();
     Start({1});
     const uint16_t port = Port();
     const long long checksBefore = dialog->Web()->PasswordChecks();
+    std::atomic<int> sent{0};
+    std::atomic<int> answers{0};
     std::atomic<int> quickAnswers{0};
-    std::atomic<int> quickSignIns{0};
-    std::atomic<int> hasty{0};
-    AttackThread hurried([&](const std::atomic<bool>& stop) {
-        constexpr int kAtOnce = 8;
-        std::vector<SourcedClient> clients(kAtOnce);
-        std::vector<Clock::time_point> sentAt(kAtOnce);
-        std::vector<bool> sent(kAtOnce, false);
+    std::atomic<int> signIns{0};
+    AttackThread attack([&](const std::atomic<bool>& stop) {
+        struct Guesser {
+            SourcedClient client;
+            bool asked = false;
+            Clock::time_point askedAt;
+            std::chrono::milliseconds patience{10};
+        };
+        std::vector<Guesser> guessers(8);
         int guess = 0;
         int address = 0;
         while (!stop) {
-            for (int i = 0; i < kAtOnce; ++i) {
-                SourcedClient& client = clients[std::size_t(i)];
-                const bool gaveUp =
-                    sent[std::size_t(i)] && Clock::now() - sentAt[std::size_t(i)] > 10ms;
-                if (client.Descriptor() < 0 || !client.Read() || gaveUp) {
-                    client.Connect(Source(10 + address++ % 200), port);
-                    sent[std::size_t(i)] = false;
-                    continue;
-                }
-                while (auto record = client.Take()) {
-                    if (record->Type() == dvr::kWebAccepted && !sent[std::size_t(i)]) {
+            for (Guesser& g : guessers) {
+                bool done = g.client.Descriptor() < 0 || !g.client.Read() ||
+                            (g.asked && Clock::now() - g.askedAt > g.patience);
+                while (auto record = g.client.Take()) {
+                    if (!g.asked && record->Type() == dvr::kWebAccepted) {
                         ++guess;
-                        client.Login(guess == 40 ? "plumo" : "guess" + std::to_string(guess));
-                        sent[std::size_t(i)] = true;
-                        sentAt[std::size_t(i)] = Clock::now();
-                        ++hasty;
-                    } else if (sent[std::size_t(i)]) {
-                        ++quickAnswers;
-                        quickSignIns += record->Type() == dvr::kWebLoginOk ? 1 : 0;
+                        g.client.Login(guess == 41 ? "plumo" : "guess" + std::to_string(guess));
+                        g.asked = true;
+                        g.askedAt = Clock::now();
+                        g.patience = guess % 10 == 0 ? 1500ms : 10ms;
+                        ++sent;
+                    } else if (record->Type() == dvr::kWebBusy) {
+                        done = true;  // someone else's turn: come again at once
+                    } else if (g.asked) {
+                        ++answers;
+                        quickAnswers += Clock::now() - g.askedAt <= 10ms ? 1 : 0;
+                        signIns += record->Type() == dvr::kWebLoginOk ? 1 : 0;
+                        done = true;
                     }
                 }
-            }
-            PollAll(clients, 1);
-        }
-    });
-    std::atomic<int> answers{0};
-    AttackThread patient([&](const std::atomic<bool>& stop) {
-        std::vector<SourcedClient> clients(4);
-        int address = 0;
-        while (!stop) {
-            for (SourcedClient& client : clients) {
-                if (client.Descriptor() < 0 || !client.Read()) {
-                    client.Connect(Source(220 + address++ % 20), port);
-                    continue;
-                }
-                while (auto record = client.Take()) {
-                    answers += record->Type() == dvr::kWebBadPassword ? 1 : 0;
-                    if (record->Type() == dvr::kWebAccepted ||
-                        record->Type() == dvr::kWebBadPassword) {
-                        client.Login("patient");
-                    }
+                if (done) {
+                    g.client.Connect(Source(10 + address++ % 200), port);
+                    g.asked = false;
                 }
             }
-            PollAll(clients, 2);
+            std::vector<pollfd> polls;
+            for (const Guesser& g : guessers) {
+                polls.push_back({g.client.Descriptor(), POLLIN, 0});
+            }
+            ::poll(polls.data(), polls.size(), 1);
         }
     });
     const auto start = Clock::now();
     PumpFor(3s);
-    hurried.Stop();
-    patient.Stop();
+    attack.Stop();
     const double seconds = SecondsSince(start);
     const long long checks = dialog->Web()->PasswordChecks() - checksBefore;
-    EXPECT_GE(hasty, 100);  // the hurried guessers did send
+    EXPECT_GE(sent, 40);  // the guessers did send
     EXPECT_GE(checks, 2);
     EXPECT_LE(double(checks), 2.0 * seconds + 1.0) << checks << " in " << seconds << " s";
     EXPECT_LE(double(answers), 2.0 * seconds + 1.0) << answers << " in " << seconds << " s";
     EXPECT_EQ(quickAnswers, 0);
-    EXPECT_EQ(quickSignIns, 0);
+    EXPECT_EQ(signIns, 0);
     EXPECT_FALSE(dialog->WebViewerSignedIn());
 }
 
@@ -340,6 +329,8 @@ TEST_F(WebServerAbuseTest, ARightPasswordWaitsAsLongAsAWrongOneWhileFailuresAreR
     ASSERT_EQ(Arrive(first, Source(2))->Type(), dvr::kWebAccepted);
     first.Login("wrong");
     ASSERT_EQ(first.Wait()->Type(), dvr::kWebBadPassword);
+    first.Close();
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
     struct Row {
         int source;
         const char* password;
@@ -359,6 +350,10 @@ TEST_F(WebServerAbuseTest, ARightPasswordWaitsAsLongAsAWrongOneWhileFailuresAreR
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Type(), row.reply);
         EXPECT_GE(SecondsSince(sent), 0.29);
+        if (row.reply != dvr::kWebLoginOk) {
+            client.Close();
+            ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
+        }
     }
     EXPECT_TRUE(dialog->WebViewerSignedIn());
 }
@@ -413,6 +408,8 @@ TEST_F(WebServerAbuseTest, RefusalLinesFromManyAddressesAreCappedInAll) {
         auto reply = client.Wait();
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->Type(), dvr::kWebBadPassword);
+        client.Close();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
     }
     EXPECT_EQ(LogCount(": Web sign-in refused: wrong password\r\n"), 3);
     EXPECT_EQ(LogCount(":SYS-127.0.0.5: Many sign-in refusals: the rest of this minute's are not "
