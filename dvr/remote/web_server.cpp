@@ -230,18 +230,25 @@ void WebServer::Serve(const WebPacket& request) {
 void WebServer::ServeWaiting(platform::TcpConnection* key, Client& client,
                              const WebPacket& request) {
     client.record = request;
-    if (request.Type() != kWebLogin || signedIn_) {
+    if (request.Type() == kWebLogin) {
+        OnWebLogin(key, request.Text());
+    }
+}
+
+void WebServer::OnWebLogin(platform::TcpConnection* key, const std::string& password) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (signedIn_ || client == nullptr) {
         return;
     }
     if (state_.remote.maxWebClients == 0) {
-        SendOwn(client, kWebServiceOff);
+        SendOwn(*client, kWebServiceOff);
         return;
     }
-    if (client.signInUnderWay) {
+    if (client->signInUnderWay) {
         return;  // one sign-in at a time: the one under way is answered first
     }
-    client.signInUnderWay = true;
-    client.password = request.Text();
+    client->signInUnderWay = true;
+    client->password = password;
     signIns_.push_back(key);
     JudgeNext();
 }

@@ -132,6 +132,8 @@ private:
     bool CloseOldestWaiting(const std::string& address);
     void Serve(const WebPacket& request);
     void ServeWaiting(platform::TcpConnection* key, Client& client, const WebPacket& request);
+    // A sign-in of a connection not signed in yet: it joins the queue.
+    void OnWebLogin(platform::TcpConnection* key, const std::string& password);
     // The queue of sign-ins: the next one whose time has come is checked.
     void JudgeNext();
     bool JudgeOne(double now);
