@@ -101,28 +101,28 @@ void WebServer::MakeRoomFor(const std::string& address) {
         fromAddress += client.stage == Stage::kWaiting && client.address == address ? 1 : 0;
     }
     for (; fromAddress >= std::size_t(kWaitingPerAddress); --fromAddress) {
-        if (!CloseOldestWaiting(address)) {
+        if (!CloseOldestWaiting(&address)) {
             break;
         }
     }
     while (Count(Stage::kWaiting) >= std::size_t(kWaitingInAll)) {
-        if (!CloseOldestWaiting({})) {
+        if (!CloseOldestWaiting(nullptr)) {
             break;
         }
     }
 }
 
-// The oldest waiting connection of address (of any, when empty) is closed: first one that has
+// The oldest waiting connection of address (of any, when null) is closed: first one that has
 // not asked to sign in, then one whose sign-in waits in the queue, last one whose password has
 // been checked and whose answer is on its way.
-bool WebServer::CloseOldestWaiting(const std::string& address) {
+bool WebServer::CloseOldestWaiting(const std::string* address) {
     const auto rank = [](const Client& client) {
         return !client.signInUnderWay ? 0 : client.answer->Active() ? 2 : 1;
     };
     platform::TcpConnection* oldest = nullptr;
     const Client* chosen = nullptr;
     for (const auto& [pointer, client] : clients_) {
-        if (client.stage != Stage::kWaiting || (!address.empty() && client.address != address)) {
+        if (client.stage != Stage::kWaiting || (address != nullptr && client.address != *address)) {
             continue;
         }
         if (chosen == nullptr || rank(client) < rank(*chosen) ||

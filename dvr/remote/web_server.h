@@ -129,7 +129,7 @@ private:
     void Refuse(platform::TcpConnection* key, Client& entry);
     // Closes waiting connections until a newcomer from address fits the bounds.
     void MakeRoomFor(const std::string& address);
-    bool CloseOldestWaiting(const std::string& address);
+    bool CloseOldestWaiting(const std::string* address);  // null: of any address
     void Serve(const WebPacket& request);
     void ServeWaiting(platform::TcpConnection* key, Client& client, const WebPacket& request);
     // A sign-in of a connection not signed in yet: it joins the queue.

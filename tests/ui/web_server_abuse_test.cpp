@@ -246,6 +246,46 @@ TEST_F(WebServerAbuseTest, AReconnectingHostDoesNotKeepTheViewerOut) {
     EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.1");
 }
 
+// Connections that have not signed in are bounded per address and in all: a newcomer past a
+// bound closes the oldest, sparing one whose password is being judged.
+TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
+    timings.signInDelayMs = 3000;  // a refusal stays on its way through the test
+    timings.signInDeadlineMs = 10000;
+    Start({1});
+    const auto closed = [](SourcedClient& client) {
+        return PumpUntil([&] { return !client.Read(); }, 1s);
+    };
+    const auto stillOpen = [](SourcedClient& client) {
+        PumpFor(100ms);
+        return client.Read();
+    };
+    std::vector<std::unique_ptr<SourcedClient>> host;  // one address
+    for (int i = 0; i < dvr::WebServer::kWaitingPerAddress; ++i) {
+        host.push_back(std::make_unique<SourcedClient>());
+        ASSERT_EQ(Arrive(*host.back(), Source(2))->Type(), dvr::kWebAccepted);
+    }
+    host[0]->Login("wrong");  // judged, its refusal on the way
+    PumpFor(50ms);
+    SourcedClient newcomer;
+    ASSERT_EQ(Arrive(newcomer, Source(2))->Type(), dvr::kWebAccepted);
+    EXPECT_TRUE(closed(*host[1]));  // the oldest without a sign-in under way
+    EXPECT_TRUE(stillOpen(*host[0]));
+    EXPECT_TRUE(stillOpen(*host[2]));
+
+    // Others fill the places in all; the next one closes the oldest still waiting.
+    std::vector<std::unique_ptr<SourcedClient>> others;
+    for (int i = 0; i < dvr::WebServer::kWaitingInAll - dvr::WebServer::kWaitingPerAddress; ++i) {
+        others.push_back(std::make_unique<SourcedClient>());
+        ASSERT_EQ(Arrive(*others.back(), Source(10 + i))->Type(), dvr::kWebAccepted);
+    }
+    EXPECT_TRUE(stillOpen(*host[2]));
+    SourcedClient last;
+    ASSERT_EQ(Arrive(last, Source(40))->Type(), dvr::kWebAccepted);
+    EXPECT_TRUE(closed(*host[2]));
+    EXPECT_TRUE(stillOpen(*host[3]));
+    EXPECT_TRUE(stillOpen(*host[0]));
+}
+
 // Guessing from 200 source addresses with the program's own timings: each connection sends one
 // password and hangs up if nothing came within 10 ms (that used to mean "wrong"), then comes
 // again from the next address; every tenth waits up to 1.5 s for its answer. One guess in the
