@@ -271,6 +271,7 @@ void WebGuessRate(benchmark::State& state) {
         dvr::RemoteTimings unguarded;
         unguarded.signInDelayMs = 0;
         unguarded.signInDelayMostMs = 0;
+        unguarded.signInCheckSpacingMs = 0;
         int lines1 = 0;
         int lines100 = 0;
         const auto reference = GuessRate(unguarded, 1, seconds);
