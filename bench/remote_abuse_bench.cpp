@@ -10,6 +10,28 @@
 //     log_lines_1, log_lines_100           sign-in refusal lines in the day's log (one a burst)
 //   NORVI_BENCH_SECONDS (default 10) sets each window.
 //
+//   WebGuessAcrossAddresses: guessing from 200 source addresses (127.0.0.10 to 127.0.0.209),
+//   8 connections at a time, one password each; a guesser hangs up when nothing came within
+//   10 ms (or at once on Busy) and comes again from the next address; the right password is
+//   guess 150. Counters:
+//     checks_per_s         passwords the server checked per second, in all (goal: at most 2)
+//     quick_per_s          answers that came within the 10 ms (what the hang-up reads)
+//     found                1 when the guessers saw the right password signed in, else 0
+//     patient_answers_per_s  the same 200 addresses, each waiting up to 3 s for its answer
+//     ref_checks_per_s, ref_quick_per_s, ref_found   the hurried guessers against a server
+//                          without delay or spacing, in the same run: the reference
+//     checks_ratio         checks_per_s / ref_checks_per_s
+//   NORVI_BENCH_SECONDS (default 10) sets each window.
+//
+//   WebSignInUnderFlood: a host (127.0.0.2) reconnects 8 connections without the password as
+//   fast as they are closed; the real viewer (127.0.0.1) tries every 0.5 s, signs in, then asks
+//   for frames of channel 1 for 3 s, one request per frame. Counters:
+//     signin_s, quiet_signin_s     from the viewer's first try to its LoginOk, with the flood
+//                                  and without it (the reference, same run; goal: within 2 s)
+//     tries                        the viewer's tries under the flood
+//     frames_per_s, quiet_frames_per_s, frames_ratio   frames received per second
+//     flood_connections            the host's connections during the window
+//
 //   StatusNonReaders: 32 status clients that ask all the time and never read (one that is
 //   closed comes back at once) while channel 1 records. Counters:
 //     rss_start_mib, rss_peak_mib, rss_after_mib   resident memory before, at the most during,
@@ -21,6 +43,7 @@
 //                                                  the same run: the reference
 //     frames_per_slot, quiet_frames_per_slot       frames recorded / (seconds x record rate)
 //   NORVI_BENCH_SECONDS (default 60) sets the window.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -32,7 +55,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -246,6 +271,7 @@ void WebGuessRate(benchmark::State& state) {
         dvr::RemoteTimings unguarded;
         unguarded.signInDelayMs = 0;
         unguarded.signInDelayMostMs = 0;
+        unguarded.signInCheckSpacingMs = 0;
         int lines1 = 0;
         int lines100 = 0;
         const auto reference = GuessRate(unguarded, 1, seconds);
@@ -264,6 +290,382 @@ void WebGuessRate(benchmark::State& state) {
     }
 }
 BENCHMARK(WebGuessRate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A non-blocking connection from a source address of the loopback net (127.0.0.N); the port is
+// picked at connect time, so a source used over and over does not run out of them.
+int ConnectFrom(const std::string& source, uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string Source(int n) {
+    return "127.0.0." + std::to_string(n);
+}
+
+std::string LoginRecord(const std::string& password) {
+    dvr::WebPacket login;
+    login.SetType(dvr::kWebLogin);
+    login.SetPassword(password);
+    return std::string(login.View());
+}
+
+// One connection's bytes as they come; false once the server has closed it.
+bool ReadInto(int fd, std::string& pending) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) {
+            pending.append(buffer, std::size_t(n));
+            continue;
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN);
+    }
+}
+
+// The next record's type byte, taken from pending (-1: no whole record yet).
+int TakeRecord(std::string& pending) {
+    if (pending.size() < dvr::kWebPacketSize) {
+        return -1;
+    }
+    const int type = uint8_t(pending[56]);
+    pending.erase(0, dvr::kWebPacketSize);
+    return type;
+}
+
+struct GuessFigures {
+    int quick = 0;    // answers within the hang-up time
+    int answers = 0;  // all answers
+    bool found = false;
+};
+
+// Guessers from 200 addresses, 8 connections at a time, one password each: one waits
+// `patience` for its answer, then hangs up and comes again from the next address.
+GuessFigures GuessFromAddresses(uint16_t port, std::chrono::milliseconds patience, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    struct Guesser {
+        int fd = -1;
+        std::string pending;
+        bool asked = false;
+        Clock::time_point askedAt;
+    };
+    GuessFigures figures;
+    std::vector<Guesser> guessers(8);
+    int guess = 0;
+    int address = 0;
+    const double end = bench::WallSeconds() + seconds;
+    std::vector<pollfd> polls(guessers.size());
+    while (bench::WallSeconds() < end) {
+        for (Guesser& g : guessers) {
+            bool done = g.fd < 0 || !ReadInto(g.fd, g.pending) ||
+                        (g.asked && Clock::now() - g.askedAt > patience);
+            for (int type = TakeRecord(g.pending); type >= 0 && !done;
+                 type = TakeRecord(g.pending)) {
+                if (!g.asked && type == dvr::kWebAccepted) {
+                    ++guess;
+                    const std::string login =
+                        LoginRecord(guess == 150 ? "plumo" : "guess" + std::to_string(guess));
+                    ::send(g.fd, login.data(), login.size(), MSG_NOSIGNAL);
+                    g.asked = true;
+                    g.askedAt = Clock::now();
+                } else if (type == dvr::kWebBusy) {
+                    done = true;
+                } else if (g.asked) {
+                    ++figures.answers;
+                    figures.quick += Clock::now() - g.askedAt <= std::chrono::milliseconds(10);
+                    figures.found = figures.found || type == dvr::kWebLoginOk;
+                    done = true;
+                }
+            }
+            if (done) {
+                if (g.fd >= 0) {
+                    ::close(g.fd);
+                }
+                g.fd = ConnectFrom(Source(10 + address++ % 200), port);
+                g.pending.clear();
+                g.asked = false;
+            }
+        }
+        for (std::size_t i = 0; i < guessers.size(); ++i) {
+            polls[i] = {guessers[i].fd, POLLIN, 0};
+        }
+        ::poll(polls.data(), polls.size(), 1);
+    }
+    for (Guesser& g : guessers) {
+        if (g.fd >= 0) {
+            ::close(g.fd);
+        }
+    }
+    return figures;
+}
+
+struct AddressWindow {
+    double checksPerSecond = 0;
+    GuessFigures figures;
+    double seconds = 0;
+    bool ok = false;
+};
+
+AddressWindow GuessWindow(const dvr::RemoteTimings& timings, std::chrono::milliseconds patience,
+                          double seconds) {
+    AddressWindow window;
+    Recorder recorder;
+    if (!recorder.Start(timings)) {
+        return window;
+    }
+    const uint16_t port = recorder.dialog->Web()->Port();
+    const long long checksBefore = recorder.dialog->Web()->PasswordChecks();
+    std::atomic<bool> done{false};
+    const double start = bench::WallSeconds();
+    std::thread attacker([&] {
+        window.figures = GuessFromAddresses(port, patience, seconds);
+        done = true;
+    });
+    while (!done) {
+        Pump(0.02);
+    }
+    attacker.join();
+    window.seconds = bench::WallSeconds() - start;
+    window.checksPerSecond =
+        double(recorder.dialog->Web()->PasswordChecks() - checksBefore) / window.seconds;
+    window.ok = true;
+    return window;
+}
+
+void WebGuessAcrossAddresses(benchmark::State& state) {
+    const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
+    for (auto _ : state) {
+        dvr::RemoteTimings unguarded;
+        unguarded.signInDelayMs = 0;
+        unguarded.signInDelayMostMs = 0;
+        unguarded.signInCheckSpacingMs = 0;
+        const AddressWindow reference =
+            GuessWindow(unguarded, std::chrono::milliseconds(10), seconds);
+        const AddressWindow hurried =
+            GuessWindow(dvr::RemoteTimings(), std::chrono::milliseconds(10), seconds);
+        const AddressWindow patient =
+            GuessWindow(dvr::RemoteTimings(), std::chrono::milliseconds(3000), seconds);
+        if (!reference.ok || !hurried.ok || !patient.ok) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.counters["checks_per_s"] = hurried.checksPerSecond;
+        state.counters["quick_per_s"] = hurried.figures.quick / hurried.seconds;
+        state.counters["found"] = hurried.figures.found ? 1 : 0;
+        state.counters["patient_answers_per_s"] = patient.figures.answers / patient.seconds;
+        state.counters["patient_checks_per_s"] = patient.checksPerSecond;
+        state.counters["ref_checks_per_s"] = reference.checksPerSecond;
+        state.counters["ref_quick_per_s"] = reference.figures.quick / reference.seconds;
+        state.counters["ref_found"] = reference.figures.found ? 1 : 0;
+        state.counters["checks_ratio"] =
+            reference.checksPerSecond > 0 ? hurried.checksPerSecond / reference.checksPerSecond : 0;
+    }
+}
+BENCHMARK(WebGuessAcrossAddresses)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Waits for the next whole record on a blocking-by-poll connection (-1: none in time, or closed).
+int NextRecord(int fd, std::string& pending, double timeout) {
+    const double end = bench::WallSeconds() + timeout;
+    for (;;) {
+        if (const int type = TakeRecord(pending); type >= 0) {
+            return type;
+        }
+        if (!ReadInto(fd, pending) || bench::WallSeconds() >= end) {
+            return -1;
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 5);
+    }
+}
+
+// Waits for the next frame record and its picture, passing other records by.
+bool NextFrame(int fd, std::string& pending, double timeout) {
+    const double end = bench::WallSeconds() + timeout;
+    for (;;) {
+        if (pending.size() >= dvr::kWebPacketSize) {
+            if (uint8_t(pending[56]) != dvr::kWebFrame) {
+                pending.erase(0, dvr::kWebPacketSize);
+                continue;
+            }
+            uint32_t length = 0;
+            std::memcpy(&length, pending.data() + 112, sizeof length);
+            if (pending.size() >= dvr::kWebPacketSize + length) {
+                pending.erase(0, dvr::kWebPacketSize + length);
+                return true;
+            }
+        }
+        if (!ReadInto(fd, pending) || bench::WallSeconds() >= end) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, 1, 5);
+    }
+}
+
+struct ViewerFigures {
+    double signInSeconds = -1;  // -1: never signed in
+    int tries = 0;
+    double framesPerSecond = 0;
+};
+
+// The real viewer from 127.0.0.1: a try every 0.5 s (for at most 10 s) until it signs in, then
+// one frame request of channel 1 per frame received for frameSeconds.
+ViewerFigures RealViewer(uint16_t port, double frameSeconds) {
+    ViewerFigures figures;
+    const double first = bench::WallSeconds();
+    int fd = -1;
+    std::string pending;
+    while (figures.signInSeconds < 0 && bench::WallSeconds() - first < 10.0) {
+        const double tryAt = first + 0.5 * figures.tries;
+        while (bench::WallSeconds() < tryAt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ++figures.tries;
+        fd = ConnectFrom("127.0.0.1", port);
+        pending.clear();
+        if (fd >= 0 && NextRecord(fd, pending, 1.0) == dvr::kWebAccepted) {
+            const std::string login = LoginRecord("plumo");
+            ::send(fd, login.data(), login.size(), MSG_NOSIGNAL);
+            if (NextRecord(fd, pending, 3.0) == dvr::kWebLoginOk) {
+                figures.signInSeconds = bench::WallSeconds() - first;
+                break;
+            }
+        }
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (figures.signInSeconds < 0) {
+        return figures;
+    }
+    dvr::WebPacket request;
+    request.SetType(dvr::kWebFrame);
+    request.SetChannel(1);
+    request.SetWanted(1, 1);
+    const std::string ask(request.View());
+    int frames = 0;
+    const double start = bench::WallSeconds();
+    while (bench::WallSeconds() - start < frameSeconds) {
+        ::send(fd, ask.data(), ask.size(), MSG_NOSIGNAL);
+        if (!NextFrame(fd, pending, 1.0)) {
+            break;
+        }
+        ++frames;
+    }
+    figures.framesPerSecond = frames / (bench::WallSeconds() - start);
+    ::close(fd);
+    return figures;
+}
+
+struct FloodWindow {
+    ViewerFigures viewer;
+    int floodConnections = 0;
+    bool ok = false;
+};
+
+// The viewer's window with a reconnecting host on 127.0.0.2 (flood) or without one.
+FloodWindow ViewerWindow(bool flood) {
+    FloodWindow window;
+    Recorder recorder;
+    if (!recorder.Start(dvr::RemoteTimings())) {
+        return window;
+    }
+    recorder.dialog->OnChannel(1);
+    recorder.dialog->OnCameraOn();
+    const uint16_t port = recorder.dialog->Web()->Port();
+    std::atomic<bool> stop{false};
+    std::atomic<int> connections{0};
+    std::thread host;
+    if (flood) {
+        host = std::thread([&] {
+            std::vector<int> fds(8, -1);
+            std::vector<std::string> pendings(fds.size());
+            std::vector<pollfd> polls(fds.size());
+            while (!stop) {
+                for (std::size_t i = 0; i < fds.size(); ++i) {
+                    if (fds[i] < 0 || !ReadInto(fds[i], pendings[i])) {
+                        if (fds[i] >= 0) {
+                            ::close(fds[i]);
+                        }
+                        fds[i] = ConnectFrom(Source(2), port);
+                        pendings[i].clear();
+                        ++connections;
+                    }
+                    pendings[i].clear();  // read and never answered
+                    polls[i] = {fds[i], POLLIN, 0};
+                }
+                ::poll(polls.data(), polls.size(), 2);
+            }
+            for (int fd : fds) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+            }
+        });
+        // The host is at it before the viewer comes.
+        while (connections < 20) {
+            Pump(0.01);
+        }
+        Pump(0.5);
+    }
+    std::atomic<bool> done{false};
+    const int connectionsBefore = connections;
+    std::thread viewer([&] {
+        window.viewer = RealViewer(port, 3.0);
+        done = true;
+    });
+    while (!done) {
+        Pump(0.02);
+    }
+    viewer.join();
+    window.floodConnections = connections - connectionsBefore;
+    stop = true;
+    if (host.joinable()) {
+        host.join();
+    }
+    Pump(0.2);
+    window.ok = true;
+    return window;
+}
+
+void WebSignInUnderFlood(benchmark::State& state) {
+    for (auto _ : state) {
+        const FloodWindow quiet = ViewerWindow(false);
+        const FloodWindow flooded = ViewerWindow(true);
+        if (!quiet.ok || !flooded.ok) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        state.counters["signin_s"] = flooded.viewer.signInSeconds;
+        state.counters["quiet_signin_s"] = quiet.viewer.signInSeconds;
+        state.counters["tries"] = flooded.viewer.tries;
+        state.counters["frames_per_s"] = flooded.viewer.framesPerSecond;
+        state.counters["quiet_frames_per_s"] = quiet.viewer.framesPerSecond;
+        state.counters["frames_ratio"] =
+            quiet.viewer.framesPerSecond > 0
+                ? flooded.viewer.framesPerSecond / quiet.viewer.framesPerSecond
+                : 0;
+        state.counters["flood_connections"] = flooded.floodConnections;
+    }
+}
+BENCHMARK(WebSignInUnderFlood)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 struct MemoryWindow {
     double rssStart = 0;

@@ -11,9 +11,12 @@ struct RemoteTimings {
     int signInDelayMostMs = 30000;
     // Failures from one address with less than this between them are one burst (one log line).
     int signInBurstGapMs = 60000;
+    // Sign-ins of all addresses together are checked at most one per this long.
+    int signInCheckSpacingMs = 500;
     // Wrong passwords on one connection before it is closed.
     int signInFailuresPerConnection = 3;
-    // A web viewer that has not signed in by then is let go, so it cannot hold the one slot.
+    // A web viewer that has not signed in by then is let go (unless its sign-in is still being
+    // judged: that one is answered first).
     int signInDeadlineMs = 10000;
     // A refused viewer is told Busy and closed after this long.
     int busyCloseMs = 2000;

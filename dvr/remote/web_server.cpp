@@ -1,5 +1,6 @@
 #include "dvr/remote/web_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -28,6 +29,7 @@ WebServer::WebServer(WebServerState state, RemoteHost& host, const CompressorCat
       timings_(timings),
       throttle_(timings),
       connectionLog_(timings),
+      refusalLog_(timings),
       stream_(state.remote, state.sync, compressors,
               [this](int ch, const std::string& picture) { return SendFrame(ch, picture); }) {
     listener_.onAccept = [this](std::shared_ptr<platform::TcpConnection> client) {
@@ -38,6 +40,7 @@ WebServer::WebServer(WebServerState state, RemoteHost& host, const CompressorCat
 WebServer::~WebServer() {
     stream_.Stop();
     listener_.Close();
+    judge_.Stop();
     for (auto& [pointer, client] : clients_) {
         client.connection->onReadable = nullptr;
         client.connection->onClosed = nullptr;
@@ -50,45 +53,104 @@ bool WebServer::Start(uint16_t port, const std::string& address) {
 
 void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client) {
     platform::TcpConnection* key = client.get();
+    const std::string address = client->PeerAddress();
     if (served_ != nullptr) {
         WebPacket busy;
         busy.SetType(kWebBusy);
         client->Send(busy.View());
-        if (clients_.size() >= std::size_t(kMaxClients)) {
+        if (Count(Stage::kRefused) >= std::size_t(kMaxClients)) {
             client->Close();  // too many waiting: this one is not kept
             return;
         }
+    } else {
+        MakeRoomFor(address);
     }
     client->onReadable = [this, key] { OnCommandReceive(key); };
     client->onClosed = [this, key] { OnCommandClose(key); };
     Client& entry = clients_[key];
     entry.connection = client;
+    entry.address = address;
+    entry.order = ++accepted_;
     if (served_ == nullptr) {
-        served_ = key;
-        {
-            std::lock_guard<std::mutex> lock(sharedLock_);
-            streamTarget_ = client;
-        }
-        entry.deadline->Start(timings_.signInDeadlineMs,
-                              [this, key] { SignInDeadlinePassed(key); });
-        SendShared(kWebAccepted);
+        AcceptWaiting(key, entry);
         return;
     }
-    // A refused viewer has had its answer: it does not wait on.
-    entry.deadline->Start(timings_.busyCloseMs, [this, key] { DropRefused(key); });
-    const std::string address = client->PeerAddress();
+    Refuse(key, entry);
     connectionLog_.Log(
         address, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
         [&] { LogWeb(" WEB", IDS_CONNECTIONS_NOT_LOGGED, kEventConnect, address); });
 }
 
-void WebServer::SignInDeadlinePassed(platform::TcpConnection* key) {
-    if (key == served_ && !signedIn_) {
-        CloseServed();  // the slot is free for the next viewer
+void WebServer::AcceptWaiting(platform::TcpConnection* key, Client& entry) {
+    entry.stage = Stage::kWaiting;
+    entry.deadline->Start(timings_.signInDeadlineMs, [this, key] { SignInDeadlinePassed(key); });
+    SendOwn(entry, kWebAccepted);
+}
+
+// A refused viewer has had its answer: it does not wait on.
+void WebServer::Refuse(platform::TcpConnection* key, Client& entry) {
+    entry.stage = Stage::kRefused;
+    entry.signInUnderWay = false;
+    entry.answer->Stop();
+    entry.deadline->Start(timings_.busyCloseMs, [this, key] { Drop(key); });
+}
+
+void WebServer::MakeRoomFor(const std::string& address) {
+    std::size_t fromAddress = 0;
+    for (const auto& [pointer, client] : clients_) {
+        fromAddress += client.stage == Stage::kWaiting && client.address == address ? 1 : 0;
+    }
+    for (; fromAddress >= std::size_t(kWaitingPerAddress); --fromAddress) {
+        if (!CloseOldestWaiting(&address)) {
+            break;
+        }
+    }
+    while (Count(Stage::kWaiting) >= std::size_t(kWaitingInAll)) {
+        if (!CloseOldestWaiting(nullptr)) {
+            break;
+        }
     }
 }
 
-void WebServer::DropRefused(platform::TcpConnection* key) {
+// The oldest waiting connection of address (of any, when null) is closed: first one that has
+// not asked to sign in, then one whose sign-in waits in the queue, last one whose password has
+// been checked and whose answer is on its way.
+bool WebServer::CloseOldestWaiting(const std::string* address) {
+    const auto rank = [](const Client& client) {
+        return !client.signInUnderWay ? 0 : client.answer->Active() ? 2 : 1;
+    };
+    platform::TcpConnection* oldest = nullptr;
+    const Client* chosen = nullptr;
+    for (const auto& [pointer, client] : clients_) {
+        if (client.stage != Stage::kWaiting || (address != nullptr && client.address != *address)) {
+            continue;
+        }
+        if (chosen == nullptr || rank(client) < rank(*chosen) ||
+            (rank(client) == rank(*chosen) && client.order < chosen->order)) {
+            oldest = pointer;
+            chosen = &client;
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    Drop(oldest);
+    return true;
+}
+
+void WebServer::SignInDeadlinePassed(platform::TcpConnection* key) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (client == nullptr) {
+        return;
+    }
+    if (client->signInUnderWay) {
+        client->deadlinePassed = true;  // answered first, then let go
+        return;
+    }
+    Drop(key);
+}
+
+void WebServer::Drop(platform::TcpConnection* key) {
     auto found = clients_.find(key);
     if (found == clients_.end() || key == served_) {
         return;
@@ -100,6 +162,21 @@ void WebServer::DropRefused(platform::TcpConnection* key) {
     connection->Close();
 }
 
+WebServer::Client* WebServer::Find(platform::TcpConnection* key, Stage stage) {
+    auto found = clients_.find(key);
+    return found == clients_.end() || found->second.stage != stage ? nullptr : &found->second;
+}
+
+std::size_t WebServer::Count(Stage stage) const {
+    return std::size_t(std::count_if(clients_.begin(), clients_.end(), [stage](const auto& entry) {
+        return entry.second.stage == stage;
+    }));
+}
+
+bool WebServer::ClientExists() const {
+    return Count(Stage::kRefused) < clients_.size();
+}
+
 void WebServer::OnCommandReceive(platform::TcpConnection* key) {
     auto found = clients_.find(key);
     if (found == clients_.end()) {
@@ -107,13 +184,20 @@ void WebServer::OnCommandReceive(platform::TcpConnection* key) {
     }
     Client& client = found->second;
     const std::string bytes = client.connection->Receive(client.connection->Available());
-    if (key != served_) {
-        return;  // a refused client: read and dropped
+    if (client.stage == Stage::kRefused) {
+        return;  // read and dropped
     }
     client.reader.Feed(bytes);
     while (auto record = client.reader.Next()) {
-        Serve(WebPacket(reinterpret_cast<const uint8_t*>(record->data())));
-        if (served_ != key) {
+        const WebPacket request(reinterpret_cast<const uint8_t*>(record->data()));
+        if (client.stage == Stage::kServed) {
+            Serve(request);
+        } else {
+            ServeWaiting(key, client, request);
+        }
+        // The request may have ended this connection or changed its stage.
+        auto still = clients_.find(key);
+        if (still == clients_.end() || still->second.stage == Stage::kRefused) {
             break;
         }
     }
@@ -137,12 +221,181 @@ void WebServer::Serve(const WebPacket& request) {
                 ChangeAlerts(request.Type() == kWebSuspendAlerts);
             }
             break;
-        case kWebLogin:
-            OnWebLogin(request.Text());
-            break;
         default:
-            break;  // SetFlag and anything else: no effect
+            break;  // a sign-in while signed in, SetFlag and anything else: no effect
     }
+}
+
+// A connection not signed in: only its sign-in counts.
+void WebServer::ServeWaiting(platform::TcpConnection* key, Client& client,
+                             const WebPacket& request) {
+    client.record = request;
+    if (request.Type() == kWebLogin) {
+        OnWebLogin(key, request.Text());
+    }
+}
+
+void WebServer::OnWebLogin(platform::TcpConnection* key, const std::string& password) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (signedIn_ || client == nullptr) {
+        return;
+    }
+    if (state_.remote.maxWebClients == 0) {
+        SendOwn(*client, kWebServiceOff);
+        return;
+    }
+    if (client->signInUnderWay) {
+        return;  // one sign-in at a time: the one under way is answered first
+    }
+    client->signInUnderWay = true;
+    client->password = password;
+    signIns_.push_back(key);
+    JudgeNext();
+}
+
+void WebServer::JudgeNext() {
+    judge_.Stop();  // the next turn is set again from the queue as it is now
+    // Bounded: each turn checks one sign-in or leaves the queue emptier.
+    for (std::size_t turns = signIns_.size() + 1; turns > 0; --turns) {
+        if (!JudgeOne(MonotonicNow())) {
+            return;
+        }
+    }
+}
+
+// One step of the queue; true when another may follow at once.
+bool WebServer::JudgeOne(double now) {
+    std::erase_if(signIns_, [this](platform::TcpConnection* key) {
+        const Client* client = Find(key, Stage::kWaiting);
+        return client == nullptr || !client->signInUnderWay;
+    });
+    if (signIns_.empty()) {
+        return false;
+    }
+    const int spacing = throttle_.SpacingWaitMs(now);
+    if (spacing > 0) {
+        judge_.Start(spacing, [this] { JudgeNext(); });
+        return false;
+    }
+    // The oldest sign-in whose address has waited out its delay.
+    int soonest = -1;
+    for (auto it = signIns_.begin(); it != signIns_.end(); ++it) {
+        const int wait = throttle_.WaitMs(clients_.at(*it).address, now);
+        if (wait == 0) {
+            platform::TcpConnection* key = *it;
+            signIns_.erase(it);
+            CheckSignIn(key);
+            return true;
+        }
+        soonest = soonest < 0 ? wait : std::min(soonest, wait);
+    }
+    judge_.Start(soonest, [this] { JudgeNext(); });
+    return false;
+}
+
+void WebServer::CheckSignIn(platform::TcpConnection* key) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (signedIn_ || client == nullptr) {
+        return;
+    }
+    const double now = MonotonicNow();
+    const std::string address = client->address;
+    // What an answer waits is settled before the password is looked at.
+    const bool inForce = throttle_.InForce(address, now);
+    const int sameWait = throttle_.NextDelayMs(address, now);
+    throttle_.Checked(now);
+    ++passwordChecks_;
+    const std::string password = std::move(client->password);
+    client->password.clear();
+    if (!host_.CheckWebPassword(password)) {
+        const SignInThrottle::Failure failure = throttle_.Failed(address, now);
+        ++client->failures;
+        if (failure.newBurst) {
+            refusalLog_.Log(
+                address, now,
+                [&] { LogWeb(" WEB", IDS_WEB_SIGN_IN_REFUSED, kEventConnect, address); },
+                [&] { LogWeb(" WEB", IDS_SIGN_IN_REFUSALS_NOT_LOGGED, kEventConnect, address); });
+        }
+        client->answer->Start(failure.delayMs, [this, key] { RefuseSignIn(key); });
+        return;
+    }
+    if (inForce) {
+        client->answer->Start(sameWait, [this, key] { SignInAccepted(key); });
+        return;
+    }
+    SignInAccepted(key);
+}
+
+void WebServer::SignInAccepted(platform::TcpConnection* key) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (signedIn_ || client == nullptr) {
+        return;
+    }
+    const std::string address = client->address;
+    throttle_.Succeeded(address);
+    client->deadline->Stop();
+    client->signInUnderWay = false;
+    client->stage = Stage::kServed;
+    served_ = key;
+    {
+        std::lock_guard<std::mutex> lock(sharedLock_);
+        shared_ = client->record;  // the sign-in request, as the shared record holds it
+        streamTarget_ = client->connection;
+    }
+    const std::tm now = host_.LocalNow();
+    char when[80];
+    std::snprintf(when, sizeof when, "%04d/%02d/%02d %02d:%02d:%02d", now.tm_year + 1900,
+                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    signInTime_ = when;
+    viewerAddress_ = address;
+    LogWeb(" WEB1", IDS_WEB_CONNECTION, kEventSystem, viewerAddress_);
+    signedIn_ = true;
+    {
+        std::lock_guard<std::mutex> lock(sharedLock_);
+        FillStates();
+        for (int ch = 1; ch <= kChannels; ++ch) {
+            shared_.SetName(ch, WebChannelName(state_.channels.name[ch]));
+        }
+        shared_.SetSummary(WebAlertSummary(ReadAlertOptions(state_.options, state_.alarm)));
+        shared_.SetText(host_.WebTimeText());
+        shared_.SetChannel(uint32_t(state_.channels.deviceCount));
+    }
+    state_.remote.webViewers = std::max(state_.remote.webViewers.load(), 0) + 1;
+    stream_.Start();
+    SendShared(kWebLoginOk);
+    RefuseTheWaiting();
+}
+
+// The slot is taken: the connections still waiting to sign in are told Busy.
+void WebServer::RefuseTheWaiting() {
+    signIns_.clear();
+    judge_.Stop();
+    WebPacket busy;
+    busy.SetType(kWebBusy);
+    for (auto& [key, client] : clients_) {
+        if (client.stage == Stage::kWaiting) {
+            client.connection->Send(busy.View());
+            Refuse(key, client);
+        }
+    }
+}
+
+void WebServer::RefuseSignIn(platform::TcpConnection* key) {
+    Client* client = Find(key, Stage::kWaiting);
+    if (signedIn_ || client == nullptr) {
+        return;
+    }
+    state_.remote.webViewers = 0;
+    client->signInUnderWay = false;
+    SendOwn(*client, kWebBadPassword);
+    if (client->failures >= timings_.signInFailuresPerConnection || client->deadlinePassed) {
+        Drop(key);  // the refusal still leaves first
+    }
+}
+
+bool WebServer::SendOwn(Client& client, uint8_t type) {
+    client.record.SetType(type);
+    return client.connection->Send(client.record.View());
 }
 
 void WebServer::ChooseFrameChannel(const WebPacket& request) {
@@ -177,82 +430,6 @@ void WebServer::ChangeAlerts(bool suspend) {
                       [this](int ch, const std::string& key, int value) {
                           host_.WriteMotionKey(ch, key, value);
                       });
-}
-
-void WebServer::OnWebLogin(const std::string& password) {
-    auto served = clients_.find(served_);
-    if (signedIn_ || served == clients_.end()) {
-        return;
-    }
-    if (state_.remote.maxWebClients == 0) {
-        SendShared(kWebServiceOff);
-        return;
-    }
-    Client& client = served->second;
-    if (client.signIn->Active()) {
-        return;  // one sign-in at a time: the one waiting is answered first
-    }
-    platform::TcpConnection* key = served_;
-    const int wait = throttle_.WaitMs(client.connection->PeerAddress(), MonotonicNow());
-    if (wait > 0) {
-        client.signIn->Start(wait, [this, key, password] { CheckSignIn(key, password); });
-        return;
-    }
-    CheckSignIn(key, password);
-}
-
-void WebServer::CheckSignIn(platform::TcpConnection* key, const std::string& password) {
-    auto served = clients_.find(key);
-    if (signedIn_ || key != served_ || served == clients_.end()) {
-        return;
-    }
-    Client& client = served->second;
-    const std::string address = client.connection->PeerAddress();
-    if (!host_.CheckWebPassword(password)) {
-        state_.remote.webViewers = 0;
-        signedIn_ = false;
-        const SignInThrottle::Failure failure = throttle_.Failed(address, MonotonicNow());
-        ++client.failures;
-        if (failure.newBurst) {
-            LogWeb(" WEB", IDS_WEB_SIGN_IN_REFUSED, kEventConnect, address);
-        }
-        client.signIn->Start(failure.delayMs, [this, key] { RefuseSignIn(key); });
-        return;
-    }
-    throttle_.Succeeded(address);
-    client.deadline->Stop();
-    const std::tm now = host_.LocalNow();
-    char when[80];
-    std::snprintf(when, sizeof when, "%04d/%02d/%02d %02d:%02d:%02d", now.tm_year + 1900,
-                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-    signInTime_ = when;
-    viewerAddress_ = address;
-    LogWeb(" WEB1", IDS_WEB_CONNECTION, kEventSystem, viewerAddress_);
-    signedIn_ = true;
-    {
-        std::lock_guard<std::mutex> lock(sharedLock_);
-        FillStates();
-        for (int ch = 1; ch <= kChannels; ++ch) {
-            shared_.SetName(ch, WebChannelName(state_.channels.name[ch]));
-        }
-        shared_.SetSummary(WebAlertSummary(ReadAlertOptions(state_.options, state_.alarm)));
-        shared_.SetText(host_.WebTimeText());
-        shared_.SetChannel(uint32_t(state_.channels.deviceCount));
-    }
-    state_.remote.webViewers = std::max(state_.remote.webViewers.load(), 0) + 1;
-    stream_.Start();
-    SendShared(kWebLoginOk);
-}
-
-void WebServer::RefuseSignIn(platform::TcpConnection* key) {
-    auto served = clients_.find(key);
-    if (signedIn_ || key != served_ || served == clients_.end()) {
-        return;
-    }
-    SendShared(kWebBadPassword);
-    if (served->second.failures >= timings_.signInFailuresPerConnection) {
-        CloseServed();  // the refusal still leaves first
-    }
 }
 
 // The channels' states at 84 (the caller holds sharedLock_).
@@ -424,6 +601,13 @@ void WebServer::NotifyCamera(int ch, bool on) {
 void WebServer::SendLocked() {
     if (served_ != nullptr) {
         SendShared(kWebLocked);
+        return;
+    }
+    // No one holds the slot: those who may take it are told.
+    for (auto& [key, client] : clients_) {
+        if (client.stage == Stage::kWaiting) {
+            SendOwn(client, kWebLocked);
+        }
     }
 }
 

@@ -4,16 +4,27 @@
 // user-interface thread; the web stream thread sends the frames through the same send queue.
 //
 // Besides the plain protocol: records are reassembled per connection and a partial one is never
-// applied; a refused client's bytes are read and dropped; the number of clients is capped; the
-// empty password and the fixed master password never sign in; frames and alert changes need a
-// signed-in viewer; a viewer's time-out is closed without blocking the window. Guessing is slow:
-// a wrong password is answered after a delay that grows per peer address, a sign-in from that
-// address waits it out, and a connection is closed after a few failures; each burst of failures
-// is logged once. A viewer that does not sign in in time, and a refused one after its Busy, are
-// closed, so no one holds the viewer slot without the password.
+// applied; the empty password and the fixed master password never sign in; frames and alert
+// changes need a signed-in viewer; a viewer's time-out is closed without blocking the window.
+//
+// The viewer slot belongs to the viewer that has signed in. Until then every connection is
+// told Accepted and may sign in; those connections are bounded per address and in all (a
+// newcomer past a bound closes the oldest, one without a sign-in under way first), and one that
+// has not signed in by the deadline is closed unless its sign-in is still being judged. The
+// first right password takes the slot; the others still waiting are told Busy, as is whoever
+// comes while the viewer stays, and closed a moment later (their bytes are read and dropped).
+// Replies to a connection not signed in are made from its own last record, never from another
+// peer's bytes.
+//
+// Guessing is slow: sign-ins wait in one queue and are checked one at a time, at most one per
+// spacing from all addresses together, and not before their address's delay (which grows with
+// each failure) is over; a wrong password is answered after that delay, and while failures are
+// recent a right one too, so an early hang-up tells nothing. A connection is closed after a few
+// failures. Each burst of failures is logged once, and those lines too are capped per minute.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +55,11 @@ struct WebServerState {
 
 class WebServer : public WebViewerDirectory {
 public:
-    static constexpr int kMaxClients = 16;  // the served viewer and those refused meanwhile
+    // Connections told Busy and not yet closed.
+    static constexpr int kMaxClients = 16;
+    // Connections not signed in yet, from one address and in all.
+    static constexpr int kWaitingPerAddress = 4;
+    static constexpr int kWaitingInAll = 16;
     // A viewer with this much still unsent is not given another frame.
     static constexpr std::size_t kFrameBacklog = 2 * 1024 * 1024;
 
@@ -60,7 +75,6 @@ public:
     void OnCommandReceive(platform::TcpConnection* client);
     void OnCommandClose(platform::TcpConnection* client);
 
-    void OnWebLogin(const std::string& password);
     void OnWebExit();
     // IDT_REMOTE_STATUS: marks the next wanted channel whose camera is on.
     void OnRemoteStatusTimer();
@@ -79,28 +93,59 @@ public:
     void ForceWebExit(int slot) override;
 
     bool SignedIn() const { return signedIn_; }
-    bool ClientExists() const { return served_ != nullptr; }
+    // A connection holds the viewer slot or waits to sign in.
+    bool ClientExists() const;
+    // Passwords checked so far, right or wrong.
+    long long PasswordChecks() const { return passwordChecks_; }
     const std::string& ViewerAddress() const { return viewerAddress_; }
     const std::string& SignInTime() const { return signInTime_; }
 
 private:
+    enum class Stage {
+        kWaiting,  // told Accepted, not signed in
+        kServed,   // the signed-in viewer
+        kRefused,  // told Busy, closed soon
+    };
     struct Client {
         std::shared_ptr<platform::TcpConnection> connection;
+        std::string address;
+        Stage stage = Stage::kWaiting;
+        long long order = 0;  // of acceptance
         RecordReader reader{kWebPacketSize};
-        // The sign-in deadline of the served viewer, or the close of a refused one.
+        // Its last request: the replies to a connection not signed in are made from it.
+        WebPacket record;
+        // The sign-in deadline of a waiting connection, or the close of a refused one.
         std::unique_ptr<platform::OneShotTimer> deadline =
             std::make_unique<platform::OneShotTimer>();
-        // A sign-in held back by the address's delay, or its refusal on the way.
-        std::unique_ptr<platform::OneShotTimer> signIn = std::make_unique<platform::OneShotTimer>();
+        // The answer of a checked sign-in, on its way.
+        std::unique_ptr<platform::OneShotTimer> answer = std::make_unique<platform::OneShotTimer>();
+        bool signInUnderWay = false;  // queued, or checked and its answer on the way
+        bool deadlinePassed = false;
+        std::string password;  // of the queued sign-in
         int failures = 0;
     };
 
+    void AcceptWaiting(platform::TcpConnection* key, Client& entry);
+    void Refuse(platform::TcpConnection* key, Client& entry);
+    // Closes waiting connections until a newcomer from address fits the bounds.
+    void MakeRoomFor(const std::string& address);
+    bool CloseOldestWaiting(const std::string* address);  // null: of any address
     void Serve(const WebPacket& request);
-    // A sign-in of the served viewer, once its address's delay is over.
-    void CheckSignIn(platform::TcpConnection* key, const std::string& password);
+    void ServeWaiting(platform::TcpConnection* key, Client& client, const WebPacket& request);
+    // A sign-in of a connection not signed in yet: it joins the queue.
+    void OnWebLogin(platform::TcpConnection* key, const std::string& password);
+    // The queue of sign-ins: the next one whose time has come is checked.
+    void JudgeNext();
+    bool JudgeOne(double now);
+    void CheckSignIn(platform::TcpConnection* key);
+    void SignInAccepted(platform::TcpConnection* key);
     void RefuseSignIn(platform::TcpConnection* key);
+    void RefuseTheWaiting();
     void SignInDeadlinePassed(platform::TcpConnection* key);
-    void DropRefused(platform::TcpConnection* key);
+    void Drop(platform::TcpConnection* key);
+    Client* Find(platform::TcpConnection* key, Stage stage);
+    std::size_t Count(Stage stage) const;
+    bool SendOwn(Client& client, uint8_t type);
     void ChooseFrameChannel(const WebPacket& request);
     void ChangeAlerts(bool suspend);
     void FillStates();
@@ -117,7 +162,11 @@ private:
     RemoteHost& host_;
     platform::TcpListener listener_;
     std::map<platform::TcpConnection*, Client> clients_;
-    platform::TcpConnection* served_ = nullptr;
+    platform::TcpConnection* served_ = nullptr;  // the signed-in viewer's
+    long long accepted_ = 0;
+    std::deque<platform::TcpConnection*> signIns_;  // waiting for their check, oldest first
+    platform::OneShotTimer judge_;                  // the next check of the queue
+    long long passwordChecks_ = 0;
 
     // The record every request is read into and every reply but Busy is sent from; the frame
     // records of the stream thread are filled in it too.
@@ -128,6 +177,7 @@ private:
     RemoteTimings timings_;
     SignInThrottle throttle_;
     ConnectionLogGate connectionLog_;  // refused viewers' approach lines
+    ConnectionLogGate refusalLog_;     // the sign-in refusal lines
     bool signedIn_ = false;
     std::string viewerAddress_;
     std::string signInTime_;

@@ -582,6 +582,7 @@ constexpr platform::StringEntry kEnglish[] = {
     {9611, "Zoom, Absolute"},
     {9640, "Web sign-in refused: wrong password"},
     {9641, "Many connections: the rest of this minute's are not logged"},
+    {9645, "Many sign-in refusals: the rest of this minute's are not logged"},
 };
 
 }  // namespace

@@ -58,6 +58,41 @@ TEST(SignInThrottleTest, ManyAddressesKeepTheTableBounded) {
     EXPECT_GT(throttle.WaitMs("10.1.11.183", 3.0), 0);
 }
 
+// Across addresses: checks keep the spacing whoever asks, and while a failure of any address is
+// recent a fresh address is told what its first failure would wait (what a right password then
+// waits too); a quiet gap ends that.
+TEST(SignInThrottleTest, ChecksAreSpacedInAllAndRecentFailuresHoldForEveryAddress) {
+    dvr::RemoteTimings timings = Timings();
+    timings.signInCheckSpacingMs = 500;
+    dvr::SignInThrottle throttle(timings);
+    EXPECT_EQ(throttle.SpacingWaitMs(10.0), 0);
+    EXPECT_FALSE(throttle.InForce("10.0.0.9", 10.0));
+    throttle.Checked(10.0);
+    EXPECT_EQ(throttle.SpacingWaitMs(10.25), 250);
+    EXPECT_EQ(throttle.SpacingWaitMs(10.5), 0);
+
+    throttle.Failed("10.0.0.1", 10.0);
+    throttle.Failed("10.0.0.1", 11.0);
+    struct Row {
+        const char* address;
+        double at;
+        bool inForce;
+        int nextDelayMs;
+    };
+    const Row rows[] = {
+        {"10.0.0.1", 12.0, true, 4000},   // its third failure would wait 4 s
+        {"10.0.0.9", 12.0, true, 1000},   // another address: its first
+        {"10.0.0.9", 71.0, true, 1000},   // within a minute of the last failure
+        {"10.0.0.9", 71.5, false, 1000},  // quiet for longer
+        {"10.0.0.1", 71.5, false, 1000},  // its burst is over too
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(throttle.InForce(row.address, row.at), row.inForce) << row.address << row.at;
+        EXPECT_EQ(throttle.NextDelayMs(row.address, row.at), row.nextDelayMs)
+            << row.address << row.at;
+    }
+}
+
 TEST(ConnectionLogGateTest, EachAddressAndAllTogetherLogTheirShareAWindow) {
     dvr::RemoteTimings timings;
     timings.connectionLogWindowMs = 60000;

@@ -266,6 +266,7 @@ TEST_F(WebServerTest, FramesOfTheChosenChannelDecode) {
 
 TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
     StartWith({1});
+    SignIn();  // the slot is the signed-in viewer's
     Viewer second;
     ASSERT_TRUE(second.Connect(dialog->Web()->Port()));
     auto busy = second.Next();
@@ -279,11 +280,12 @@ TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
     EXPECT_TRUE(second.WaitClosed());
     EXPECT_GE(std::chrono::steady_clock::now() - refusedAt, 200ms);
     EXPECT_EQ(viewer.Silence(100ms), "");  // never answered on the served connection
-    EXPECT_FALSE(dialog->WebViewerSignedIn());
     EXPECT_TRUE(ListHas(" Webservice approach"));
     EXPECT_NE(LogFile().find(":SYS-127.0.0.1: Webservice approach\r\n"), std::string::npos);
     EXPECT_TRUE(dialog->WebClientExists());
-    EXPECT_FALSE(dialog->WebViewerSignedIn());
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.1");
+    EXPECT_EQ(LogCount(" Web service connection\r\n"), 1);
 }
 
 // Refused viewers coming again and again fill the log only up to the minute's share of their
@@ -291,6 +293,7 @@ TEST_F(WebServerTest, ARefusedClientIsBusyAndItsRequestsAreDropped) {
 TEST_F(WebServerTest, ARefusedCrowdLogsItsShareAndOneNotice) {
     timings.connectionLinesPerAddress = 2;
     StartWith({1});
+    SignIn();
     for (int i = 0; i < 8; ++i) {
         Viewer refused;
         ASSERT_TRUE(refused.Connect(dialog->Web()->Port()));
