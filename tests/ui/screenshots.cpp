@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 
 namespace testing_support {
 
@@ -20,6 +21,18 @@ constexpr const char* kGuidePictures[] = {
     "event_log",          "print_options",       "alarm_lit",    "alarm_notice",    "alarm_restart",
     "trendlomark_common", "trendlomark_channel", "sign_in_form", "camera_settings",
 };
+
+// Written under a name of this process and then renamed, so two test processes that take the
+// same picture never leave it half written or removed under each other.
+bool SaveWhole(const QImage& picture, const QString& target) {
+    const QString partial = target + "." + QString::number(QCoreApplication::applicationPid());
+    if (picture.isNull() || !picture.save(partial, "PNG")) {
+        QFile::remove(partial);
+        return false;
+    }
+    return std::rename(QFile::encodeName(partial).constData(),
+                       QFile::encodeName(target).constData()) == 0;
+}
 
 }  // namespace
 
@@ -51,7 +64,7 @@ bool SaveScreenshot(QWidget& widget, const QString& name, const QRect& area) {
         ADD_FAILURE() << "the picture " << name.toStdString() << " shows nothing";
         return false;
     }
-    return picture.save(ScreenshotPath(name + ".png"));
+    return SaveWhole(picture, ScreenshotPath(name + ".png"));
 }
 
 bool SaveGuidePicture(QWidget& widget, const QString& name, const QRect& area) {
@@ -67,9 +80,7 @@ bool SaveGuidePicture(QWidget& widget, const QString& name, const QRect& area) {
     }
     const QString images = QDir(BuiltProgramFolder()).filePath("images");
     QDir().mkpath(images);
-    const QString target = QDir(images).filePath(name + ".png");
-    QFile::remove(target);
-    return QFile::copy(ScreenshotPath(name + ".png"), target);
+    return SaveWhole(QImage(ScreenshotPath(name + ".png")), QDir(images).filePath(name + ".png"));
 }
 
 }  // namespace testing_support
