@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "dvr/shell/app.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
+#include "platform/profile_file.h"
 #include "platform/termination_signals.h"
 #include "platform/ui/message_box_dialog.h"
 #include "tests/support/avi_test_helpers.h"
@@ -94,6 +96,7 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
         GTEST_SKIP() << "runs only as the recorder the termination test signals";
     }
     testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);  // as the program ends
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
     ASSERT_TRUE(dialog.OnInitDialog());
     for (int ch = 1; ch <= 4; ++ch) {
@@ -112,6 +115,45 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
             }
         });
         dialog.OnCameraOn();  // channel 4 is on already
+    });
+    EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
+// Runs only inside the child process of the test below: the recorder as the program runs it,
+// REC on channel 1, which is reserved for 22 o'clock today: the reservation notice is up.
+TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    {
+        // The reservation starts in the last hour of today, so it lies ahead whatever the time.
+        platform::ProfileFile file(std::string(folder) + "/DERUDUZI.dll");
+        const std::string d = std::to_string(today.tm_wday + 1);
+        file.WriteString("CH1", "FUNCTION" + d, "1");
+        file.WriteString("CH1", "STARTTIME-" + d, "23");
+        file.WriteString("CH1", "ENDTIME1-" + d, "100");
+        file.WriteString("CH1", "ENDTIME2-" + d, "24");
+    }
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(1);
+    dialog.OnCameraOn();
+    platform::ui::InstallWidgetMessageBoxes();
+    dvr::CloseOnTerminationSignal(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QTimer::singleShot(300, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("box shown: %s\n", box->text().toStdString().c_str());
+                std::fflush(stdout);
+            }
+        });
+        dialog.OnRecord();
     });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
@@ -263,6 +305,42 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
     ExpectFourFinishedFiles(dir.str() + "/Media_Data");
+}
+
+// A termination signal while REC's reservation notice is open: the recorder closes in order and
+// the recording the user asked for is never begun, so "program exit" stays the last line and no
+// file without frames is left.
+TEST(CrashRecoveryTest, ATerminationSignalDuringTheScheduleNoticeBeginsNoRecording) {
+    testing_support::TempDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolder, QString::fromStdString(dir.str()));
+    env.insert("NORVI_SYNTHETIC_CAMERAS", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CrashRecoveryChild.RecordBehindTheScheduleNotice"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    std::string out;
+    const auto shown = "box shown: 23Pre-defining function is set by the hour.";
+    for (int i = 0; i < 200 && out.find(shown) == std::string::npos; ++i) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(out.find(shown), std::string::npos) << out;
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(10000)) << "the box kept the recorder alive";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
+    EXPECT_EQ(log.find("Video recording start"), std::string::npos) << log;
+    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".avi").empty());
+    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".VEXO").empty());
 }
 
 }  // namespace
