@@ -122,10 +122,19 @@ tray_icon() {
 sound_calls() { cat "$work/sound.log" 2>/dev/null || true; }
 last_sound_is() { [ "$(sound_calls | tail -n1 | cut -d' ' -f1)" = "$1" ]; }
 
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-  --transparent false >/dev/null 2>&1 &
-tray=$!
-within 10 xdotool search --onlyvisible --class trayer || fail "no notification area"
+start_tray() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    --transparent false >/dev/null 2>&1 &
+  tray=$!
+}
+start_tray
+if ! within 10 xdotool search --onlyvisible --class trayer; then
+  # A loaded machine: one more try before giving up.
+  kill "$tray" 2>/dev/null || true
+  wait "$tray" 2>/dev/null || true
+  start_tray
+  within 20 xdotool search --onlyvisible --class trayer || fail "no notification area"
+fi
 
 "$program/NORVI.dll" >"$work/norvi.out" 2>&1 &
 norvi=$!
@@ -194,10 +203,8 @@ tray_icon
 sleep 2.5 # the tip shows after a rest on the icon
 shot 6_tray_tip
 tray_icon
-xdotool click 3
-sleep 0.8
-xdotool key Down Return # Open
-within 10 visible '^VEXO DVR _' || fail "Open did not bring the window back"
+xdotool click --repeat 2 --delay 120 1 # a double click opens the window
+within 10 visible '^VEXO DVR _' || fail "a double click on the icon did not bring the window back"
 sleep 1
 
 say "REC on channel 4, reserved for later today: the notice, then SIGTERM"
