@@ -23,18 +23,6 @@ int Unanswered(const MessageBoxCall& call) {
 std::atomic<bool> programEnded{false};
 std::atomic<int> endedExitCode{0};
 
-// The command that asked is not returned to once the program has closed.
-void EndHereWhenClosed() {
-    if (!programEnded.load()) {
-        return;
-    }
-    const int code = endedExitCode.load();
-    if (const ProgramEnding ending = ProgramEndingSlot().Get()) {
-        ending(code);
-    }
-    ExitProcessNow(code);
-}
-
 int Ask(QWidget* parent, const MessageBoxCall& call) {
     if (const MessageBoxAnswerer answerer = MessageBoxAnswererSlot().Get()) {
         return answerer(call);
@@ -48,11 +36,23 @@ int Ask(QWidget* parent, const MessageBoxCall& call) {
 
 int ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                    int buttons, int icon) {
-    EndHereWhenClosed();
+    EndIfProgramEnded();
     const int answer = Ask(parent, MessageBoxCall{text, caption, buttons, icon});
     // The program may have closed while the box was open: its close ended the box's loop.
-    EndHereWhenClosed();
+    EndIfProgramEnded();
     return answer;
+}
+
+// The command that asked is not returned to once the program has closed.
+void EndIfProgramEnded() {
+    if (!programEnded.load()) {
+        return;
+    }
+    const int code = endedExitCode.load();
+    if (const ProgramEnding ending = ProgramEndingSlot().Get()) {
+        ending(code);
+    }
+    ExitProcessNow(code);
 }
 
 void EndProgramAtBoxes(int exitCode) {
@@ -62,10 +62,6 @@ void EndProgramAtBoxes(int exitCode) {
 
 void ResumeBoxes() {
     programEnded = false;
-}
-
-bool ProgramEndedAtBoxes() {
-    return programEnded.load();
 }
 
 void ExitProcessNow(int exitCode) {

@@ -60,7 +60,9 @@ public:
 void EndProgramAtBoxes(int exitCode);
 // A new main window in this process (a test's next window) takes boxes as usual again.
 void ResumeBoxes();
-bool ProgramEndedAtBoxes();
+// The same for a dialog's modal loop that returns: once the program has closed, the process
+// ends here instead of going back to the command that opened the dialog.
+void EndIfProgramEnded();
 
 // How the process ends at a box; must not return. By default the process exits at once with
 // the code (everything was closed and flushed by the close). Tests make it throw instead.

@@ -1,8 +1,10 @@
 // The recorder closed while a command's box waits for the user (a termination signal, the
 // scheduled exit): once the box returns, the command behind it does nothing. REC, MOTION and
-// M/R on a channel reserved for later today each show the reservation notice first.
+// M/R on a channel reserved for later today each show the reservation notice first; SETUP
+// waits in the camera's settings dialog.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <filesystem>
 #include <optional>
 
@@ -39,11 +41,13 @@ TEST(CloseBehindBox, TheCommandWhoseBoxTheCloseEndedDoesNothing) {
         const char* name;
         int channel;
         void (dvr::CDvrMainDlg::*command)();
+        bool box;  // else a dialog is open
     };
     const Row rows[] = {
-        {"REC", 1, &dvr::CDvrMainDlg::OnRecord},
-        {"MOTION", 2, &dvr::CDvrMainDlg::OnMotion},
-        {"M/R", 3, &dvr::CDvrMainDlg::OnRecordMotion},
+        {"REC", 1, &dvr::CDvrMainDlg::OnRecord, true},
+        {"MOTION", 2, &dvr::CDvrMainDlg::OnMotion, true},
+        {"M/R", 3, &dvr::CDvrMainDlg::OnRecordMotion, true},
+        {"SETUP", 1, &dvr::CDvrMainDlg::OnCameraSetup, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -77,14 +81,22 @@ TEST(CloseBehindBox, TheCommandWhoseBoxTheCloseEndedDoesNothing) {
             dialog.CloseInOrder();
             return platform::IDOK;
         });
+        if (!row.box) {
+            // The close comes while the dialog waits, from the event loop it turns.
+            QTimer::singleShot(300, &dialog, [&dialog] { dialog.CloseInOrder(); });
+        }
         std::optional<int> endedWith;
         try {
             (dialog.*row.command)();
         } catch (const testing_support::EndedAtBox& ended) {
             endedWith = ended.exitCode;
         }
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].caption, std::to_string(row.channel) + "Ch");
+        if (row.box) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].caption, std::to_string(row.channel) + "Ch");
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
         EXPECT_EQ(endedWith, std::optional<int>(0)) << "the command went on after the close";
         EXPECT_TRUE(dialog.ShutDownDone());
         testing_support::PumpFor(std::chrono::milliseconds(300));
