@@ -66,7 +66,8 @@ done
   echo "window_use: FAILED: Xvfb did not start" >&2
   exit 1
 }
-export DISPLAY=":$(head -n1 "$work/display")"
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
 
 say() { echo "window_use: $*"; }
 shot() {
@@ -97,7 +98,9 @@ press() { xdotool mousemove --window "$(main_window)" "$1" "$2" click 1; sleep 0
 alive() { kill -0 "$norvi" 2>/dev/null; }
 # A checksum of the pixels of a rectangle of the main window (client x, y, width, height).
 pixels() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
+  local X Y WIDTH HEIGHT
+  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
+  local SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
   ffmpeg -loglevel error -f x11grab -video_size "$3x$4" -i "$DISPLAY+$((X + $1)),$((Y + $2))" \
     -frames:v 1 -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
@@ -114,7 +117,9 @@ motion() { press 723 121; }
 rotate() { press 675 151; }
 tray_button() { press 100 578; }
 tray_icon() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW tw
+  local X Y WIDTH HEIGHT tw
+  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
+  local SCREEN WINDOW
   tw="$(xdotool search --onlyvisible --class trayer | head -n1)"
   eval "$(xdotool getwindowgeometry --shell "$tw")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
@@ -172,7 +177,9 @@ say "the rotation shows channel 2 under its own name"
 shot 3_rotated_ch2
 rotate # stops the rotation: the split view with every name
 sleep 1
-[ "$(name1)" = "$split1" ] && [ "$(name2)" = "$split2" ] || fail "names missing after ROTATE off"
+if [ "$(name1)" != "$split1" ] || [ "$(name2)" != "$split2" ]; then
+  fail "names missing after ROTATE off"
+fi
 
 say "channel 1 records, channel 2 detects motion: the alarm sounds"
 channel 1
