@@ -51,4 +51,29 @@ public:
         : ScopedHook(MessageBoxAnswererSlot(), std::move(fn)) {}
 };
 
+// A program that has closed in order (its files named, its end logged) may still have a
+// command on the stack of its user-interface thread that waits in a box: a termination signal
+// or the scheduled exit closed the program from inside that box's loop. Such a command must
+// not go on. From the close on, a box that returns, or that is asked for, ends the process
+// with the close's exit code instead of returning to its caller, so no command behind a box
+// can carry on after the program's end.
+void EndProgramAtBoxes(int exitCode);
+// A new main window in this process (a test's next window) takes boxes as usual again.
+void ResumeBoxes();
+// The same for a dialog's modal loop that returns: once the program has closed, the process
+// ends here instead of going back to the command that opened the dialog.
+void EndIfProgramEnded();
+
+// How the process ends at a box; must not return. By default the process exits at once with
+// the code (everything was closed and flushed by the close). Tests make it throw instead.
+using ProgramEnding = std::function<void(int exitCode)>;
+HookSlot<ProgramEnding>& ProgramEndingSlot();
+[[noreturn]] void ExitProcessNow(int exitCode);
+
+class ScopedProgramEnding : public ScopedHook<ProgramEnding> {
+public:
+    explicit ScopedProgramEnding(ProgramEnding fn)
+        : ScopedHook(ProgramEndingSlot(), std::move(fn)) {}
+};
+
 }  // namespace platform

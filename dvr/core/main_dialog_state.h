@@ -31,6 +31,9 @@ struct ChannelState {
     PerChannel<Flag> frameSeen{};
     // A frame came since the camera watch last looked; the watch clears it at each look.
     PerChannel<Flag> frameSinceWatch{};
+    // The channel's capture could not start or its camera went silent for good: set by the
+    // failure handling, cleared when the camera is turned on again.
+    PerChannel<Flag> captureFailed{};
     PerChannel<Flag> cameraOn{};
     PerChannel<Flag> recording{};
     PerChannel<Flag> motionOn{};

@@ -21,7 +21,9 @@ int ChannelWord(const ChannelState& c, int ch) {
     if (c.cameraOn[ch]) {
         return IDS_CAPTION_ON;
     }
-    if (c.frameSeen[ch]) {
+    // A camera that is merely off can be turned on; "error" is kept for a failed capture and
+    // for a channel without a camera.
+    if (!c.captureFailed[ch] && (c.devicePresent[ch] || c.frameSeen[ch])) {
         return IDS_CAPTION_OFF;
     }
     return IDS_ERROR;

@@ -84,6 +84,11 @@ void AlarmControl::TakeReloadedState(int state) {
     } else if (state == kAlarmAllOff) {
         alarm.armed = 0;
         alarm.blinking = 1;
+        // The restart control is offered now, so it must work: stopped as after the stop
+        // button, a click brings back what a phone or a viewer suspended, or offers the settings
+        // program when nothing was. Left at 0, every click would only say the alerts are
+        // stopped.
+        alarm.stopped = 1;
         ShowStopped(true);
     }
 }
@@ -302,6 +307,12 @@ void AlarmControl::OnAlarmDelayTimer() {
 
 void AlarmControl::OnMotionStopped(int ch) {
     if (ch != 0 && state_.alarm.soundingChannel == ch) {
+        StopAlarmSound();
+    }
+}
+
+void AlarmControl::OnRecordingStopped() {
+    if (Sounding()) {
         StopAlarmSound();
     }
 }

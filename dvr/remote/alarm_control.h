@@ -71,6 +71,8 @@ public:
     void OnMotionAlarm(int ch);
     // Motion detection of a channel stopped: an alarm it raised stops sounding.
     void OnMotionStopped(int ch);
+    // A recording was stopped: a sounding alarm goes quiet, whichever channel raised it.
+    void OnRecordingStopped();
 
     // After the settings program's reload: armed with the stop button when an alert is on
     // again, disarmed with the restart control blinking when all are off (DecideAlarmState).

@@ -259,6 +259,7 @@ public:
     void CountFileMinutes();
     void RecordingEvent(int kind, int channel, const std::string& logText,
                         const std::string& header, const std::string& listText) override;
+    void RecordingStopped(int channel) override;
     RecordingControl& Recording() { return *m_recording; }
 
     // --- weekly schedule (dvr/video/ui/main_dialog_schedule.cpp) ---

@@ -249,6 +249,7 @@ void CDvrMainDlg::OnCameraOn() {
     }
     m_channels.frameSeen[s] = 1;
     m_channels.frameSinceWatch[s] = 1;
+    m_channels.captureFailed[s] = 0;
     m_captureGraph.StillGraphPlay(s);
     SetChannelStateIcon(s, kStateLive);
     UpdateChannelCaptions(s, kCaptionOn, false);

@@ -1,6 +1,7 @@
 // The steps of the main window's shut-down; their order is in shutdown_order.cpp.
 #include "dvr/core/event_log.h"
 #include "dvr/shell/main_dialog.h"
+#include "platform/message_box.h"
 #include "platform/power.h"
 #include "platform/timer_host.h"
 #include "platform/ui/modal_loops.h"
@@ -72,6 +73,9 @@ void CDvrMainDlg::EndDialog() {
     // A close that comes while a box or dialog waits for the user (a termination signal, the
     // scheduled exit) ends that loop too, or the window's own loop could never return.
     platform::ui::EndModalLoops(this);
+    // The command that opened that box must not go on once it returns: the box ends the
+    // process there instead.
+    platform::EndProgramAtBoxes(m_exitCode);
     emit Ended(m_exitCode);
 }
 

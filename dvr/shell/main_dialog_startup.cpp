@@ -49,6 +49,8 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
       m_env(std::move(environment)),
       m_eventLog(m_env.programFolder, *m_env.clock) {
     setObjectName("CDvrMainDlg");
+    // Boxes ask again: only this window's close ends the process at them.
+    platform::ResumeBoxes();
     m_timers = new platform::TimerHost([this](int id) { OnTimer(id); }, this);
     m_motionDetector.Init();
     m_frameRoad =
@@ -94,6 +96,8 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
 }
 
 CDvrMainDlg::~CDvrMainDlg() {
+    // Whatever waited in a box has returned by now.
+    platform::ResumeBoxes();
     if (m_timers != nullptr) {
         m_timers->KillAll();
     }

@@ -398,6 +398,8 @@ void CDvrMainDlg::RotateChannel() {
     if (const int next = RotationStep(m_screen, cameraOn); next != 0) {
         LayoutChannelWindows(next);
         ShowChannelButtons(next);
+        // The name over the big picture follows the channel shown, as an enlargement's does.
+        ShowNameLabels();
     }
 }
 

@@ -263,6 +263,7 @@ void RecordingControl::ToggleRecording(int ch, const std::string& channelFolder,
     const std::string text =
         motionDuringRecording ? Text(IDS_MR_STOP) : Blank(Text(IDS_RECORD_STOP));
     Log(kEventRecord, ch, motionDuringRecording ? Text(IDS_MR_STOP) : Text(IDS_RECORD_STOP), text);
+    events_.RecordingStopped(ch);
 }
 
 void RecordingControl::RequestRotation(int ch) {

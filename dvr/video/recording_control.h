@@ -27,6 +27,9 @@ public:
     virtual ~RecordingEvents() = default;
     virtual void RecordingEvent(int kind, int channel, const std::string& logText,
                                 const std::string& header, const std::string& listText) = 0;
+    // A recording (or the combined mode) was stopped by its command: a sounding alarm, whatever
+    // channel raised it, goes quiet with it.
+    virtual void RecordingStopped(int /*channel*/) {}
 };
 
 // " Ch<n>": the header of recording lines, which carry no time.

@@ -9,6 +9,17 @@
 namespace dvr {
 namespace {
 
+// A camera that is off but can be turned on says "OFF"; "error" is for a failed capture and a
+// channel without a camera.
+TEST(TrayTip, OnlyAFailedOrMissingCameraIsAnError) {
+    testing_support::ScopedEnglishTexts english;
+    ChannelState c;
+    c.devicePresent[1] = c.devicePresent[2] = c.devicePresent[3] = 1;
+    c.cameraOn[1] = 1;       // live
+    c.captureFailed[3] = 1;  // its capture did not start
+    EXPECT_EQ(TrayToolTip(c), "VEXO DVR\nCH1 : ON\nCH2 : OFF\nCH3 : error\nCH4 : error");
+}
+
 TEST(TrayTip, EachChannelSaysWhatItDoesAndTheTipFitsTheIcon) {
     testing_support::ScopedEnglishTexts english;
     ChannelState c;

@@ -28,7 +28,9 @@ using TestApplication = QCoreApplication;
 #include <filesystem>
 #include <string>
 
+#include "platform/message_box.h"
 #include "platform/power.h"
+#include "tests/support/ended_at_box.h"
 
 namespace {
 std::filesystem::path MakePrivateHome() {
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
     TestApplication app(argc, argv);
     // No test may ever turn the machine off.
     platform::ScopedPowerOff noPowerOff([] { return true; });
+    // Nor end the test process at a box after a window's close: the test sees it as an
+    // exception, and one no test expects fails that test.
+    platform::ScopedProgramEnding noProcessEnd(
+        [](int code) { throw testing_support::EndedAtBox{code}; });
 #ifdef NORVI_TESTS_WITH_WINDOWS
     // Nor open the desktop's browser or touch the screen saver of the desktop it runs on.
     platform::ScopedHelpOpener noBrowser([](const std::string&) { return true; });

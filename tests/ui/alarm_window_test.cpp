@@ -96,6 +96,57 @@ TEST_F(AlarmWindowTest, MotionSoundsTheAlarmAndAlarmStopSilencesItUntilTheRestar
 
 // The tray menu's Alert Stop is a command the lock refuses; a click on the lit alarm picture
 // only silences the siren and does so while locked too.
+// Channel 2's motion sounds the alarm; stopping channel 1's recording, or channel 3's motion
+// detection during recording, silences it: the sound, its timer and the picture.
+TEST_F(AlarmWindowTest, StoppingARecordingSilencesTheAlarm) {
+    testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "3");
+    testing_support::ScopedEnv motion("NORVI_SYNTHETIC_MOTION", "1:none,3:none");
+    auto dialog = Start("[CH2MOTION]\r\nSOUND=1\r\n[SOUNDREPEAT]\r\nREPEAT=05m\r\n");
+    for (int ch = 1; ch <= 3; ++ch) {
+        dialog->OnChannel(ch);
+        dialog->OnCameraOn();
+    }
+    dialog->OnChannel(1);
+    dialog->OnRecord();
+    dialog->OnChannel(3);
+    dialog->OnRecordMotion();
+    dialog->OnChannel(2);
+    dialog->OnMotion();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->m_alarm.soundingChannel == 2; }, 20));
+
+    struct Row {
+        const char* name;
+        int channel;
+        void (dvr::CDvrMainDlg::*stop)();
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"REC", 1, &dvr::CDvrMainDlg::OnRecord, ":CH1-Video recording stop\r\n"},
+        {"M/R", 3, &dvr::CDvrMainDlg::OnRecordMotion,
+         ":CH3-stop the motion detection during recording\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (dialog->m_alarm.soundingChannel == 0) {
+            dialog->StartAlarmSound(2);  // the motion's hold-off keeps it from sounding again
+        }
+        ASSERT_TRUE(dialog->Timers().IsSet(dvr::IDT_ALARM_SOUND));
+        ASSERT_FALSE(dialog->Control(dvr::IDC_ALARM_PICTURE)->isHidden());
+        sound->Clear();
+        dialog->OnChannel(row.channel);
+        (dialog.get()->*row.stop)();
+        EXPECT_EQ(dialog->m_channels.recording[row.channel], 0);
+        EXPECT_TRUE(Logged(row.logged)) << Log();
+        EXPECT_EQ(sound->Calls(), std::vector<std::string>{"stop"});
+        EXPECT_EQ(dialog->m_alarm.soundingChannel, 0);
+        EXPECT_FALSE(dialog->Timers().IsSet(dvr::IDT_ALARM_SOUND));
+        EXPECT_TRUE(dialog->Control(dvr::IDC_ALARM_PICTURE)->isHidden());
+    }
+    EXPECT_EQ(dialog->m_channels.motionOn[2], 1);  // channel 2 goes on detecting
+    EXPECT_TRUE(boxes.empty());
+    dialog->CloseInOrder();
+}
+
 TEST_F(AlarmWindowTest, PicturesAndTheTrayMenuSilenceTheAlarm) {
     auto dialog = Start("[SOUNDREPEAT]\r\nREPEAT=05m\r\n");
     dialog->StartAlarmSound(2);

@@ -10,16 +10,21 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "dvr/playback/recording_search.h"
+#include "dvr/playback/ui/backup_dlg.h"
 #include "dvr/shell/app.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
+#include "platform/profile_file.h"
 #include "platform/termination_signals.h"
 #include "platform/ui/message_box_dialog.h"
 #include "tests/support/avi_test_helpers.h"
+#include "tests/support/playback_test_helpers.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -94,6 +99,7 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
         GTEST_SKIP() << "runs only as the recorder the termination test signals";
     }
     testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);  // as the program ends
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
     ASSERT_TRUE(dialog.OnInitDialog());
     for (int ch = 1; ch <= 4; ++ch) {
@@ -113,6 +119,81 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
         });
         dialog.OnCameraOn();  // channel 4 is on already
     });
+    EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
+// Runs only inside the child process of the test below: the recorder as the program runs it,
+// REC on channel 1, which is reserved for 22 o'clock today: the reservation notice is up.
+TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    {
+        // The reservation starts in the last hour of today, so it lies ahead whatever the time.
+        platform::ProfileFile file(std::string(folder) + "/DERUDUZI.dll");
+        const std::string d = std::to_string(today.tm_wday + 1);
+        file.WriteString("CH1", "FUNCTION" + d, "1");
+        file.WriteString("CH1", "STARTTIME-" + d, "23");
+        file.WriteString("CH1", "ENDTIME1-" + d, "100");
+        file.WriteString("CH1", "ENDTIME2-" + d, "24");
+    }
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    dialog.OnChannel(1);
+    dialog.OnCameraOn();
+    platform::ui::InstallWidgetMessageBoxes();
+    dvr::CloseOnTerminationSignal(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        QTimer::singleShot(300, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::printf("box shown: %s\n", box->text().toStdString().c_str());
+                std::fflush(stdout);
+            }
+        });
+        dialog.OnRecord();
+    });
+    EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
+// Runs only inside the child process of the test below: a backup copy of one recording whose
+// "finished" box is up.
+TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+    const std::string hour = "2026120903";
+    const std::string name = playback_testing::RecordingName(hour, 1, 'S');
+    const fs::path source = fs::path(folder) / "Media_Data" / hour / "CH1";
+    fs::create_directories(source);
+    testing_support::WriteFileBytes((source / name).string(), "recording");
+    platform::ProfileFile(std::string(folder) + "/DERUDUZI.dll")
+        .WriteString("Backup", "Dir", std::string(folder) + "/copies");
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    platform::ui::InstallWidgetMessageBoxes();
+    dvr::CloseOnTerminationSignal(dialog);
+    dvr::CBackupDlg backup(dialog, std::string(folder) + "/Media_Data",
+                           {dvr::RecordingRow{name.substr(0, 37), name, "CH1", 'S', "", hour}});
+    backup.show();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("box shown: %s\n", box->text().toStdString().c_str());
+            std::fflush(stdout);
+            watch.stop();
+        }
+    });
+    watch.start(100);
+    QTimer::singleShot(0, &backup, [&backup] { backup.OnCopyStart(); });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
 
@@ -263,6 +344,76 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
     ExpectFourFinishedFiles(dir.str() + "/Media_Data");
+}
+
+// A termination signal while REC's reservation notice is open: the recorder closes in order and
+// the recording the user asked for is never begun, so "program exit" stays the last line and no
+// file without frames is left.
+TEST(CrashRecoveryTest, ATerminationSignalDuringTheScheduleNoticeBeginsNoRecording) {
+    testing_support::TempDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolder, QString::fromStdString(dir.str()));
+    env.insert("NORVI_SYNTHETIC_CAMERAS", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CrashRecoveryChild.RecordBehindTheScheduleNotice"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    std::string out;
+    const auto shown = "box shown: 23Pre-defining function is set by the hour.";
+    for (int i = 0; i < 200 && out.find(shown) == std::string::npos; ++i) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(out.find(shown), std::string::npos) << out;
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(10000)) << "the box kept the recorder alive";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
+    EXPECT_EQ(log.find("Video recording start"), std::string::npos) << log;
+    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".avi").empty());
+    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".VEXO").empty());
+}
+
+// A termination signal while the backup's "finished" box is open: the completion is not logged
+// after the recorder's end.
+TEST(CrashRecoveryTest, ATerminationSignalDuringTheBackupsFinishedBoxLogsNoCompletion) {
+    testing_support::TempDir dir;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolder, QString::fromStdString(dir.str()));
+    env.insert("NORVI_SYNTHETIC_CAMERAS", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=CrashRecoveryChild.BackupBehindItsFinishedBox"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    std::string out;
+    const auto shown = "box shown: The recorded video backup is finished.";
+    for (int i = 0; i < 200 && out.find(shown) == std::string::npos; ++i) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(out.find(shown), std::string::npos) << out;
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(10000)) << "the box kept the recorder alive";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+    std::string log;
+    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    EXPECT_NE(log.find("Record storage is starting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Record storage is completing"), std::string::npos) << log;
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
 }
 
 }  // namespace

@@ -342,7 +342,8 @@ TEST_F(MainWindowUseTest, TrayButtonHidesTheWindowAndTheFileKeepsGrowing) {
 
     EXPECT_EQ(dvr::RunMainWindow(*dialog), 0);
     EXPECT_TRUE(hiddenWhileRunning);
-    EXPECT_EQ(tip, "VEXO DVR\nCH1 : Record\nCH2 : ON\nCH3 : error\nCH4 : error");
+    // Cameras 3 and 4 are merely off: they can be turned on.
+    EXPECT_EQ(tip, "VEXO DVR\nCH1 : Record\nCH2 : ON\nCH3 : OFF\nCH4 : OFF");
     EXPECT_EQ(noticesShown, 1);
     ASSERT_EQ(sizes.size(), 2u);
     EXPECT_GT(sizes[1], sizes[0]);  // recorded on while hidden
@@ -504,6 +505,38 @@ TEST_F(MainWindowUseTest, ClicksOnThePanesGoThroughTheWindowsRules) {
                                [](const auto& box) { return box.caption == "Circulation"; }),
                 boxes.end());
     EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    dialog->CloseInOrder();
+}
+
+// ROTATE from an enlarged channel: every step shows the next channel alone under its own name,
+// as a double click on it would; leaving the rotation shows all four names again.
+TEST_F(MainWindowUseTest, RotationShowsTheNameOfTheChannelShown) {
+    auto dialog = Start();
+    RightClick(dialog->Pane(1), "All camera On");
+    DoubleClick(dialog->Pane(1));
+    ASSERT_EQ(dialog->m_screen.enlarged[1], 1);
+    const int nameLabels[] = {dvr::IDC_NAME_LABEL1, dvr::IDC_NAME_LABEL2, dvr::IDC_NAME_LABEL3,
+                              dvr::IDC_NAME_LABEL4};
+    const auto shownNames = [&] {
+        std::vector<std::string> names;
+        for (int id : nameLabels) {
+            if (dialog->Control(id)->isVisible()) {
+                names.push_back(qobject_cast<QLabel*>(dialog->Control(id))->text().toStdString());
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"CH1"});
+    dialog->OnRotation();
+    ASSERT_EQ(dialog->m_screen.rotationOn, 1);
+    for (int shown : {2, 3, 4, 1, 2}) {
+        SCOPED_TRACE(shown);
+        dialog->OnTimer(dvr::IDT_ROTATION);
+        EXPECT_EQ(dialog->PaneSlot(shown), dvr::IDC_BIG_PANE);
+        EXPECT_EQ(shownNames(), std::vector<std::string>{"CH" + std::to_string(shown)});
+    }
+    dialog->OnRotation();
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"CH1", "CH2", "CH3", "CH4"}));
     dialog->CloseInOrder();
 }
 

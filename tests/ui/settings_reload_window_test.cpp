@@ -13,10 +13,13 @@
 #include "dvr/core/program_names.h"
 #include "dvr/remote/mobile_server.h"
 #include "dvr/shell/main_dialog.h"
+#include "dvr/shell/skin_button.h"
 #include "platform/message_box.h"
+#include "platform/profile_file.h"
 #include "platform/window_directory.h"
 #include "settings_app/reload_request.h"
 #include "settings_app/settings_editor.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/loopback_client.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
@@ -202,6 +205,75 @@ TEST_F(SettingsReloadWindow, PhoneSuspensionHoldsAcrossAReloadUntilAnAlertIsOnAg
     }
     EXPECT_TRUE(boxes.empty());
     dialog.CloseInOrder();
+}
+
+// With two cameras, a reload that finds every alert off offers the restart control, and a click
+// on it works: it brings back what the phone suspended, or offers the settings program when
+// nothing was suspended. It never answers "Alert stops." for good.
+TEST_F(SettingsReloadWindow, RestartControlAfterAReloadRestartsTheAlertsWithTwoCameras) {
+    struct Row {
+        const char* name;
+        bool phoneSuspends;
+        const char* box;      // what a click on the restart control says
+        bool stopShownAfter;  // the alerts came back, the stop button with them
+        int channelOneSound;
+    };
+    const Row rows[] = {
+        {"phone suspended channel 1", true, "Alert delay function is not set. So alert at once.",
+         true, 1},
+        {"nothing suspended", false, "Alert is not set.\n Would you like to set alert?", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::TempDir folder;
+        platform::ProfileFile(folder.file("DERUDUZI.dll"))
+            .WriteString("CH1MOTION", "SOUND", row.phoneSuspends ? "1" : "0");
+        dvr::DvrEnvironment rowEnv{folder.str() + "/",
+                                   platform::RegistryStore(folder.file("r.ini"))};
+        rowEnv.clock = &clock;
+        rowEnv.askPassword = [] { return std::optional<std::string>("plumo"); };
+        rowEnv.remotePorts.mobile = 0;
+        rowEnv.remotePorts.web = 0;
+        rowEnv.remotePorts.status = 0;
+        rowEnv.remotePorts.address = "127.0.0.1";
+        dvr::CDvrMainDlg dialog(std::move(rowEnv));
+        ASSERT_TRUE(dialog.OnInitDialog());
+        for (int ch : {1, 2}) {
+            dialog.OnChannel(ch);
+            dialog.OnCameraOn();
+        }
+        dialog.StartRemoteServers();
+        ASSERT_NE(dialog.Mobile(), nullptr);
+        testing_support::LoopbackClient phone;
+        ASSERT_TRUE(phone.Connect(dialog.Mobile()->Port()));
+        if (row.phoneSuspends) {
+            phone.Send("801");
+            EXPECT_EQ(phone.Receive(8, 2s).value_or(""), "1024400\n");
+            ASSERT_EQ(dialog.m_options.channel[1].alarmSound, 0);
+        }
+        // Alarm, then OK in the settings program without a change: channel 2 has no alert.
+        EXPECT_EQ(PressOk(), trendlomark::ReloadResult::Reloaded);
+        ASSERT_FALSE(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden());
+        EXPECT_TRUE(dialog.Control(dvr::IDC_ALARM_STOP)->isHidden());
+
+        answer = platform::IDNO;  // the settings program is not started again
+        for (int click = 0; click < 2 && !dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden();
+             ++click) {
+            boxes.clear();
+            emit static_cast<dvr::CSkinButton*>(dialog.Control(dvr::IDC_ALARM_RESTART))->clicked();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, row.box);
+            testing_support::PumpUntil(
+                [&] { return !dialog.Control(dvr::IDC_ALARM_STOP)->isHidden(); },
+                std::chrono::milliseconds(500));
+        }
+        EXPECT_EQ(!dialog.Control(dvr::IDC_ALARM_STOP)->isHidden(), row.stopShownAfter);
+        EXPECT_EQ(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden(), row.stopShownAfter);
+        EXPECT_EQ(dialog.m_options.channel[1].alarmSound, row.channelOneSound);
+        EXPECT_EQ(platform::ProfileFile(folder.file("DERUDUZI.dll")).Find("CH1MOTION", "SOUND"),
+                  std::to_string(row.channelOneSound));
+        dialog.CloseInOrder();
+    }
 }
 
 // The time between message alerts after an OK in the settings program is the one start-up

@@ -93,6 +93,7 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
 }
 
 void CDvrMainDlg::MarkCameraFailed(int c) {
+    m_channels.captureFailed[c] = 1;
     SetChannelStateIcon(c, kStateNoCamera);
     m_channels.snapshotCount[c] = 0;
     UpdateChannelCaptions(c, kCaptionError, false);

@@ -2,6 +2,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/video/ui/camera_settings_dlg.h"
+#include "platform/message_box.h"
 #include "platform/strings.h"
 
 namespace dvr {
@@ -32,6 +33,8 @@ void CDvrMainDlg::ShowFilterProperties(int ch) {
         [this, ch](uint32_t id, int value) { return m_captureGraph.SetControl(ch, id, value); },
         this);
     dialog.exec();
+    // Closed by the recorder's end: SETUP must not log its end after the program's.
+    platform::EndIfProgramEnded();
 }
 
 }  // namespace dvr

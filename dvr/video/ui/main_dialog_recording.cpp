@@ -54,4 +54,13 @@ void CDvrMainDlg::RecordingEvent(int kind, int channel, const std::string& logTe
     QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
 }
 
+void CDvrMainDlg::RecordingStopped(int /*channel*/) {
+    if (platform::OnUiThread()) {
+        m_alarmControl->OnRecordingStopped();
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this] { m_alarmControl->OnRecordingStopped(); }, Qt::QueuedConnection);
+    }
+}
+
 }  // namespace dvr

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# NORVI's main window used as a user does, under a private Xvfb with a notification area
+# (trayer), four synthetic cameras and xdotool clicks:
+#  1. ROTATE from an enlarged channel 1: the name over the big picture follows the channel
+#     shown ("CH1", then "CH2"), checked on the screen's pixels against the split view;
+#  2. channel 2's motion sounds the alarm; stopping channel 1's recording silences it (the
+#     sound log that NORVI_SOUND_LOG names ends with "stop");
+#  3. the tray tip with cameras 1 and 2 on and 3 and 4 off (a screenshot to look at);
+#  4. REC on channel 4, reserved for 23 o'clock today, shows the reservation notice; a SIGTERM
+#     then closes in order: exit code 0, "program exit" is the log's last line, and no
+#     recording was begun behind the notice (no file of channel 4, every file holds frames).
+# Screenshots of each step go to <build>/screenshots/window_use_*.png. Every wait is bounded;
+# the exit code is 0 only when every check held.
+# Usage: scripts/window_use.sh [build-folder]    (exit 77: a needed tool is missing)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$(cd "${1:-$here/build}" && pwd)"
+
+for tool in Xvfb trayer xdotool ffmpeg ffprobe md5sum; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "window_use: $tool is not installed; skipped" >&2
+    exit 77
+  fi
+done
+
+work="$(mktemp -d)"
+shots="$build/screenshots"
+mkdir -p "$shots" "$work/home" "$work/config" "$work/run"
+chmod 700 "$work/run"
+rm -f "$shots"/window_use_*.png
+norvi=""
+tray=""
+xvfb=""
+finish() {
+  for pid in "$norvi" "$tray" "$xvfb"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$work"
+}
+trap finish EXIT
+
+# A private program folder, registry and runtime folder: nothing of a running recorder or of
+# the build is touched, and the single-instance check sees no other recorder.
+cp -r "$build/program" "$work/program"
+program="$work/program"
+weekday=$(($(date +%w) + 1)) # 1 = Sunday
+# Only channel 2's object moves; its alarm sounds. Rotation every 4 seconds. Channel 4 is
+# reserved for the last hour of today, so its reservation always lies ahead.
+printf '%s\r\n' "[OPTION]" "RotationTime=4" "[CH2MOTION]" "SOUND=1" "[CH4]" \
+  "FUNCTION$weekday=1" "STARTTIME-$weekday=23" "ENDTIME1-$weekday=100" \
+  "ENDTIME2-$weekday=24" >"$program/DERUDUZI.dll"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb NORVI_SYNTHETIC_CAMERAS=4
+export NORVI_SYNTHETIC_MOTION="1:none,3:none,4:none" NORVI_SOUND_LOG="$work/sound.log"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || {
+  echo "window_use: FAILED: Xvfb did not start" >&2
+  exit 1
+}
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY
+
+say() { echo "window_use: $*"; }
+shot() {
+  ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 \
+    "$shots/window_use_$1.png" || true
+}
+fail() {
+  echo "window_use: FAILED: $*" >&2
+  shot failure
+  [ -f "$work/norvi.out" ] && tail -n 20 "$work/norvi.out" >&2
+  exit 1
+}
+# Waits up to $1 seconds for the command to succeed.
+within() {
+  local tenths=$(($1 * 10))
+  shift
+  for _ in $(seq "$tenths"); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+visible() { xdotool search --onlyvisible --name "$1" | head -n1 | grep -q .; }
+window() { xdotool search --onlyvisible --name "$1" | head -n1; }
+main_window() { window '^VEXO DVR _'; }
+# Clicks a point of the main window (its client coordinates).
+press() { xdotool mousemove --window "$(main_window)" "$1" "$2" click 1; sleep 0.4; }
+alive() { kill -0 "$norvi" 2>/dev/null; }
+# A checksum of the pixels of a rectangle of the main window (client x, y, width, height).
+pixels() {
+  local X Y WIDTH HEIGHT
+  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
+  local SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
+  ffmpeg -loglevel error -f x11grab -video_size "$3x$4" -i "$DISPLAY+$((X + $1)),$((Y + $2))" \
+    -frames:v 1 -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
+}
+# The name labels of channels 1 and 2 above the panes (from the window's layout).
+name1() { pixels 56 4 107 14; }
+name2() { pixels 530 4 107 14; }
+alarm_picture() { pixels 6 561 34 34; }
+# Side panel buttons.
+channel() { press $((669 + ($1 - 1) * 36)) 59; }
+camera_on() { press 675 91; }
+rec() { press 675 121; }
+motion() { press 723 121; }
+rotate() { press 675 151; }
+tray_button() { press 100 578; }
+tray_icon() {
+  local X Y WIDTH HEIGHT tw
+  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
+  local SCREEN WINDOW
+  tw="$(xdotool search --onlyvisible --class trayer | head -n1)"
+  eval "$(xdotool getwindowgeometry --shell "$tw")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+sound_calls() { cat "$work/sound.log" 2>/dev/null || true; }
+last_sound_is() { [ "$(sound_calls | tail -n1 | cut -d' ' -f1)" = "$1" ]; }
+
+start_tray() {
+  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
+    --transparent false >/dev/null 2>&1 &
+  tray=$!
+}
+start_tray
+if ! within 10 xdotool search --onlyvisible --class trayer; then
+  # A loaded machine: one more try before giving up.
+  kill "$tray" 2>/dev/null || true
+  wait "$tray" 2>/dev/null || true
+  start_tray
+  within 20 xdotool search --onlyvisible --class trayer || fail "no notification area"
+fi
+
+"$program/NORVI.dll" >"$work/norvi.out" 2>&1 &
+norvi=$!
+within 20 visible '^User Confirmation$' || fail "no password prompt"
+xdotool windowfocus --sync "$(window '^User Confirmation$')" type --delay 30 plumo
+xdotool key Return
+within 20 visible '^VEXO DVR _' || fail "no main window"
+sleep 1
+
+say "cameras 1 and 2 on"
+for ch in 1 2; do
+  channel "$ch"
+  camera_on
+done
+sleep 1
+shot 1_split
+split1="$(name1)"
+split2="$(name2)"
+
+say "channel 1 enlarged by a double click, then ROTATE"
+xdotool mousemove --window "$(main_window)" 167 150 click --repeat 2 --delay 80 1
+sleep 1
+[ "$(name1)" = "$split1" ] || fail "enlarged channel 1 does not show its name"
+[ "$(name2)" != "$split2" ] || fail "channel 2's name stands over channel 1's picture"
+shot 2_enlarged_ch1
+rotate
+within 10 visible '^Circulation$' || fail "no rotation notice"
+xdotool windowfocus --sync "$(window '^Circulation$')" key Return
+within 5 bash -c "! xdotool search --onlyvisible --name '^Circulation$' | grep -q ." ||
+  fail "the rotation notice stays"
+sleep 5.5 # one step of 4 seconds
+[ "$(name2)" = "$split2" ] || fail "after the rotation step channel 2's name is not shown"
+[ "$(name1)" != "$split1" ] || fail "after the rotation step channel 1's name is still shown"
+say "the rotation shows channel 2 under its own name"
+shot 3_rotated_ch2
+rotate # stops the rotation: the split view with every name
+sleep 1
+if [ "$(name1)" != "$split1" ] || [ "$(name2)" != "$split2" ]; then
+  fail "names missing after ROTATE off"
+fi
+
+say "channel 1 records, channel 2 detects motion: the alarm sounds"
+channel 1
+rec
+within 10 test -n "$(find "$program/Media_Data" -name '*.avi' 2>/dev/null)" ||
+  fail "channel 1 does not record"
+channel 2
+motion
+within 30 last_sound_is play || fail "no alarm sound: $(sound_calls)"
+sleep 1
+lit="$(alarm_picture)"
+shot 4_alarm_sounding
+say "REC stop on channel 1"
+channel 1
+rec
+within 5 last_sound_is stop || fail "stopping the recording left the alarm sounding: $(sound_calls)"
+sleep 0.5
+[ "$(alarm_picture)" != "$lit" ] || fail "the alarm picture stays lit"
+shot 5_alarm_silenced
+say "sound log: $(sound_calls | tr '\n' '|')"
+
+say "tray: cameras 1 and 2 on, 3 and 4 off"
+tray_button
+within 10 bash -c "! xdotool search --onlyvisible --name '^VEXO DVR _' | grep -q ." ||
+  fail "the window did not hide"
+sleep 1.5 # the icon is embedded
+tray_icon
+sleep 2.5 # the tip shows after a rest on the icon
+shot 6_tray_tip
+tray_icon
+xdotool click --repeat 2 --delay 120 1 # a double click opens the window
+within 10 visible '^VEXO DVR _' || fail "a double click on the icon did not bring the window back"
+sleep 1
+
+say "REC on channel 4, reserved for later today: the notice, then SIGTERM"
+channel 4
+camera_on
+sleep 1
+rec
+within 10 visible '^4Ch$' || fail "no reservation notice"
+shot 7_schedule_notice
+kill -TERM "$norvi"
+for _ in $(seq 200); do
+  alive || break
+  sleep 0.1
+done
+alive && fail "the recorder did not end"
+code=0
+wait "$norvi" || code=$?
+norvi=""
+[ "$code" -eq 0 ] || fail "exit code $code"
+log="$(cat "$program"/LOG/*.dat | tr -d '\r' | grep -av '^$')"
+echo "$log" | tail -n1 | grep -aq "SYS- program exit$" ||
+  fail "\"program exit\" is not the last line: $(echo "$log" | tail -n3)"
+echo "$log" | grep -aq "CH4-Video recording start" && fail "channel 4 began recording"
+[ -z "$(find "$program/Media_Data" -name '*.avi')" ] || fail "a recording was left unnamed"
+[ -z "$(find "$program/Media_Data" -path '*/CH4/*' -type f)" ] || fail "a file of channel 4"
+named=0
+while IFS= read -r -d '' file; do
+  frames="$(ffprobe -v error -count_frames -select_streams v:0 \
+    -show_entries stream=nb_read_frames -of csv=p=0 "$file" || echo 0)"
+  [ "${frames:-0}" -gt 0 ] 2>/dev/null || fail "a recording without frames: $file"
+  named=$((named + 1))
+done < <(find "$program/Media_Data" -name '*.VEXO' -print0)
+[ "$named" -ge 1 ] || fail "no named recording"
+say "exit code 0, \"program exit\" last, no recording of channel 4, $named named recordings" \
+  "all with frames"
