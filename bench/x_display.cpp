@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,12 +15,41 @@ namespace bench {
 
 namespace {
 pid_t g_server = -1;
+
+// The display number of a local DISPLAY (":0", ":1.0", "unix:2"); -1 for another host's.
+int LocalDisplayNumber(const std::string& display) {
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) {
+        return -1;
+    }
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") {
+        return -1;
+    }
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::stoi(number);
 }
+
+// The process a local X server's lock file names, when it still runs.
+pid_t LockedServer(int display) {
+    std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+    long pid = 0;
+    if (!(lock >> pid) || pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) {
+        return -1;
+    }
+    return pid_t(pid);
+}
+}  // namespace
 
 XDisplay::XDisplay() {
     const char* given = std::getenv("DISPLAY");
     if (given != nullptr && *given != '\0') {
         available_ = true;
+        const int display = LocalDisplayNumber(given);
+        g_server = display >= 0 ? LockedServer(display) : -1;
         return;
     }
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) {
@@ -66,6 +96,10 @@ XDisplay::~XDisplay() {
         ::waitpid(server_, nullptr, 0);
         g_server = -1;
     }
+}
+
+pid_t XDisplay::ServerProcess() {
+    return g_server;
 }
 
 double XDisplay::ServerCpuSeconds() {
