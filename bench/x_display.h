@@ -2,8 +2,8 @@
 // DISPLAY, else an Xvfb of the benchmarks' own for their life, else none (offscreen). Putting
 // the panes on the screen is work the X server does for the program, so its CPU is counted
 // with the program's: our own Xvfb's, or the server of the display given (found by the lock
-// file a local server keeps, /tmp/.X<n>-lock; on a shared server other clients' work counts
-// too).
+// file a local server keeps, /tmp/.X<n>-lock, or by the process listening on its socket; on a
+// shared server other clients' work counts too).
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +24,7 @@ public:
     // CPU seconds the X server has used so far; negative when its process is not known (no
     // display, or one on another machine).
     static double ServerCpuSeconds();
-    // The X server's process for DISPLAY: our own, or the local one the lock file names; -1
+    // The X server's process for DISPLAY: our own, or the local one found; -1
     // when none is found.
     static pid_t ServerProcess();
 
