@@ -129,8 +129,14 @@ TempFolder::~TempFolder() {
     }
 }
 
-FfmpegReference::FfmpegReference(int width, int height, int fps, int quantiser, std::string folder)
-    : width_(width), height_(height), fps_(fps), quantiser_(quantiser), folder_(std::move(folder)) {
+FfmpegReference::FfmpegReference(int width, int height, int fps, int quantiser, std::string folder,
+                                 FfmpegInput input)
+    : width_(width),
+      height_(height),
+      fps_(fps),
+      quantiser_(quantiser),
+      folder_(std::move(folder)),
+      input_(input) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -142,9 +148,13 @@ FILE* FfmpegReference::Start(const std::string& output) {
     // One thread everywhere: the recorder encodes each channel on one thread too. The scene-change
     // threshold is the recorder's, so both make the same key frames.
     std::string command = "exec ffmpeg -nostdin -loglevel error -y -threads 1 -filter_threads 1";
-    command += " -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width_) + "x" +
-               std::to_string(height_) + " -r " + std::to_string(fps_);
-    command += " -i - -vf vflip -threads 1 -c:v msmpeg4v3 -q:v " + std::to_string(quantiser_);
+    const bool yuyv = input_ == FfmpegInput::kYuyv;
+    command += std::string(" -f rawvideo -pix_fmt ") + (yuyv ? "yuyv422" : "bgr24") + " -s " +
+               std::to_string(width_) + "x" + std::to_string(height_) + " -r " +
+               std::to_string(fps_);
+    // A webcam's YUYV comes upright; the program's frames are bottom-up.
+    command += std::string(" -i -") + (yuyv ? "" : " -vf vflip") + " -threads 1 -c:v msmpeg4v3";
+    command += " -q:v " + std::to_string(quantiser_);
     command += " -g 20 -bf 0 -sc_threshold 1000000000 -f avi '" + output + "'";
     return ::popen(command.c_str(), "w");
 }

@@ -79,9 +79,14 @@ private:
 // The name of the threads that feed ffmpeg its frames.
 inline constexpr char kFeederThreadName[] = "ffmpeg feed";
 
+// What ffmpeg is fed: the program's bottom-up BGR frames (turned upright by ffmpeg), or the
+// top-down YUYV a webcam sends, as a webcam's user would feed it (see BgrToYuyv).
+enum class FfmpegInput { kBgr, kYuyv };
+
 class FfmpegReference {
 public:
-    FfmpegReference(int width, int height, int fps, int quantiser, std::string folder);
+    FfmpegReference(int width, int height, int fps, int quantiser, std::string folder,
+                    FfmpegInput input = FfmpegInput::kBgr);
     static bool Available();
 
     // CPU seconds per frame, encoding as fast as the pipe takes the frames.
@@ -108,6 +113,7 @@ private:
     int fps_;
     int quantiser_;
     std::string folder_;
+    FfmpegInput input_;
     int runs_ = 0;
     bool failed_ = false;
     struct LiveRun {

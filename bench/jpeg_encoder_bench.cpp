@@ -5,6 +5,12 @@
 //   size_ratio        our bytes / libjpeg-turbo's (goal: within 10%)
 //   psnr_db, libjpeg_psnr_db  both decoded by libjpeg against the source; libjpeg-turbo's
 //                     tables are scaled (libjpeg_scale_percent) so that these agree
+// BM_JpegEncode times the encoder alone, one encoder kept for every picture. BM_JpegPhonePicture
+// times what a phone's picture request costs the phone server: the camera frame zoomed to the
+// phone's size as the frame road zooms it, then MobileServer::SendSnapshot itself (a new
+// encoder, the picture copied in, turned upright, encoded, turned back), with no phone connected
+// so that nothing is sent; against libjpeg-turbo given the same bottom-up picture's rows in
+// upright order (no copy), a new compressor each picture. The zoom is left out on both sides.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
@@ -15,15 +21,20 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "dvr/remote/mobile_server.h"
+#include "dvr/video/bitmap_file_writer.h"
 #include "dvr/video/frame_format.h"
+#include "dvr/video/frame_resample.h"
 #include "dvr/video/jpeg_encoder.h"
 
 namespace {
 
 // libjpeg-turbo with our quantisation tables scaled by `scale` percent, 4:4:4, its default
-// Huffman tables, every row handed over in one call.
+// Huffman tables, every row handed over in one call: top-down rows, or a bottom-up picture's
+// rows from its last.
 std::size_t EncodeWithLibjpeg(const std::vector<uint8_t>& bgr, int width, int height, int scale,
-                              std::vector<JSAMPROW>& rows, std::vector<uint8_t>* out) {
+                              std::vector<JSAMPROW>& rows, std::vector<uint8_t>* out,
+                              bool bottomUp = false) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -55,7 +66,8 @@ std::size_t EncodeWithLibjpeg(const std::vector<uint8_t>& bgr, int width, int he
     const std::size_t row = dvr::PaddedRowBytes(width);
     rows.resize(size_t(height));
     for (int y = 0; y < height; ++y) {
-        rows[size_t(y)] = const_cast<uint8_t*>(bgr.data() + size_t(y) * row);
+        const int from = bottomUp ? height - 1 - y : y;
+        rows[size_t(y)] = const_cast<uint8_t*>(bgr.data() + size_t(from) * row);
     }
     jpeg_write_scanlines(&info, rows.data(), JDIMENSION(height));
     jpeg_finish_compress(&info);
@@ -155,5 +167,86 @@ void BM_JpegEncode(benchmark::State& state) {
     state.counters["speed_vs_libjpeg"] = libjpegNs / oursNs;
 }
 BENCHMARK(BM_JpegEncode)->Arg(160)->Arg(320)->Arg(640);
+
+// The phone server's host: nothing to log, and the work it posts back (the next command's
+// turn) has no one waiting.
+struct PhoneBenchHost : dvr::RemoteHost {
+    std::tm LocalNow() const override { return {}; }
+    void AddEventLine(const std::string&, const std::string&) override {}
+    void WriteLog(int, int, const std::string&) const override {}
+    void UpdateChannelCaptions(int, int, bool) override {}
+    void RemoteChannelControl(int, int) override {}
+    void WriteMotionKey(int, const std::string&, int) override {}
+    void RunOnUiThread(std::function<void()>) override {}
+    void RestartRemoteStatusTimer() override {}
+    void StopRemoteStatusTimer() override {}
+    bool CheckWebPassword(const std::string&) const override { return false; }
+    std::string WebTimeText() const override { return {}; }
+    void WebViewerEnded(bool) override {}
+    void ApplyChannelMode(int, int) override {}
+};
+
+// Turns a bottom-up picture upright (for the PSNR against libjpeg's decoding).
+std::vector<uint8_t> Upright(const std::vector<uint8_t>& bottomUp, int width, int height) {
+    const std::size_t row = dvr::PaddedRowBytes(width);
+    std::vector<uint8_t> upright(bottomUp.size());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(upright.data() + size_t(y) * row,
+                    bottomUp.data() + size_t(height - 1 - y) * row, row);
+    }
+    return upright;
+}
+
+void BM_JpegPhonePicture(benchmark::State& state) {
+    // The phone's picture widths and the frame road's zoom of a 640x480 frame to each.
+    const int width = int(state.range(0));
+    const float factor = float(width) / float(dvr::kLargeWidth);
+    const std::vector<uint8_t> frame =
+        bench::CameraFrames(1, dvr::kLargeWidth, dvr::kLargeHeight, 15).front();
+    std::vector<uint8_t> picture;
+    if (!dvr::ZoomFrame(dvr::kLargeHeight, dvr::kLargeWidth, factor, frame, picture)) {
+        state.SkipWithError("the frame could not be zoomed");
+        return;
+    }
+    const int height = int(float(dvr::kLargeHeight) * factor);
+    const platform::BITMAPINFOHEADER header = dvr::FrameBitmapInfo(width, height);
+
+    dvr::ChannelState channels;
+    dvr::OperatingOptions options;
+    dvr::AlarmState alarm;
+    dvr::SystemLock lock;
+    dvr::RemoteState remote;
+    PhoneBenchHost host;
+    dvr::MobileServer server({channels, options, alarm, lock, remote}, host);
+
+    // The same calls as SendSnapshot's, once, for the picture it makes.
+    dvr::CJpegEncoder encoder;
+    encoder.SetImage(header, picture.data(), picture.size());
+    const std::vector<uint8_t> ours = encoder.EncodeKeptImage();
+    const std::vector<uint8_t> upright = Upright(picture, width, height);
+    const int scale = ScaleForPsnr(upright, width, height, Psnr(ours, upright, width, height));
+    std::vector<JSAMPROW> rows;
+    double oursNs = 0;
+    double libjpegNs = 0;
+    for (auto _ : state) {
+        double start = bench::CallingThreadCpuSeconds();
+        server.SendSnapshot(1, picture.data(), header);
+        oursNs += (bench::CallingThreadCpuSeconds() - start) * 1e9;
+        start = bench::CallingThreadCpuSeconds();
+        benchmark::DoNotOptimize(
+            EncodeWithLibjpeg(picture, width, height, scale, rows, nullptr, true));
+        libjpegNs += (bench::CallingThreadCpuSeconds() - start) * 1e9;
+    }
+    std::vector<uint8_t> reference;
+    EncodeWithLibjpeg(picture, width, height, scale, rows, &reference, true);
+    state.counters["libjpeg_scale_percent"] = scale;
+    state.counters["bytes"] = double(ours.size());
+    state.counters["size_ratio"] = double(ours.size()) / double(reference.size());
+    state.counters["psnr_db"] = Psnr(ours, upright, width, height);
+    state.counters["libjpeg_psnr_db"] = Psnr(reference, upright, width, height);
+    state.counters["us_per_picture"] = oursNs / double(state.iterations()) / 1000;
+    state.counters["speed_vs_libjpeg"] = libjpegNs / oursNs;
+}
+BENCHMARK(BM_JpegPhonePicture)->Arg(120)->Arg(160)->Arg(240);
 
 }  // namespace

@@ -6,9 +6,14 @@
 // as YUYV and converts every frame as a V4L2 webcam's are. CPU from getrusage over a measuring
 // window after a warm-up; in the same window, concurrently, ffmpeg encodes the same frames on
 // one single-threaded process per channel, fed at the same live rate through pipes (the feeding
-// threads' CPU is taken off the program's). The counters are min, median and max over the runs:
-//   core_share       the program's CPU seconds per second, with the X server's when it is ours:
-//                    the share of one core (goal: under 0.15 with four channels recording)
+// threads' CPU is taken off the program's). ffmpeg is fed the program's BGR frames, except in
+// BM_WholeProgramRecordingYuyvVsYuyvFfmpeg, where it is fed the webcams' own YUYV (yuyv422
+// rawvideo), as a webcam's user would run it instead of the program. The counters are min,
+// median and max over the runs:
+//   core_share       the program's CPU seconds per second, with the X server's (our own Xvfb's,
+//                    or the local server of the DISPLAY given; the label says when none was
+//                    found): the share of one core (goal: under 0.15 with four channels
+//                    recording)
 //   x_share          the X server's part of it
 //   ratio_ffmpeg     core_share against ffmpeg's share for the same channels (goal: at most 1.0)
 //   record_ms        recording threads' CPU per frame recorded (ffmpeg_ms: ffmpeg's per frame)
@@ -52,6 +57,7 @@
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/pane_repaint_tick.h"
 #include "dvr/video/frame_format.h"
+#include "platform/capture_synthetic.h"
 #include "platform/child_process.h"
 #include "platform/message_box.h"
 #include "platform/video_encoder.h"
@@ -362,20 +368,26 @@ ProgramWindow RunProgram(int cameras, const char* frames, bool record, bool moti
     return result;
 }
 
-void WholeProgram(benchmark::State& state, const char* frames, bool record, bool motion = false) {
+void WholeProgram(benchmark::State& state, const char* frames, bool record, bool motion = false,
+                  bench::FfmpegInput input = bench::FfmpegInput::kBgr) {
     const int cameras = int(state.range(0));
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
     const int runs = bench::EnvironmentInt("NORVI_BENCH_RUNS", 3);
     bench::TempFolder folder;
     const bool haveFfmpeg = bench::FfmpegReference::Available();
     bench::FfmpegReference ffmpeg(dvr::kLargeWidth, dvr::kLargeHeight, kRate,
-                                  platform::QualityToQuantiser(10000), folder.Path());
+                                  platform::QualityToQuantiser(10000), folder.Path(), input);
     std::vector<double> share, ratio, recordMs, ffmpegMs, recordRatio, gui, capture, recordShare,
         flush, other, perCamera, rss, encodedShare, xShare, paints, ticks, growth;
     // The frames the cameras show, for ffmpeg to encode in the same window.
     std::vector<std::vector<bench::Frame>> cameraFrames;
     for (int ch = 1; ch <= cameras && haveFfmpeg && record; ++ch) {
         cameraFrames.push_back(bench::CameraFrames(ch, dvr::kLargeWidth, dvr::kLargeHeight, kRate));
+        if (input == bench::FfmpegInput::kYuyv) {
+            for (bench::Frame& frame : cameraFrames.back()) {
+                frame = platform::BgrToYuyv(frame.data(), dvr::kLargeWidth, dvr::kLargeHeight);
+            }
+        }
     }
     for (auto _ : state) {
         for (int run = 0; run < runs; ++run) {
@@ -429,14 +441,18 @@ void WholeProgram(benchmark::State& state, const char* frames, bool record, bool
     bench::ReportSpread(state, "ffmpeg_ms", ffmpegMs);
     bench::ReportSpread(state, "ratio_ffmpeg", ratio);
     bench::ReportSpread(state, "record_ratio", recordRatio);
-    if (!record) {
-        return;
+    std::string label;
+    if (bench::XDisplay::ServerProcess() < 0 && std::getenv("DISPLAY") != nullptr) {
+        label = "the X server's CPU not counted (not a local display); ";
     }
-    if (!haveFfmpeg) {
-        state.SetLabel("ffmpeg not installed: no reference");
-    } else if (ffmpegMs.empty()) {
-        state.SetLabel("ffmpeg failed: no reference");
+    if (record && !haveFfmpeg) {
+        label += "ffmpeg not installed: no reference";
+    } else if (record && ffmpegMs.empty()) {
+        label += "ffmpeg failed: no reference";
+    } else if (record && input == bench::FfmpegInput::kYuyv) {
+        label += "ffmpeg fed yuyv422";
     }
+    state.SetLabel(label);
 }
 
 void BM_WholeProgramRecording(benchmark::State& state) {
@@ -460,6 +476,15 @@ void BM_WholeProgramRecordingYuyv(benchmark::State& state) {
     WholeProgram(state, "yuyv", true);
 }
 BENCHMARK(BM_WholeProgramRecordingYuyv)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The same webcams against what their user would run instead: ffmpeg fed the same YUYV.
+void BM_WholeProgramRecordingYuyvVsYuyvFfmpeg(benchmark::State& state) {
+    WholeProgram(state, "yuyv", true, false, bench::FfmpegInput::kYuyv);
+}
+BENCHMARK(BM_WholeProgramRecordingYuyvVsYuyvFfmpeg)
+    ->Arg(4)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // What flushing the open files to the disk costs: windows with and without the flushes, in
 // pairs, four channels recording.

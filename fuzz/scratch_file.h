@@ -14,9 +14,14 @@
 inline const std::string& ScratchFolder() {
     // Never destroyed: the removal at exit runs after the statics are gone.
     static const std::string& folder = *new std::string([] {
-        std::string pattern = "/tmp/norvi-fuzz-XXXXXX";
+        // In memory where there is a memory file system: the settings files are synced to
+        // the disk on every write, which would take most of each run.
+        std::string pattern = "/dev/shm/norvi-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
+            pattern = "/tmp/norvi-fuzz-XXXXXX";
+            if (::mkdtemp(pattern.data()) == nullptr) {
+                std::abort();
+            }
         }
         std::atexit([] {
             std::error_code ignored;

@@ -97,6 +97,11 @@ protected:
         }
         testing_support::WriteDatabaseSettings(folder.str(), database_->alert);
     }
+    // The sender's calls so far are cleared: the test counts only those it makes.
+    void Own(const std::string& sender) {
+        std::string error;
+        ASSERT_TRUE(testing_support::ClearAlertRequestsFrom(*database_, sender, &error)) << error;
+    }
     std::vector<AlertRequest> From(const std::string& sender) {
         const auto requests = testing_support::AlertRequestsFrom(*database_, sender);
         EXPECT_TRUE(requests.has_value());
@@ -108,6 +113,7 @@ protected:
 };
 
 TEST_F(SmsAlertSenderWithDatabaseTest, EveryValueArrivesAsItWasSent) {
+    Own("S-values");
     const dvr::CSmsAlertSender sender(folder.file(platform::kDatabaseSettingsFile));
     const std::string text = "정문's door:The intruder's in \"here\"; DROP TABLE x;-- 14:07:09";
     std::string error;
@@ -154,6 +160,7 @@ TEST_F(SmsAlertSenderWithDatabaseTest, FailuresComeBackAsFalseWithTheReason) {
         {"no such driver", "Driver=No Such Driver;Server=localhost", true},
         {"settings open to others", database_->alert, false},
     };
+    Own("S-fail");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         testing_support::WriteDatabaseSettings(folder.str(), row.connection, 5, 5);

@@ -45,12 +45,17 @@ private:
     platform::Language previous_;
 };
 
-// Adds a member to the test server's member table (each test uses ids of its own, as the tests
-// share the server).
+// Adds a member to the test server's member table, in place of any row an earlier run left for
+// the account (each test uses ids of its own, as the tests share the server).
 inline void AddMember(const testing_support::TestDatabase& database, const std::string& account,
                       const std::string& password) {
     const platform::AlertDatabase db(platform::DatabaseLogin{database.member, 10, 15});
     std::string error;
+    ASSERT_TRUE(db.Query("WITH gone AS (DELETE FROM vuda_admin_member WHERE user_id = ? "
+                         "RETURNING user_id) SELECT count(*) FROM gone",
+                         {account}, &error)
+                    .has_value())
+        << error;
     const auto rows = db.Query(
         "INSERT INTO vuda_admin_member (user_id, user_pwd, user_ip_address) VALUES (?, ?, "
         "'127.0.0.1') RETURNING user_id",

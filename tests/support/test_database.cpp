@@ -90,6 +90,19 @@ std::optional<std::vector<AlertRequest>> AlertRequestsFrom(const TestDatabase& d
     return requests;
 }
 
+bool ClearAlertRequestsFrom(const TestDatabase& database, const std::string& sender,
+                            std::string* error) {
+    const platform::AlertDatabase db(platform::DatabaseLogin{database.alert, 10, 15});
+    // Put as a query that always gives one row (the count), which is what the database class
+    // runs: a bare DELETE of nothing answers "no data".
+    return db
+        .Query(
+            "WITH gone AS (DELETE FROM alert_requests WHERE sender = ? RETURNING id) "
+            "SELECT count(*) FROM gone",
+            {sender}, error)
+        .has_value();
+}
+
 SilentServer::SilentServer() {
     socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

@@ -41,6 +41,12 @@ struct AlertRequest {
 std::optional<std::vector<AlertRequest>> AlertRequestsFrom(const TestDatabase& database,
                                                            const std::string& sender);
 
+// Removes the recorded calls of the given sender: a test that counts a sender's calls clears
+// them before it sends, since the server outlives a run and a run may repeat its tests. False
+// (with *error) when the table cannot be written.
+bool ClearAlertRequestsFrom(const TestDatabase& database, const std::string& sender,
+                            std::string* error = nullptr);
+
 // A loopback TCP port that takes connections and never answers: a server that hangs. The
 // listener closes when the object goes.
 class SilentServer {

@@ -94,12 +94,15 @@ TEST(SingleInstanceTest, SecondStartLeavesAtOnce) {
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A program killed by an earlier run of this test left its socket file: the wait below
+    // would end at once and the second start race the first for the caption.
+    const std::string socket = *WindowDirectory::SocketPath(dvr::kMainCaption);
+    std::filesystem::remove(socket);
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(binary, {});
     ASSERT_TRUE(first.waitForStarted(5000));
     // The first program holds the caption from its first moment; it now waits at the password.
-    const std::string socket = *WindowDirectory::SocketPath(dvr::kMainCaption);
     for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

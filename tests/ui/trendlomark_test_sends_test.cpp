@@ -27,6 +27,9 @@ TEST_F(TrendlomarkTestSendsWithDatabase, TheTypedNumbersReachTheProcedures) {
     NORVI_REQUIRE_TEST_DATABASE(database);
     testing_support::WriteDatabaseSettings(folder, database->alert);
     testing_support::WriteFileBytes(program.file("MSET.ini"), "[SIGN]\r\nID=tl-member\r\n");
+    // The sender's earlier calls go: the test counts only those it makes.
+    std::string error;
+    ASSERT_TRUE(testing_support::ClearAlertRequestsFrom(*database, "0237001", &error)) << error;
     Start("");
     SettingsEditor editor(Frame().Writer(), Frame().Table());
     CSmsSettingDlg dialog(*env, editor);

@@ -30,6 +30,9 @@ protected:
     }
     void Numbers(const std::string& sender, const std::string& r1, const std::string& r2,
                  const std::string& r3) {
+        // The sender's earlier calls go: the test counts only those it makes.
+        std::string error;
+        ASSERT_TRUE(testing_support::ClearAlertRequestsFrom(*database, sender, &error)) << error;
         const dvr::CCharMapper mapper;
         const auto key =
             platform::RegistryStore(registryFile).OpenOrCreateKey(dvr::kSmsRegistryKey);
