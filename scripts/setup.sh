@@ -21,7 +21,7 @@ packages=(cmake ninja-build g++ pkg-config
           libgtest-dev libbenchmark-dev ffmpeg
           xvfb xauth fonts-noto-cjk tzdata trayer xdotool
           qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
-          libjpeg-dev
+          libjpeg-dev libfontconfig-dev
           clang libclang-rt-dev
           poppler-utils qt6-translations-l10n fonts-vlgothic)
 missing=()
