@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +26,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/report_printer.h"
 #include "dvr/shell/font_combo.h"
@@ -383,6 +387,99 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
             }
         }
     }
+}
+
+// A Korean desktop: the process starts in a Korean locale, and the text shaper takes its
+// language from that locale once, at its first use. Only a process started so shows what a
+// Korean user prints, so the report below is printed by a child process of this program.
+constexpr const char* kKoreanReportPdf = "NORVI_KOREAN_REPORT_PDF";
+
+// Event texts as the program logs them: a channel renamed, a skipped deletion, a comma.
+std::vector<std::string> KoreanEvents() {
+    using platform::Language;
+    using platform::Strings;
+    return {Strings::Get(IDS_CHANNEL_NAME_CHANGE, Language::Korean) + ":정문카메라",
+            Strings::Get(IDS_AUTO_DELETION_NO_FOLDER, Language::Korean), "녹화 시작, 채널 2."};
+}
+
+// The compiled Korean locale in folder (for LOCPATH); empty when it cannot be made.
+std::string MakeKoreanLocale(const std::string& folder) {
+    QProcess localedef;
+    localedef.start("localedef", {"-i", "ko_KR", "-f", "UTF-8",
+                                  QString::fromStdString(folder + "/ko_KR.UTF-8")});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0) {
+        return {};
+    }
+    return folder;
+}
+
+class ReportPrintingChild : public ReportPrinting {};
+
+// The child: the viewer lists the day's Korean events in the interface's own language and
+// prints them to the PDF named in its environment, in the option dialog's standard faces.
+TEST_F(ReportPrintingChild, PrintTheKoreanEventList) {
+    const char* pdf = std::getenv(kKoreanReportPdf);
+    if (pdf == nullptr) {
+        GTEST_SKIP() << "runs only as the Korean process the report test starts";
+    }
+    testing_support::ScopedLanguage korean(platform::Strings::LanguageFromLocale());
+    ASSERT_EQ(platform::Strings::CurrentLanguage(), platform::Language::Korean);
+    std::string day;
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 9;
+    for (const std::string& event : KoreanEvents()) {
+        ++local.tm_min;
+        day += EventLogWriter::FormatLine(kEventSystem, 1, event, local) + "\r\n";
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat", day);
+    CEventLogDlg viewer(host, nullptr);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+    QElapsedTimer waited;
+    waited.start();
+    while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(viewer.List()->model()->rowCount(), int(KoreanEvents().size()));
+    CReportPrinter report;
+    // The option dialog as the user sees it: its lists filled, its faces and sizes unchanged.
+    Prepare(report, viewer.List(), viewer.PrintTitle(), pdf,
+            [](CPrintOptionDlg&) { QCoreApplication::processEvents(); });
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(report.Print(printer));
+}
+
+// Korean events printed on a Korean desktop read back as written, their colons, commas and
+// full stops too.
+TEST_F(ReportPrinting, KoreanEventsPrintedOnAKoreanDesktopReadBackAsWritten) {
+    const std::string locales = MakeKoreanLocale(folder.str());
+    ASSERT_FALSE(locales.empty()) << "localedef could not make ko_KR.UTF-8 (package locales)";
+    const std::string pdf = folder.file("korean.pdf");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOCPATH", QString::fromStdString(locales));
+    env.insert("LANG", "ko_KR.UTF-8");
+    env.insert("LC_ALL", "ko_KR.UTF-8");
+    env.insert(kKoreanReportPdf, QString::fromStdString(pdf));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=ReportPrintingChild.PrintTheKoreanEventList"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitCode(), 0) << output;
+    ASSERT_TRUE(fs::exists(pdf)) << output;
+    const std::string words = PdfWords(pdf);
+    for (const std::string& event : KoreanEvents()) {
+        EXPECT_NE(words.find(event), std::string::npos) << event << " in " << words;
+    }
+    EXPECT_NE(words.find(platform::Strings::Get(IDS_LOG_TAB_ALL, platform::Language::Korean)),
+              std::string::npos)
+        << words;
+    EXPECT_NE(words.find(kReportFooter), std::string::npos) << words;  // Latin text as well
+    RenderFirstPage(pdf, "report_korean_desktop");
 }
 
 TEST_F(ReportPrinting, ThePageNumberTextIsNeverReadAsAFormat) {

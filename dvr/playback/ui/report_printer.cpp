@@ -81,6 +81,16 @@ QString FitLines(const QString& text, const QFont& font, QPaintDevice* device, i
     return text.left(low) + "...";
 }
 
+// The font a face of the options prints the report's texts in, drawing each character with the
+// glyph the font maps it to. A PDF names a glyph's character from that map alone; the glyphs
+// the shaper may put in their place have none (on a Korean desktop it gives a CJK font's colon,
+// comma and full stop their Korean forms), and such text would not copy or search.
+QFont PrintFont(const std::string& face, int size, const QString& printed) {
+    QFont font(QString::fromStdString(face), size);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return CjkPrintFont(font, printed);
+}
+
 // A model's alignment, given as a number or as flags.
 int AlignmentOf(const QVariant& value) {
     if (value.metaType() == QMetaType::fromType<Qt::Alignment>()) {
@@ -161,13 +171,10 @@ QString CReportPrinter::PrintedText() const {
 }
 
 bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
-    m_headerFont = QFont(QString::fromStdString(m_options.headerFace), m_options.headerSize);
-    m_bodyFont = QFont(QString::fromStdString(m_options.bodyFace), m_options.bodySize);
-    m_footerFont = QFont(QString::fromStdString(m_options.footerFace), m_options.footerSize);
     const QString printed = PrintedText();
-    m_headerFont = CjkPrintFont(m_headerFont, printed);
-    m_bodyFont = CjkPrintFont(m_bodyFont, printed);
-    m_footerFont = CjkPrintFont(m_footerFont, printed);
+    m_headerFont = PrintFont(m_options.headerFace, m_options.headerSize, printed);
+    m_bodyFont = PrintFont(m_options.bodyFace, m_options.bodySize, printed);
+    m_footerFont = PrintFont(m_options.footerFace, m_options.footerSize, printed);
     m_headerLine = QFontMetrics(m_headerFont, &printer).height() + kLineRoom;
     m_bodyLine = QFontMetrics(m_bodyFont, &printer).height() + kLineRoom;
     m_footerLine = QFontMetrics(m_footerFont, &printer).height();
