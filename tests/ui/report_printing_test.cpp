@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -422,6 +423,8 @@ TEST_F(ReportPrintingChild, PrintTheKoreanEventList) {
     if (pdf == nullptr) {
         GTEST_SKIP() << "runs only as the Korean process the report test starts";
     }
+    // The C library's locale, not only the texts': the shaper's language comes from it.
+    ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "ko_KR.UTF-8");
     testing_support::ScopedLanguage korean(platform::Strings::LanguageFromLocale());
     ASSERT_EQ(platform::Strings::CurrentLanguage(), platform::Language::Korean);
     std::string day;
