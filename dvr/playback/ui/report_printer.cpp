@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
+#include <QSet>
 #include <QTableView>
 #include <QTextLayout>
 #include <QTextOption>
@@ -62,9 +64,62 @@ WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* devic
     return wrapped;
 }
 
+// Measures the cells of a font. A text of the font's own printable letters narrower than its
+// cell takes one line, as high as every such line: found without laying the text out, which
+// for a list of millions of rows is what printing would otherwise spend minutes on.
+class CellMeasure {
+public:
+    CellMeasure(const QFont& font, QPaintDevice* device)
+        : font_(font), device_(device), metrics_(font, device), raw_(QRawFont::fromFont(font)) {}
+
+    WrappedText Wrap(const QString& text, int width, bool layOutEvery) {
+        if (layOutEvery || !OneLine(text, width)) {
+            return WrapText(text, font_, device_, width);
+        }
+        if (oneLineHeight_ < 0) {
+            oneLineHeight_ = WrapText(text, font_, device_, width).lineHeight;
+        }
+        return {1, oneLineHeight_};
+    }
+
+    // With a pixel to spare, so that rounding never decides it.
+    bool OneLine(const QString& text, int width) {
+        if (text.isEmpty() || width <= 0) {
+            return false;
+        }
+        for (const QChar c : text) {
+            if (!OwnLetter(c)) {
+                return false;
+            }
+        }
+        return metrics_.horizontalAdvance(text) + 1 < width;
+    }
+
+private:
+    // Printable and drawn by the font itself: no fallback font with a height of its own, no
+    // control or format character that the layout treats apart.
+    bool OwnLetter(QChar c) {
+        uint8_t& known = own_[c.unicode()];
+        if (known == 0) {
+            known = c.isPrint() && raw_.supportsCharacter(c) ? 1 : 2;
+        }
+        return known == 1;
+    }
+
+    QFont font_;
+    QPaintDevice* device_;
+    QFontMetricsF metrics_;
+    QRawFont raw_;
+    std::vector<uint8_t> own_ = std::vector<uint8_t>(0x10000, 0);  // 0 unknown, 1 own, 2 not
+    qreal oneLineHeight_ = -1;
+};
+
 // The text that fits lines lines of a cell, ended with "..." when it had to be cut.
-QString FitLines(const QString& text, const QFont& font, QPaintDevice* device, int width,
-                 int lines) {
+QString FitLines(const QString& text, CellMeasure& cells, const QFont& font, QPaintDevice* device,
+                 int width, int lines) {
+    if (lines >= 1 && cells.OneLine(text, width)) {
+        return text;
+    }
     if (WrapText(text, font, device, width).lines <= lines) {
         return text;
     }
@@ -147,24 +202,42 @@ QString CReportPrinter::Cell(int row, int column) const {
     return m_list->model()->index(row, column).data().toString();
 }
 
-QString CReportPrinter::PrintedText() const {
-    QString text = QString::fromStdString(m_options.headerText + m_options.footerText);
+QString CReportPrinter::PrintedCharacters() const {
+    QString characters;
+    std::vector<bool> seen(0x10000, false);
+    QSet<QString> pairs;  // letters past the first plane, as their two halves
+    const auto add = [&](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                const QString pair = text.mid(i++, 2);
+                if (!pairs.contains(pair)) {
+                    pairs.insert(pair);
+                    characters += pair;
+                }
+            } else if (!seen[c.unicode()]) {
+                seen[c.unicode()] = true;
+                characters += c;
+            }
+        }
+    };
+    add(QString::fromStdString(m_options.headerText + m_options.footerText));
     for (const QString& title : m_titles) {
-        text += title;
+        add(title);
     }
     for (int row = 0; row < Rows(); ++row) {
         for (int column = 0; column < int(m_titles.size()); ++column) {
-            text += Cell(row, column);
+            add(Cell(row, column));
         }
     }
-    return text;
+    return characters;
 }
 
 bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     m_headerFont = QFont(QString::fromStdString(m_options.headerFace), m_options.headerSize);
     m_bodyFont = QFont(QString::fromStdString(m_options.bodyFace), m_options.bodySize);
     m_footerFont = QFont(QString::fromStdString(m_options.footerFace), m_options.footerSize);
-    const QString printed = PrintedText();
+    const QString printed = PrintedCharacters();
     m_headerFont = CjkPrintFont(m_headerFont, printed);
     m_bodyFont = CjkPrintFont(m_bodyFont, printed);
     m_footerFont = CjkPrintFont(m_footerFont, printed);
@@ -199,13 +272,14 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
         std::max(kCellPadding, QFontMetrics(m_bodyFont, &printer).height() / kCellPaddingPart);
     const std::vector<int> positions = ColumnPositions(m_widths, m_printable.width());
     std::vector<int> rowLines;
+    rowLines.reserve(size_t(rows));
+    CellMeasure cells(m_bodyFont, &printer);
     qreal tallest = QFontMetricsF(m_bodyFont, &printer).height();
     for (int row = 0; row < rows; ++row) {
         int lines = 1;
         for (size_t column = 0; column < m_widths.size(); ++column) {
             const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;
-            const WrappedText wrapped =
-                WrapText(Cell(row, int(column)), m_bodyFont, &printer, room);
+            const WrappedText wrapped = cells.Wrap(Cell(row, int(column)), room, layOutEveryCell);
             lines = std::max(lines, wrapped.lines);
             tallest = std::max(tallest, wrapped.lineHeight);
         }
@@ -252,11 +326,14 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
         const int right = left + m_layout.columnPositions[size_t(column) + 1];
         return QRect(x, y, right - x, height);
     };
+    // Cells are drawn in the body font.
+    CellMeasure cells(m_bodyFont, painter.device());
     const auto text = [&](const QRect& box, int column, const QString& value, int lines) {
         const QRect inside = box.adjusted(m_cellPadding, 0, -m_cellPadding, 0);
-        painter.drawText(QRectF(inside),
-                         FitLines(value, painter.font(), painter.device(), inside.width(), lines),
-                         CellTextOption(m_alignments[size_t(column)]));
+        painter.drawText(
+            QRectF(inside),
+            FitLines(value, cells, painter.font(), painter.device(), inside.width(), lines),
+            CellTextOption(m_alignments[size_t(column)]));
     };
     const int columns = int(m_titles.size());
 
