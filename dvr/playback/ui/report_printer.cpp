@@ -1,6 +1,7 @@
 #include "dvr/playback/ui/report_printer.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
@@ -12,6 +13,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
@@ -27,6 +29,8 @@ constexpr int kLineRoomPart = 5;     // the body line's room: a fifth of its tex
 constexpr int kCellPadding = 6;      // device units between a rule and its text, at least
 constexpr int kCellPaddingPart = 4;  // else a quarter of the body font's height
 constexpr int kMaxTitle = 128;
+// The texts measured once per cell width; past them each further text is measured anew.
+constexpr qsizetype kKnownTexts = qsizetype(1) << 16;
 
 int MillimetresToDevice(int mm, int dpi) {
     return int(mm * dpi / 25.4 + 0.5);
@@ -73,13 +77,27 @@ public:
         : font_(font), device_(device), metrics_(font, device), raw_(QRawFont::fromFont(font)) {}
 
     WrappedText Wrap(const QString& text, int width, bool layOutEvery) {
-        if (layOutEvery || !OneLine(text, width)) {
+        if (layOutEvery) {
             return WrapText(text, font_, device_, width);
         }
-        if (oneLineHeight_ < 0) {
-            oneLineHeight_ = WrapText(text, font_, device_, width).lineHeight;
+        // A text met before in a cell as wide is measured once (a log repeats its events).
+        QHash<QString, WrappedText>& known = known_[width];
+        if (const auto found = known.constFind(text); found != known.constEnd()) {
+            return *found;
         }
-        return {1, oneLineHeight_};
+        WrappedText wrapped;
+        if (!OneLine(text, width)) {
+            wrapped = WrapText(text, font_, device_, width);
+        } else {
+            if (oneLineHeight_ < 0) {
+                oneLineHeight_ = WrapText(text, font_, device_, width).lineHeight;
+            }
+            wrapped = {1, oneLineHeight_};
+        }
+        if (known.size() < kKnownTexts) {
+            known.insert(text, wrapped);
+        }
+        return wrapped;
     }
 
     // With a pixel to spare, so that rounding never decides it.
@@ -111,6 +129,7 @@ private:
     QFontMetricsF metrics_;
     QRawFont raw_;
     std::vector<uint8_t> own_ = std::vector<uint8_t>(0x10000, 0);  // 0 unknown, 1 own, 2 not
+    std::unordered_map<int, QHash<QString, WrappedText>> known_;   // by the cell's width
     qreal oneLineHeight_ = -1;
 };
 
