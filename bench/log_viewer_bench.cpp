@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,24 @@ double PeakResidentMiB() {
     return 0;
 }
 
+// The viewer over the days of logs, its dates picked, shown and not yet searched.
+std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::LogDays& logs) {
+    auto dates = std::make_shared<std::vector<std::string>>(
+        std::vector<std::string>{bench::DayText(logs.from), bench::DayText(logs.to)});
+    dvr::EventLogPrompts prompts;
+    prompts.pickDate = [dates](QWidget*, const std::string&) {
+        std::string date = dates->front();
+        dates->erase(dates->begin());
+        return date;
+    };
+    auto viewer = std::make_unique<dvr::CEventLogDlg>(host, nullptr, prompts);
+    viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer->OnPickFromDate();
+    viewer->OnPickToDate();
+    viewer->show();
+    return viewer;
+}
+
 void BM_EventLogViewer(benchmark::State& state) {
     const int days = int(state.range(0));
     constexpr int kLines = 2000;
@@ -104,18 +123,7 @@ void BM_EventLogViewer(benchmark::State& state) {
         const double read = Seconds(reading);
 
         state.PauseTiming();
-        std::vector<std::string> dates{bench::DayText(logs.from), bench::DayText(logs.to)};
-        dvr::EventLogPrompts prompts;
-        prompts.pickDate = [&dates](QWidget*, const std::string&) {
-            std::string date = dates.front();
-            dates.erase(dates.begin());
-            return date;
-        };
-        auto* viewer = new dvr::CEventLogDlg(host, nullptr, prompts);
-        viewer->setAttribute(Qt::WA_DeleteOnClose, false);
-        viewer->OnPickFromDate();
-        viewer->OnPickToDate();
-        viewer->show();
+        std::unique_ptr<dvr::CEventLogDlg> viewer = ViewerOver(host, logs);
         QApplication::processEvents();
         malloc_trim(0);
         const double before = bench::ResidentMiB();
@@ -143,7 +151,7 @@ void BM_EventLogViewer(benchmark::State& state) {
         rows = viewer->RowCount();
         timedOut = timedOut || viewer->SearchesFinished() == 0;
         viewer->close();
-        delete viewer;
+        viewer.reset();
         QApplication::processEvents();
         malloc_trim(0);
         state.ResumeTiming();
@@ -174,18 +182,8 @@ void BM_EventLogPrintStart(benchmark::State& state) {
         return;
     }
     ViewerHost host(logs.folder.Path());
-    std::vector<std::string> dates{bench::DayText(logs.from), bench::DayText(logs.to)};
-    dvr::EventLogPrompts prompts;
-    prompts.pickDate = [&dates](QWidget*, const std::string&) {
-        std::string date = dates.front();
-        dates.erase(dates.begin());
-        return date;
-    };
-    dvr::CEventLogDlg viewer(host, nullptr, prompts);
-    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
-    viewer.OnPickFromDate();
-    viewer.OnPickToDate();
-    viewer.show();
+    const std::unique_ptr<dvr::CEventLogDlg> shown = ViewerOver(host, logs);
+    dvr::CEventLogDlg& viewer = *shown;
     static_cast<QAbstractButton*>(viewer.Control(dvr::IDC_LOG_SEARCH))->click();
     const auto click = Clock::now();
     while (viewer.SearchesFinished() == 0 && Seconds(click) < 600) {

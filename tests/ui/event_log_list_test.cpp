@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -35,6 +34,7 @@
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/report_pdf.h"
 
 namespace dvr {
 namespace {
@@ -85,15 +85,6 @@ void ClickHeading(QTableView& list, int column) {
                           Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &event);
     }
-}
-
-std::string PdfText(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
 }
 
 class EventLogList : public ::testing::Test, public testing_support::RecordedMessageBoxes {
@@ -197,25 +188,10 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
     shown = ShownRows(*viewer);
     const std::string pdf = folder.file("events.pdf");
     CReportPrinter report;
-    report.SetParent(viewer.get());
-    report.SetMainWindow(viewer.get());
-    report.SetTitle(viewer->PrintTitle());
-    report.SetList(&list);
-    report.SetHeaderText(viewer->PrintTitle());
-    report.SetFooterText(kReportFooter);
-    report.SetPageFormat(kReportPageFormat);
-    report.askOptions = [](CPrintOptionDlg& dialog) {
-        dialog.accept();
-        return true;
-    };
-    report.askPrinter = [pdf](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
+    testing_support::PrepareReportToPdf(report, viewer.get(), &list, viewer->PrintTitle(), pdf);
     QPrinter printer(QPrinter::HighResolution);
     ASSERT_TRUE(report.Print(printer));
-    const std::string printed = PdfText(pdf);
+    const std::string printed = testing_support::PdfText(pdf);
     if (printed.empty()) {
         GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
     }
