@@ -207,6 +207,49 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
     }
 }
 
+// The search's thread can be done while the lines it found still wait for the window: until
+// the last of them is listed, Print and Exit refuse as during the search. A window closed
+// then searches anew when shown again.
+TEST_F(EventLogList, PrintAndExitWaitForTheLastLinesFoundToBeListed) {
+    std::string day;
+    for (int i = 0; i < 2000; ++i) {
+        day += Line(2, 1 + i % 4, i / 3600, i / 60 % 60, i % 60, " line " + std::to_string(i));
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat", day);
+    std::vector<int> printedRows;
+    EventLogPrompts prompts;
+    prompts.pickDate = [](QWidget*, const std::string& today) { return today; };
+    prompts.print = [&](QWidget*, QAbstractItemView* list, const std::string&) {
+        printedRows.push_back(list->model()->rowCount());
+    };
+    CEventLogDlg viewer(host, nullptr, prompts);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.show();
+    const auto click = [&](int id) { static_cast<QAbstractButton*>(viewer.Control(id))->click(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(IDC_LOG_SEARCH);
+        // No events handled meanwhile: the lines found stay queued for the window. Reading one
+        // day takes milliseconds; the wait is generous for slow (sanitised) builds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        click(IDC_LOG_PRINT);
+        EXPECT_TRUE(printedRows.empty());
+        EXPECT_TRUE(boxes.empty());  // not "not found"
+        if (round == 0) {
+            click(IDC_LOG_EXIT);
+            EXPECT_TRUE(viewer.isVisible());
+            ASSERT_EQ(boxes.size(), 1u);  // "stop the search first"
+            viewer.close();
+            boxes.clear();
+            viewer.show();
+        }
+    }
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
+    click(IDC_LOG_PRINT);
+    EXPECT_EQ(printedRows, std::vector<int>{2000});
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Writes day-log lines into a named pipe that stands for a day file, a few at a time until
 // told to end, so that the search reading it runs as long as the test wants.
 class SlowDayFile {
