@@ -350,11 +350,16 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
     EXPECT_LT(list.verticalScrollBar()->value(), atEnd);
     EXPECT_TRUE(viewer->SearchRunning());
 
-    // Sorted by channel meanwhile: the lines found later take their places in that order.
-    ClickHeading(list, 1);
-    const int sortedAt = viewer->RowCount();
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->RowCount() > sortedAt + 100; }));
-    EXPECT_TRUE(viewer->SearchRunning());
+    // Sorted by event, then by channel meanwhile: the lines found later take their places in
+    // that order.
+    for (int column : {2, 1}) {
+        ClickHeading(list, column);
+        const int sortedAt = viewer->RowCount();
+        ASSERT_TRUE(
+            testing_support::PumpUntil([&] { return viewer->RowCount() > sortedAt + 100; }));
+        EXPECT_TRUE(viewer->SearchRunning());
+        ExpectSorted(*viewer, column, list.horizontalHeader()->sortIndicatorOrder());
+    }
     running.End();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() > 0; }));
     EXPECT_EQ(viewer->RowCount(), 2000 + running.Written());
