@@ -7,16 +7,15 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QSet>
-#include <QTableView>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QTreeView>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
+#include "dvr/shell/fit_columns.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 
@@ -173,16 +172,6 @@ int TextAlignment(int alignment) {
     return Qt::AlignLeft;
 }
 
-QHeaderView* ColumnHeader(QAbstractItemView* list) {
-    if (auto* tree = qobject_cast<QTreeView*>(list)) {
-        return tree->header();
-    }
-    if (auto* table = qobject_cast<QTableView*>(list)) {
-        return table->horizontalHeader();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 CReportPrinter::CReportPrinter() = default;
@@ -190,7 +179,7 @@ CReportPrinter::~CReportPrinter() = default;
 
 bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     info.minPage = 1;
-    const QHeaderView* header = m_list != nullptr ? ColumnHeader(m_list) : nullptr;
+    const QHeaderView* header = m_list != nullptr ? ColumnHeader(*m_list) : nullptr;
     if (header == nullptr || m_list->model() == nullptr || Rows() == 0 || header->count() == 0) {
         return false;
     }
