@@ -16,10 +16,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPrinter>
 #include <QTableView>
 #include <QTimer>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "dvr/playback/log_query.h"
 #include "dvr/playback/playback_host.h"
 #include "dvr/playback/ui/event_log_dlg.h"
+#include "dvr/playback/ui/report_printer.h"
 
 namespace {
 
@@ -79,6 +82,24 @@ double PeakResidentMiB() {
     return 0;
 }
 
+// The viewer over the days of logs, its dates picked, shown and not yet searched.
+std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::LogDays& logs) {
+    auto dates = std::make_shared<std::vector<std::string>>(
+        std::vector<std::string>{bench::DayText(logs.from), bench::DayText(logs.to)});
+    dvr::EventLogPrompts prompts;
+    prompts.pickDate = [dates](QWidget*, const std::string&) {
+        std::string date = dates->front();
+        dates->erase(dates->begin());
+        return date;
+    };
+    auto viewer = std::make_unique<dvr::CEventLogDlg>(host, nullptr, prompts);
+    viewer->setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer->OnPickFromDate();
+    viewer->OnPickToDate();
+    viewer->show();
+    return viewer;
+}
+
 void BM_EventLogViewer(benchmark::State& state) {
     const int days = int(state.range(0));
     constexpr int kLines = 2000;
@@ -102,18 +123,7 @@ void BM_EventLogViewer(benchmark::State& state) {
         const double read = Seconds(reading);
 
         state.PauseTiming();
-        std::vector<std::string> dates{bench::DayText(logs.from), bench::DayText(logs.to)};
-        dvr::EventLogPrompts prompts;
-        prompts.pickDate = [&dates](QWidget*, const std::string&) {
-            std::string date = dates.front();
-            dates.erase(dates.begin());
-            return date;
-        };
-        auto* viewer = new dvr::CEventLogDlg(host, nullptr, prompts);
-        viewer->setAttribute(Qt::WA_DeleteOnClose, false);
-        viewer->OnPickFromDate();
-        viewer->OnPickToDate();
-        viewer->show();
+        std::unique_ptr<dvr::CEventLogDlg> viewer = ViewerOver(host, logs);
         QApplication::processEvents();
         malloc_trim(0);
         const double before = bench::ResidentMiB();
@@ -141,7 +151,7 @@ void BM_EventLogViewer(benchmark::State& state) {
         rows = viewer->RowCount();
         timedOut = timedOut || viewer->SearchesFinished() == 0;
         viewer->close();
-        delete viewer;
+        viewer.reset();
         QApplication::processEvents();
         malloc_trim(0);
         state.ResumeTiming();
@@ -156,5 +166,73 @@ void BM_EventLogViewer(benchmark::State& state) {
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_EventLogViewer)->Arg(365)->Arg(3650)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Printing the listed lines: seconds from the job's start to its first page printed (the list
+// measured into rows and pages, the window meanwhile held), against the same job with every
+// cell's text laid out, in the same run:
+//   print_start_s     seconds to the first page
+//   to_every_layout   that time / the time with every cell laid out
+// BM_EventLogPrintStart/30: a month of 2,000-line days (the reference takes too long on more).
+void BM_EventLogPrintStart(benchmark::State& state) {
+    const int days = int(state.range(0));
+    constexpr int kLines = 2000;
+    const bench::LogDays& logs = bench::MakeLogDays(days, kLines);
+    if (!logs.folder.Ok()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    ViewerHost host(logs.folder.Path());
+    const std::unique_ptr<dvr::CEventLogDlg> shown = ViewerOver(host, logs);
+    dvr::CEventLogDlg& viewer = *shown;
+    static_cast<QAbstractButton*>(viewer.Control(dvr::IDC_LOG_SEARCH))->click();
+    const auto click = Clock::now();
+    while (viewer.SearchesFinished() == 0 && Seconds(click) < 600) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    const std::string pdf = logs.folder.Path() + "print.pdf";
+    const auto firstPage = [&](bool layOutEveryCell) {
+        dvr::CReportPrinter report;
+        report.SetParent(&viewer);
+        report.SetMainWindow(&viewer);
+        report.SetList(viewer.List());
+        report.SetHeaderText(viewer.PrintTitle());
+        report.SetFooterText(dvr::kReportFooter);
+        report.SetPageFormat(dvr::kReportPageFormat);
+        report.layOutEveryCell = layOutEveryCell;
+        report.askOptions = [](dvr::CPrintOptionDlg& dialog) {
+            dialog.accept();
+            return true;
+        };
+        report.askPrinter = [&pdf](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        double seconds = 0;
+        const auto start = Clock::now();
+        report.afterPage = [&](int, dvr::CPrintProgressDlg& progress) {
+            seconds = Seconds(start);
+            progress.OnCancel();
+        };
+        QPrinter printer(QPrinter::HighResolution);
+        report.Print(printer);
+        return seconds;
+    };
+    std::vector<double> printSeconds;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        printSeconds.push_back(firstPage(false));
+        state.PauseTiming();
+        ratios.push_back(printSeconds.back() / firstPage(true));
+        state.ResumeTiming();
+    }
+    if (viewer.RowCount() != days * kLines) {
+        state.SkipWithError("the viewer did not list every line");
+    }
+    state.counters["print_start_s"] = bench::Median(printSeconds);
+    state.counters["to_every_layout"] = bench::Median(ratios);
+    state.counters["rows"] = viewer.RowCount();
+}
+BENCHMARK(BM_EventLogPrintStart)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

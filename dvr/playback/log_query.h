@@ -132,6 +132,9 @@ public:
         size_t linesInFlight = 0;
     };
 
+    // The search is joined here, while the count it reads is still alive.
+    ~LogSearch() { Cancel(); }
+
     // Cancels and joins a search that still runs, then starts this one.
     void Start(LogQuery query, Callbacks callbacks);
     // The receiver of the lines has taken this many of them.

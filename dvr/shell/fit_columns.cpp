@@ -10,8 +10,6 @@
 
 namespace dvr {
 
-namespace {
-
 QHeaderView* ColumnHeader(QAbstractItemView& list) {
     if (auto* tree = qobject_cast<QTreeView*>(&list)) {
         return tree->header();
@@ -21,8 +19,6 @@ QHeaderView* ColumnHeader(QAbstractItemView& list) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 int FitColumnsToTexts(QAbstractItemView& list, const std::vector<QStringList>& widest,
                       int iconColumn) {

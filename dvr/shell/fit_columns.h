@@ -5,6 +5,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QHeaderView;
 
 namespace dvr {
 
@@ -14,5 +15,8 @@ namespace dvr {
 // to show every column without scrolling. The list is a tree or a table view with a model.
 int FitColumnsToTexts(QAbstractItemView& list, const std::vector<QStringList>& widest,
                       int iconColumn = -1);
+
+// The header over a tree's or a table's columns; null for any other view.
+QHeaderView* ColumnHeader(QAbstractItemView& list);
 
 }  // namespace dvr

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -354,6 +356,54 @@ TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
         distinct.insert(std::get<3>(line));
     }
     EXPECT_EQ(texts.size(), distinct.size());
+}
+
+// A search the receiver has fallen behind waits for it, and still ends at once when the
+// receiver takes the lines, when it is stopped, and when it is destroyed (a window closed).
+TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
+    const dvr::LogQuery query{log.str(), {20261230, 20270101}, 0, 1};
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        auto search = std::make_unique<dvr::LogSearch>();
+        std::mutex lock;
+        std::condition_variable changed;
+        size_t handed = 0;
+        int finished = -1;
+        dvr::LogSearch::Callbacks callbacks;
+        callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
+            std::lock_guard<std::mutex> guard(lock);
+            handed += batch.lines.size();
+            changed.notify_all();
+        };
+        callbacks.finished = [&](int count, bool) {
+            std::lock_guard<std::mutex> guard(lock);
+            finished = count;
+            changed.notify_all();
+        };
+        callbacks.linesInFlight = 10;
+        search->Start(query, callbacks);
+        std::unique_lock<std::mutex> guard(lock);
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == 63; }));
+        // None taken: the search waits with every line handed on.
+        EXPECT_FALSE(
+            changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished >= 0; }));
+        EXPECT_TRUE(search->Running());
+        guard.unlock();
+        if (way == 0) {
+            search->Taken(63);
+        } else if (way == 1) {
+            search->Stop();
+        } else {
+            search.reset();
+        }
+        guard.lock();
+        EXPECT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(5), [&] { return finished >= 0; }));
+        EXPECT_EQ(finished, 63);
+        guard.unlock();
+        search.reset();
+    }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -35,6 +34,7 @@
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/report_pdf.h"
 
 namespace dvr {
 namespace {
@@ -85,15 +85,6 @@ void ClickHeading(QTableView& list, int column) {
                           Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &event);
     }
-}
-
-std::string PdfText(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
 }
 
 class EventLogList : public ::testing::Test, public testing_support::RecordedMessageBoxes {
@@ -197,25 +188,10 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
     shown = ShownRows(*viewer);
     const std::string pdf = folder.file("events.pdf");
     CReportPrinter report;
-    report.SetParent(viewer.get());
-    report.SetMainWindow(viewer.get());
-    report.SetTitle(viewer->PrintTitle());
-    report.SetList(&list);
-    report.SetHeaderText(viewer->PrintTitle());
-    report.SetFooterText(kReportFooter);
-    report.SetPageFormat(kReportPageFormat);
-    report.askOptions = [](CPrintOptionDlg& dialog) {
-        dialog.accept();
-        return true;
-    };
-    report.askPrinter = [pdf](QPrinter& printer, QWidget*) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(pdf));
-        return true;
-    };
+    testing_support::PrepareReportToPdf(report, viewer.get(), &list, viewer->PrintTitle(), pdf);
     QPrinter printer(QPrinter::HighResolution);
     ASSERT_TRUE(report.Print(printer));
-    const std::string printed = PdfText(pdf);
+    const std::string printed = testing_support::PdfText(pdf);
     if (printed.empty()) {
         GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
     }
@@ -229,6 +205,49 @@ TEST_F(EventLogList, ALongEventReadsWholeInItsTipAndSortsAndPrintsKeepEveryLine)
         EXPECT_GT(at, last);
         last = at;
     }
+}
+
+// The search's thread can be done while the lines it found still wait for the window: until
+// the last of them is listed, Print and Exit refuse as during the search. A window closed
+// then searches anew when shown again.
+TEST_F(EventLogList, PrintAndExitWaitForTheLastLinesFoundToBeListed) {
+    std::string day;
+    for (int i = 0; i < 2000; ++i) {
+        day += Line(2, 1 + i % 4, i / 3600, i / 60 % 60, i % 60, " line " + std::to_string(i));
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat", day);
+    std::vector<int> printedRows;
+    EventLogPrompts prompts;
+    prompts.pickDate = [](QWidget*, const std::string& today) { return today; };
+    prompts.print = [&](QWidget*, QAbstractItemView* list, const std::string&) {
+        printedRows.push_back(list->model()->rowCount());
+    };
+    CEventLogDlg viewer(host, nullptr, prompts);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.show();
+    const auto click = [&](int id) { static_cast<QAbstractButton*>(viewer.Control(id))->click(); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        click(IDC_LOG_SEARCH);
+        // No events handled meanwhile: the lines found stay queued for the window. Reading one
+        // day takes milliseconds; the wait is generous for slow (sanitised) builds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        click(IDC_LOG_PRINT);
+        EXPECT_TRUE(printedRows.empty());
+        EXPECT_TRUE(boxes.empty());  // not "not found"
+        if (round == 0) {
+            click(IDC_LOG_EXIT);
+            EXPECT_TRUE(viewer.isVisible());
+            ASSERT_EQ(boxes.size(), 1u);  // "stop the search first"
+            viewer.close();
+            boxes.clear();
+            viewer.show();
+        }
+    }
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
+    click(IDC_LOG_PRINT);
+    EXPECT_EQ(printedRows, std::vector<int>{2000});
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Writes day-log lines into a named pipe that stands for a day file, a few at a time until
@@ -331,11 +350,16 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
     EXPECT_LT(list.verticalScrollBar()->value(), atEnd);
     EXPECT_TRUE(viewer->SearchRunning());
 
-    // Sorted by channel meanwhile: the lines found later take their places in that order.
-    ClickHeading(list, 1);
-    const int sortedAt = viewer->RowCount();
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->RowCount() > sortedAt + 100; }));
-    EXPECT_TRUE(viewer->SearchRunning());
+    // Sorted by event, then by channel meanwhile: the lines found later take their places in
+    // that order.
+    for (int column : {2, 1}) {
+        ClickHeading(list, column);
+        const int sortedAt = viewer->RowCount();
+        ASSERT_TRUE(
+            testing_support::PumpUntil([&] { return viewer->RowCount() > sortedAt + 100; }));
+        EXPECT_TRUE(viewer->SearchRunning());
+        ExpectSorted(*viewer, column, list.horizontalHeader()->sortIndicatorOrder());
+    }
     running.End();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() > 0; }));
     EXPECT_EQ(viewer->RowCount(), 2000 + running.Written());

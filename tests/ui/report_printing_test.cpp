@@ -6,17 +6,17 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -32,64 +32,26 @@
 #include "dvr/playback/ui/report_printer.h"
 #include "dvr/shell/font_combo.h"
 #include "platform/message_box.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/clipped_text.h"
+#include "tests/ui/report_pdf.h"
 
 namespace dvr {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::PdfText;
+using testing_support::PdfWord;
+using testing_support::PdfWordBoxes;
+using testing_support::PdfWords;
 
 QString ScreenshotPath(const QString& name) {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
-}
-
-std::string PdfText(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        return {};
-    }
-    return process.readAllStandardOutput().toStdString();
-}
-
-// The PDF's text in the order it was drawn, every run of blanks and line ends made one blank.
-std::string PdfWords(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-raw", QString::fromStdString(pdf), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified().toStdString();
-}
-
-// Each word pdftotext finds with its box, from its -bbox page.
-struct PdfWord {
-    std::string text;
-    double yMin = 0;
-    double yMax = 0;
-};
-
-std::vector<PdfWord> PdfWordBoxes(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        return {};
-    }
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpression word(
-        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (auto match = word.globalMatch(html); match.hasNext();) {
-        const auto found = match.next();
-        words.push_back({found.captured(3).toStdString(), found.captured(1).toDouble(),
-                         found.captured(2).toDouble()});
-    }
-    return words;
 }
 
 // The first page as <build>/screenshots/<name>.png, for people to look at.
@@ -112,41 +74,17 @@ int Count(const std::string& text, const std::string& what) {
 class ReportPrinting : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     void SetUp() override {
-        if (QStandardPathsFind("pdftotext").empty()) {
+        if (!testing_support::HavePdfToText()) {
             GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
         }
         host.programFolder = folder.str() + "/";
         fs::create_directories(folder.path() / "LOG");
     }
-    static std::string QStandardPathsFind(const char* program) {
-        QProcess which;
-        which.start("sh", {"-c", QString("command -v ") + program});
-        which.waitForFinished();
-        return which.readAllStandardOutput().trimmed().toStdString();
-    }
     // A report job that prints to pdf without asking, with the options as the dialog keeps
     // them (after what change does to its controls).
     void Prepare(CReportPrinter& report, QAbstractItemView* list, const std::string& title,
                  const std::string& pdf, const std::function<void(CPrintOptionDlg&)>& change = {}) {
-        report.SetParent(&window);
-        report.SetMainWindow(&window);
-        report.SetTitle(title);
-        report.SetList(list);
-        report.SetHeaderText(title);
-        report.SetFooterText(kReportFooter);
-        report.SetPageFormat(kReportPageFormat);
-        report.askOptions = [change](CPrintOptionDlg& dialog) {
-            if (change) {
-                change(dialog);
-            }
-            dialog.accept();
-            return true;
-        };
-        report.askPrinter = [pdf](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(pdf));
-            return true;
-        };
+        testing_support::PrepareReportToPdf(report, &window, list, title, pdf, change);
     }
     static void Fill(QTreeWidget& list, int rows) {
         list.setColumnCount(3);
@@ -198,11 +136,7 @@ TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {
     CEventLogDlg viewer(host, nullptr);
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
     static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
     ASSERT_EQ(viewer.List()->model()->rowCount(), lines);
 
     const std::string pdf = folder.file("report.pdf");
@@ -303,11 +237,7 @@ TEST_F(ReportPrinting, ALongEventIsPrintedWhole) {
     CEventLogDlg viewer(host, nullptr);
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
     static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
     ASSERT_EQ(viewer.List()->model()->rowCount(), 4);
 
     const std::string pdf = folder.file("long.pdf");
@@ -387,6 +317,67 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
                 EXPECT_GE(gap, 0.15 * height) << rows[i - 1].text << " / " << rows[i].text;
             }
         }
+    }
+}
+
+// Cells found short enough to print on one line without laying their text out print exactly
+// as when every cell is laid out: the same rows, lines, pages and every word in its place.
+TEST_F(ReportPrinting, CellsFoundShortPrintAsWhenEachIsLaidOut) {
+    const std::vector<std::string> events = {
+        " program start",
+        " 2 of the chosen recordings could not be copied and stay in the list, twice over.",
+        " " + std::string(120, 'W') + "-end",  // one word, no break
+        " 녹화 시작, 채널 2.",                 // letters from a fallback font
+        " tab\there",
+    };
+    std::string day;
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 9;
+    for (int i = 0; i < 60; ++i) {  // each event met again, over pages
+        local.tm_sec = i;
+        day += EventLogWriter::FormatLine(2 + i % 11, i % 5, events[size_t(i) % events.size()],
+                                          local) +
+               "\r\n";
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat", day);
+    CEventLogDlg viewer(host, nullptr);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.show();
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
+    ASSERT_EQ(viewer.RowCount(), 60);
+    // The columns as they stay: the last one narrowed beside the scroll bar.
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return viewer.List()->verticalScrollBar()->isVisible(); }));
+
+    std::vector<ReportLayout> layouts;
+    std::vector<std::vector<PdfWord>> words;
+    for (bool layOutEveryCell : {true, false}) {
+        SCOPED_TRACE(layOutEveryCell);
+        const std::string pdf = folder.file(layOutEveryCell ? "every.pdf" : "found.pdf");
+        CReportPrinter report;
+        Prepare(report, viewer.List(), viewer.PrintTitle(), pdf);
+        report.layOutEveryCell = layOutEveryCell;
+        QPrinter printer(QPrinter::HighResolution);
+        ASSERT_TRUE(report.Print(printer));
+        layouts.push_back(report.Layout());
+        words.push_back(PdfWordBoxes(pdf));
+    }
+    EXPECT_EQ(layouts[1].rowHeight, layouts[0].rowHeight);
+    EXPECT_EQ(layouts[1].rowLines, layouts[0].rowLines);
+    EXPECT_EQ(layouts[1].pageStarts, layouts[0].pageStarts);
+    EXPECT_GT(layouts[0].pages, 1);
+    EXPECT_GT(*std::max_element(layouts[0].rowLines.begin(), layouts[0].rowLines.end()), 1);
+    ASSERT_FALSE(words[0].empty());
+    ASSERT_EQ(words[1].size(), words[0].size());
+    for (size_t i = 0; i < words[0].size(); ++i) {
+        const PdfWord& found = words[1][i];
+        const PdfWord& laidOut = words[0][i];
+        ASSERT_TRUE(found == laidOut)
+            << i << ": " << found.text << " " << found.xMin << "," << found.yMin << " / "
+            << laidOut.text << " " << laidOut.xMin << "," << laidOut.yMin;
     }
 }
 

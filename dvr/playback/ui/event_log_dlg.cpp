@@ -180,13 +180,13 @@ void CEventLogDlg::OnPickToDate() {
 void CEventLogDlg::OnTabChange(int tab) {
     m_tab = tab;
     Control(IDC_LOG_KIND)->setEnabled(tab != kLogTabSystem);
-    if (!m_search.Running()) {
+    if (!Searching()) {
         OnSearchStart();
     }
 }
 
 void CEventLogDlg::OnSearchStart() {
-    if (m_search.Running()) {
+    if (Searching()) {
         return;
     }
     const int kind = static_cast<QComboBox*>(Control(IDC_LOG_KIND))->currentIndex();
@@ -232,6 +232,7 @@ void CEventLogDlg::OnSearchStart() {
         });
     };
     m_search.Start({LogFolder(), *days, m_tab, kind}, std::move(callbacks));
+    m_listing = true;
 }
 
 void CEventLogDlg::AddLines(LogRecordBatch&& lines) {
@@ -242,6 +243,7 @@ void CEventLogDlg::AddLines(LogRecordBatch&& lines) {
 }
 
 void CEventLogDlg::SearchFinished() {
+    m_listing = false;
     ++m_searchesFinished;
     m_timers->Set(IDT_BUSY_CLOSE, 1);
     m_rowCount = m_model->rowCount();
@@ -257,8 +259,7 @@ void CEventLogDlg::OnTimer(int id) {
     switch (id) {
         case IDT_BUSY_SHOW:
             m_timers->Kill(IDT_BUSY_SHOW);
-            ShowBusyDialog(m_busy, this, m_search.Running(),
-                           platform::Strings::Get(IDS_LOG_LOADING),
+            ShowBusyDialog(m_busy, this, Searching(), platform::Strings::Get(IDS_LOG_LOADING),
                            platform::Strings::Get(IDS_SEARCH_CAPTION), kBusyLogSearch);
             break;
         case IDT_BUSY_CLOSE:
@@ -287,7 +288,7 @@ std::string CEventLogDlg::PrintTitle() const {
 }
 
 void CEventLogDlg::OnPrint() {
-    if (m_search.Running()) {
+    if (Searching()) {
         return;
     }
     if (m_rowCount == 0) {
@@ -301,7 +302,7 @@ void CEventLogDlg::OnPrint() {
 }
 
 void CEventLogDlg::OnDeleteLogs() {
-    if (m_search.Running() || !m_host.ConfirmPlaybackUser()) {
+    if (Searching() || !m_host.ConfirmPlaybackUser()) {
         return;
     }
     const std::string question =
@@ -321,7 +322,7 @@ void CEventLogDlg::OnDeleteLogs() {
 }
 
 void CEventLogDlg::OnCloseButton() {
-    if (m_search.Running()) {
+    if (Searching()) {
         platform::ShowMessageBox(this, Get(IDS_STOP_SEARCH_FIRST), Get(IDS_SEARCH_STOP_CAPTION),
                                  platform::MB_OK, platform::MB_ICONINFORMATION);
         return;
@@ -333,6 +334,7 @@ void CEventLogDlg::closeEvent(QCloseEvent* event) {
     // A search still running is stopped and waited for before the window goes.
     m_search.Cancel();
     ++m_searchGeneration;
+    m_listing = false;  // the lines still queued are dropped
     m_timers->KillAll();
     if (m_busy) {
         m_busy->OnClose();

@@ -57,7 +57,8 @@ public:
     QTableView* List() const { return m_list; }
     const EventLogModel& Model() const { return *m_model; }
     int RowCount() const { return m_rowCount; }
-    bool SearchRunning() const { return m_search.Running(); }
+    // The search runs, or the lines it found are not all listed yet.
+    bool SearchRunning() const { return Searching(); }
     int SearchesFinished() const { return m_searchesFinished; }
     CBusyDlg* BusyDialog() const { return m_busy; }
     platform::TimerHost& Timers() { return *m_timers; }
@@ -72,6 +73,7 @@ private:
     void BuildControls();
     void AddLines(LogRecordBatch&& lines);
     void SearchFinished();
+    bool Searching() const { return m_search.Running() || m_listing; }
     std::string Today() const;
     std::string LogFolder() const;
 
@@ -85,6 +87,9 @@ private:
     LogSearch m_search;
     uint64_t m_searchGeneration = 0;
     int m_searchesFinished = 0;
+    // From a search's start until its end has reached the window: the search's thread ends
+    // before the window has listed the last lines it handed on.
+    bool m_listing = false;
     QPointer<CBusyDlg> m_busy;
     std::map<int, QWidget*> m_controls;
     QTableView* m_list = nullptr;

@@ -1,6 +1,7 @@
 #include "dvr/playback/ui/event_log_model.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -60,6 +61,7 @@ void EventLogModel::Clear() {
     m_texts = {};
     m_textStarts = {0};
     m_textRanks = {};
+    m_textOrder = {};
     m_order = {};
     m_foundInTimeOrder = true;
     endResetModel();
@@ -127,9 +129,8 @@ uint32_t EventLogModel::LineAt(int row) const {
 }
 
 QString EventLogModel::TextOf(uint32_t line) const {
-    const uint32_t number = m_textOf[line];
-    const uint64_t start = m_textStarts[number];
-    return QString::fromUtf8(m_texts.data() + start, qsizetype(m_textStarts[number + 1] - start));
+    const std::string_view text = TextView(m_textOf[line]);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString EventLogModel::Cell(int row, int column) const {
@@ -217,28 +218,36 @@ bool EventLogModel::Before(uint32_t a, uint32_t b) const {
     return keyA < keyB || (keyA == keyB && a < b);
 }
 
+std::string_view EventLogModel::TextView(uint32_t number) const {
+    const uint64_t start = m_textStarts[number];
+    return {m_texts.data() + start, size_t(m_textStarts[number + 1] - start)};
+}
+
 void EventLogModel::RankTexts() {
     const size_t count = m_textStarts.size() - 1;
-    if (m_textRanks.size() == count) {
+    const size_t ranked = m_textRanks.size();
+    if (ranked == count) {
         return;
     }
-    std::vector<QString> texts(count);
-    for (size_t number = 0; number < count; ++number) {
-        const uint64_t start = m_textStarts[number];
-        texts[number] =
-            QString::fromUtf8(m_texts.data() + start, qsizetype(m_textStarts[number + 1] - start));
-    }
-    std::vector<uint32_t> numbers(count);
-    std::iota(numbers.begin(), numbers.end(), 0u);
-    std::sort(numbers.begin(), numbers.end(),
-              [&texts](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+    // Only the texts new since the last ranking are sorted, then merged into the order of the
+    // others: a long search sorted by its events brings new texts with every batch. The order
+    // is that of the characters' code points (the bytes of UTF-8).
+    const auto before = [this](uint32_t a, uint32_t b) { return TextView(a) < TextView(b); };
+    std::vector<uint32_t> added(count - ranked);
+    std::iota(added.begin(), added.end(), uint32_t(ranked));
+    std::sort(added.begin(), added.end(), before);
+    std::vector<uint32_t> merged;
+    merged.reserve(count);
+    std::merge(m_textOrder.begin(), m_textOrder.end(), added.begin(), added.end(),
+               std::back_inserter(merged), before);
+    m_textOrder = std::move(merged);
     m_textRanks.assign(count, 0);
     uint32_t rank = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && texts[numbers[i]] != texts[numbers[i - 1]]) {
+        if (i > 0 && TextView(m_textOrder[i]) != TextView(m_textOrder[i - 1])) {
             ++rank;
         }
-        m_textRanks[numbers[i]] = rank;
+        m_textRanks[m_textOrder[i]] = rank;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dvr/playback/log_query.h"
@@ -50,6 +51,7 @@ private:
     bool FoundOrderHolds() const { return m_sortColumn == kTimeColumn && m_foundInTimeOrder; }
     // The rows in the sort's order, every line placed anew.
     void Resort();
+    std::string_view TextView(uint32_t number) const;
     // The ranks of the texts in the order of their strings, for sorting by the event.
     void RankTexts();
     // Runs a change of the rows' order, keeping selection and current row on their lines.
@@ -62,6 +64,7 @@ private:
     std::string m_texts;                    // the distinct texts, one after another
     std::vector<uint64_t> m_textStarts{0};  // where each text starts; one more than texts
     std::vector<uint32_t> m_textRanks;      // per text, its place among the texts (event sort)
+    std::vector<uint32_t> m_textOrder;      // the texts ranked so far, in the order of the sort
     // The lines of the rows, top to bottom; empty while the lines stand in the sort's order as
     // found (FoundOrderHolds), the newest first when descending.
     std::vector<uint32_t> m_order;

@@ -1,18 +1,21 @@
 #include "dvr/playback/ui/report_printer.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
-#include <QTableView>
+#include <QRawFont>
+#include <QSet>
 #include <QTextLayout>
 #include <QTextOption>
-#include <QTreeView>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "dvr/core/string_ids.h"
 #include "dvr/playback/ui/cjk_print_font.h"
+#include "dvr/shell/fit_columns.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 
@@ -25,6 +28,8 @@ constexpr int kLineRoomPart = 5;     // the body line's room: a fifth of its tex
 constexpr int kCellPadding = 6;      // device units between a rule and its text, at least
 constexpr int kCellPaddingPart = 4;  // else a quarter of the body font's height
 constexpr int kMaxTitle = 128;
+// The texts measured once per cell width; past them each further text is measured anew.
+constexpr qsizetype kKnownTexts = qsizetype(1) << 16;
 
 int MillimetresToDevice(int mm, int dpi) {
     return int(mm * dpi / 25.4 + 0.5);
@@ -62,9 +67,77 @@ WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* devic
     return wrapped;
 }
 
+// Measures the cells of a font. A text of the font's own printable letters narrower than its
+// cell takes one line, as high as every such line: found without laying the text out, which
+// for a list of millions of rows is what printing would otherwise spend minutes on.
+class CellMeasure {
+public:
+    CellMeasure(const QFont& font, QPaintDevice* device)
+        : font_(font), device_(device), metrics_(font, device), raw_(QRawFont::fromFont(font)) {}
+
+    WrappedText Wrap(const QString& text, int width, bool layOutEvery) {
+        if (layOutEvery) {
+            return WrapText(text, font_, device_, width);
+        }
+        // A text met before in a cell as wide is measured once (a log repeats its events).
+        QHash<QString, WrappedText>& known = known_[width];
+        if (const auto found = known.constFind(text); found != known.constEnd()) {
+            return *found;
+        }
+        WrappedText wrapped;
+        if (!OneLine(text, width)) {
+            wrapped = WrapText(text, font_, device_, width);
+        } else {
+            if (oneLineHeight_ < 0) {
+                oneLineHeight_ = WrapText(text, font_, device_, width).lineHeight;
+            }
+            wrapped = {1, oneLineHeight_};
+        }
+        if (known.size() < kKnownTexts) {
+            known.insert(text, wrapped);
+        }
+        return wrapped;
+    }
+
+    // With a pixel to spare, so that rounding never decides it.
+    bool OneLine(const QString& text, int width) {
+        if (text.isEmpty() || width <= 0) {
+            return false;
+        }
+        for (const QChar c : text) {
+            if (!OwnLetter(c)) {
+                return false;
+            }
+        }
+        return metrics_.horizontalAdvance(text) + 1 < width;
+    }
+
+private:
+    // Printable and drawn by the font itself: no fallback font with a height of its own, no
+    // control or format character that the layout treats apart.
+    bool OwnLetter(QChar c) {
+        uint8_t& known = own_[c.unicode()];
+        if (known == 0) {
+            known = c.isPrint() && raw_.supportsCharacter(c) ? 1 : 2;
+        }
+        return known == 1;
+    }
+
+    QFont font_;
+    QPaintDevice* device_;
+    QFontMetricsF metrics_;
+    QRawFont raw_;
+    std::vector<uint8_t> own_ = std::vector<uint8_t>(0x10000, 0);  // 0 unknown, 1 own, 2 not
+    std::unordered_map<int, QHash<QString, WrappedText>> known_;   // by the cell's width
+    qreal oneLineHeight_ = -1;
+};
+
 // The text that fits lines lines of a cell, ended with "..." when it had to be cut.
-QString FitLines(const QString& text, const QFont& font, QPaintDevice* device, int width,
-                 int lines) {
+QString FitLines(const QString& text, CellMeasure& cells, const QFont& font, QPaintDevice* device,
+                 int width, int lines) {
+    if (lines >= 1 && cells.OneLine(text, width)) {
+        return text;
+    }
     if (WrapText(text, font, device, width).lines <= lines) {
         return text;
     }
@@ -109,16 +182,6 @@ int TextAlignment(int alignment) {
     return Qt::AlignLeft;
 }
 
-QHeaderView* ColumnHeader(QAbstractItemView* list) {
-    if (auto* tree = qobject_cast<QTreeView*>(list)) {
-        return tree->header();
-    }
-    if (auto* table = qobject_cast<QTableView*>(list)) {
-        return table->horizontalHeader();
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 CReportPrinter::CReportPrinter() = default;
@@ -126,7 +189,7 @@ CReportPrinter::~CReportPrinter() = default;
 
 bool CReportPrinter::PrepareJob(PrintInfo& info, bool skipDialog) {
     info.minPage = 1;
-    const QHeaderView* header = m_list != nullptr ? ColumnHeader(m_list) : nullptr;
+    const QHeaderView* header = m_list != nullptr ? ColumnHeader(*m_list) : nullptr;
     if (header == nullptr || m_list->model() == nullptr || Rows() == 0 || header->count() == 0) {
         return false;
     }
@@ -157,21 +220,39 @@ QString CReportPrinter::Cell(int row, int column) const {
     return m_list->model()->index(row, column).data().toString();
 }
 
-QString CReportPrinter::PrintedText() const {
-    QString text = QString::fromStdString(m_options.headerText + m_options.footerText);
+QString CReportPrinter::PrintedCharacters() const {
+    QString characters;
+    std::vector<bool> seen(0x10000, false);
+    QSet<QString> pairs;  // letters past the first plane, as their two halves
+    const auto add = [&](const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                const QString pair = text.mid(i++, 2);
+                if (!pairs.contains(pair)) {
+                    pairs.insert(pair);
+                    characters += pair;
+                }
+            } else if (!seen[c.unicode()]) {
+                seen[c.unicode()] = true;
+                characters += c;
+            }
+        }
+    };
+    add(QString::fromStdString(m_options.headerText + m_options.footerText));
     for (const QString& title : m_titles) {
-        text += title;
+        add(title);
     }
     for (int row = 0; row < Rows(); ++row) {
         for (int column = 0; column < int(m_titles.size()); ++column) {
-            text += Cell(row, column);
+            add(Cell(row, column));
         }
     }
-    return text;
+    return characters;
 }
 
 bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
-    const QString printed = PrintedText();
+    const QString printed = PrintedCharacters();
     m_headerFont = PrintFont(m_options.headerFace, m_options.headerSize, printed);
     m_bodyFont = PrintFont(m_options.bodyFace, m_options.bodySize, printed);
     m_footerFont = PrintFont(m_options.footerFace, m_options.footerSize, printed);
@@ -206,13 +287,14 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
         std::max(kCellPadding, QFontMetrics(m_bodyFont, &printer).height() / kCellPaddingPart);
     const std::vector<int> positions = ColumnPositions(m_widths, m_printable.width());
     std::vector<int> rowLines;
+    rowLines.reserve(size_t(rows));
+    CellMeasure cells(m_bodyFont, &printer);
     qreal tallest = QFontMetricsF(m_bodyFont, &printer).height();
     for (int row = 0; row < rows; ++row) {
         int lines = 1;
         for (size_t column = 0; column < m_widths.size(); ++column) {
             const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;
-            const WrappedText wrapped =
-                WrapText(Cell(row, int(column)), m_bodyFont, &printer, room);
+            const WrappedText wrapped = cells.Wrap(Cell(row, int(column)), room, layOutEveryCell);
             lines = std::max(lines, wrapped.lines);
             tallest = std::max(tallest, wrapped.lineHeight);
         }
@@ -259,11 +341,14 @@ void CReportPrinter::PrintPage(QPainter& painter, PrintInfo& info) {
         const int right = left + m_layout.columnPositions[size_t(column) + 1];
         return QRect(x, y, right - x, height);
     };
+    // Cells are drawn in the body font.
+    CellMeasure cells(m_bodyFont, painter.device());
     const auto text = [&](const QRect& box, int column, const QString& value, int lines) {
         const QRect inside = box.adjusted(m_cellPadding, 0, -m_cellPadding, 0);
-        painter.drawText(QRectF(inside),
-                         FitLines(value, painter.font(), painter.device(), inside.width(), lines),
-                         CellTextOption(m_alignments[size_t(column)]));
+        painter.drawText(
+            QRectF(inside),
+            FitLines(value, cells, painter.font(), painter.device(), inside.width(), lines),
+            CellTextOption(m_alignments[size_t(column)]));
     };
     const int columns = int(m_titles.size());
 

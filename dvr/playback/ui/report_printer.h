@@ -37,6 +37,9 @@ public:
 
     // Replace the option dialog's run (tests); false ends the job.
     std::function<bool(CPrintOptionDlg& dialog)> askOptions;
+    // Every cell measured by laying its text out, none found short enough beforehand (tests
+    // compare the two).
+    bool layOutEveryCell = false;
 
 protected:
     bool PrepareJob(PrintInfo& info, bool skipDialog) override;
@@ -44,8 +47,9 @@ protected:
     void PrintPage(QPainter& painter, PrintInfo& info) override;
 
 private:
-    // Every text the report prints, for the choice of a font that covers it.
-    QString PrintedText() const;
+    // Every character the report prints, each once, for the choice of a font that covers them
+    // (a list of millions of rows is not gathered into one text for it).
+    QString PrintedCharacters() const;
     int Rows() const;
     QString Cell(int row, int column) const;
 
