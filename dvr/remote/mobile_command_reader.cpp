@@ -9,17 +9,26 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The receive begins with three digits that make a command the phone server knows.
-bool StartsWithKnownCommand(std::string_view bytes) {
-    if (bytes.size() < kMobileCommandLength) {
-        return false;
-    }
-    for (std::size_t i = 0; i < kMobileCommandLength; ++i) {
-        if (!IsDigit(bytes[i])) {
+// Every run of digits in bytes cuts into whole known commands (the bytes between runs being
+// line ends or noise).
+bool ParsesWhole(std::string_view bytes) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && IsDigit(bytes[i])) {
+            ++run;
+            continue;
+        }
+        if (run % kMobileCommandLength != 0) {
             return false;
         }
+        for (std::size_t at = i - run; at < i; at += kMobileCommandLength) {
+            if (!IsMobileCommand(ParseMobileCode(bytes.substr(at, kMobileCommandLength)))) {
+                return false;
+            }
+        }
+        run = 0;
     }
-    return IsMobileCommand(ParseMobileCode(bytes.substr(0, kMobileCommandLength)));
+    return true;
 }
 }  // namespace
 
@@ -27,8 +36,10 @@ void MobileCommandReader::Feed(std::string_view bytes, double now) {
     if (!partial_.empty() && now - partialSince_ > partialSeconds_) {
         partial_.clear();  // left too long: whatever comes now starts afresh
     }
-    if (!partial_.empty() && StartsWithKnownCommand(bytes)) {
-        partial_.clear();  // the new receive is a command of its own: what came before was stray
+    // The new receive stands whole on its own and would not with the part before it: that
+    // part was stray. When both read whole, the part is the front of a split command.
+    if (!partial_.empty() && ParsesWhole(bytes) && !ParsesWhole(partial_ + std::string(bytes))) {
+        partial_.clear();
     }
     bool carried = !partial_.empty();  // the part in hand began in an earlier receive
     std::size_t at = 0;

@@ -164,6 +164,11 @@ TEST(MobileCommandReaderTest, CommandsComeOutWhateverTheBytesAroundThem) {
         {{"00", "6", "00"}, {600}},  // "006" is nothing: "6" starts afresh and is joined
         {{"70", "600"}, {600}},      // never "706": the poll is a command of its own
         {{"30", "1600"}, {301, 600}},
+        // Split in the middle with the next command behind: the later receive alone would start
+        // with another known command ("610", "401"), yet only the join reads whole.
+        {{"70", "6100"}, {706, 100}},
+        {{"2", "40100"}, {240, 100}},
+        {{"60", "600\n"}, {600}},
     };
     for (const Case& c : cases) {
         dvr::MobileCommandReader reader(1.0);
