@@ -249,7 +249,7 @@ void WebServer::OnWebLogin(platform::TcpConnection* key, const std::string& pass
     }
     client->signInUnderWay = true;
     client->password = password;
-    signIns_.push_back(key);
+    signIns_.push_back({key, client->order});
     JudgeNext();
 }
 
@@ -265,9 +265,11 @@ void WebServer::JudgeNext() {
 
 // One step of the queue; true when another may follow at once.
 bool WebServer::JudgeOne(double now) {
-    std::erase_if(signIns_, [this](platform::TcpConnection* key) {
-        const Client* client = Find(key, Stage::kWaiting);
-        return client == nullptr || !client->signInUnderWay;
+    // A closed connection's place may already belong to a new one at the same address in
+    // memory: the order of acceptance tells them apart.
+    std::erase_if(signIns_, [this](const QueuedSignIn& queued) {
+        const Client* client = Find(queued.key, Stage::kWaiting);
+        return client == nullptr || client->order != queued.order || !client->signInUnderWay;
     });
     if (signIns_.empty()) {
         return false;
@@ -280,9 +282,9 @@ bool WebServer::JudgeOne(double now) {
     // The oldest sign-in whose address has waited out its delay.
     int soonest = -1;
     for (auto it = signIns_.begin(); it != signIns_.end(); ++it) {
-        const int wait = throttle_.WaitMs(clients_.at(*it).address, now);
+        const int wait = throttle_.WaitMs(clients_.at(it->key).address, now);
         if (wait == 0) {
-            platform::TcpConnection* key = *it;
+            platform::TcpConnection* key = it->key;
             signIns_.erase(it);
             CheckSignIn(key);
             return true;

@@ -164,8 +164,12 @@ private:
     std::map<platform::TcpConnection*, Client> clients_;
     platform::TcpConnection* served_ = nullptr;  // the signed-in viewer's
     long long accepted_ = 0;
-    std::deque<platform::TcpConnection*> signIns_;  // waiting for their check, oldest first
-    platform::OneShotTimer judge_;                  // the next check of the queue
+    struct QueuedSignIn {
+        platform::TcpConnection* key;
+        long long order;  // of the connection's acceptance
+    };
+    std::deque<QueuedSignIn> signIns_;  // waiting for their check, oldest first
+    platform::OneShotTimer judge_;      // the next check of the queue
     long long passwordChecks_ = 0;
 
     // The record every request is read into and every reply but Busy is sent from; the frame

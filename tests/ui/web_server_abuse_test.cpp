@@ -434,6 +434,42 @@ TEST_F(WebServerAbuseTest, ASignInWaitingPastTheDeadlineIsAnswered) {
     EXPECT_TRUE(dialog->WebViewerSignedIn());
 }
 
+// A viewer hangs up while its sign-in waits its turn and comes straight back, again and again:
+// each new connection's right password is judged once at most and the last signs in, whatever
+// the earlier ones left queued (a new connection may well reuse a closed one's memory).
+TEST_F(WebServerAbuseTest, AViewerBackAfterHangingUpInTheQueueSignsIn) {
+    timings.signInDelayMs = 400;
+    timings.signInDelayMostMs = 400;
+    timings.signInCheckSpacingMs = 300;
+    Start({1});
+    SourcedClient guesser;
+    ASSERT_EQ(Arrive(guesser, Source(3))->Type(), dvr::kWebAccepted);
+    guesser.Login("wrong");  // judged at once: the next check waits its spacing
+    PumpFor(20ms);
+    const long long checksBefore = dialog->Web()->PasswordChecks();
+    SourcedClient viewer;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+        viewer.Login("plumo");
+        PumpFor(10ms);
+        viewer.Close();
+        PumpFor(10ms);
+        // A try that got no further than Accepted, between the sign-ins.
+        ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+        viewer.Close();
+        PumpFor(10ms);
+    }
+    ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+    viewer.Login("plumo");
+    auto reply = viewer.Wait(3s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
+    PumpFor(800ms);  // any second judging of the same sign-in would have come by now
+    EXPECT_EQ(dialog->Web()->PasswordChecks() - checksBefore, 1);
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    EXPECT_EQ(LogCount(": Web sign-in refused: wrong password\r\n"), 1);
+}
+
 // Wrong passwords from ever new addresses: the refusal lines of a minute are capped in all,
 // and one notice says the rest are left out.
 TEST_F(WebServerAbuseTest, RefusalLinesFromManyAddressesAreCappedInAll) {
