@@ -95,34 +95,50 @@ void WebServer::Refuse(platform::TcpConnection* key, Client& entry) {
     entry.deadline->Start(timings_.busyCloseMs, [this, key] { Drop(key); });
 }
 
+// A newcomer's own address at its share closes its own oldest. When every place is taken, one
+// of the addresses holding the most places gives way, the newcomer's counted with it: a host
+// only ever pushes out the connections of hosts that hold as many places as it will, never a
+// viewer's single one while some host holds more.
 void WebServer::MakeRoomFor(const std::string& address) {
-    std::size_t fromAddress = 0;
+    std::map<std::string, int> waiting;
     for (const auto& [pointer, client] : clients_) {
-        fromAddress += client.stage == Stage::kWaiting && client.address == address ? 1 : 0;
+        waiting[client.address] += client.stage == Stage::kWaiting ? 1 : 0;
     }
-    for (; fromAddress >= std::size_t(kWaitingPerAddress); --fromAddress) {
-        if (!CloseOldestWaiting(&address)) {
-            break;
-        }
+    const auto of = [&](const std::string& only) {
+        return [&only](const std::string& each) { return each == only; };
+    };
+    while (waiting[address] >= kWaitingPerAddress && CloseOldestWaiting(of(address))) {
+        --waiting[address];
     }
+    const auto places = [&](const std::string& each) {
+        return waiting[each] + (each == address ? 1 : 0);
+    };
     while (Count(Stage::kWaiting) >= std::size_t(kWaitingInAll)) {
-        if (!CloseOldestWaiting(nullptr)) {
+        int most = 0;
+        for (const auto& [each, count] : waiting) {
+            most = std::max(most, places(each));
+        }
+        const auto holdsMost = [&](const std::string& each) { return places(each) == most; };
+        std::string closed;
+        if (!CloseOldestWaiting(holdsMost, &closed)) {
             break;
         }
+        --waiting[closed];
     }
 }
 
-// The oldest waiting connection of address (of any, when null) is closed: first one that has
-// not asked to sign in, then one whose sign-in waits in the queue, last one whose password has
-// been checked and whose answer is on its way.
-bool WebServer::CloseOldestWaiting(const std::string* address) {
+// The oldest waiting connection of the addresses chosen is closed: first one that has not asked
+// to sign in, then one whose sign-in waits in the queue, last one whose password has been
+// checked and whose answer is on its way.
+bool WebServer::CloseOldestWaiting(const std::function<bool(const std::string&)>& chosenAddress,
+                                   std::string* closedAddress) {
     const auto rank = [](const Client& client) {
         return !client.signInUnderWay ? 0 : client.answer->Active() ? 2 : 1;
     };
     platform::TcpConnection* oldest = nullptr;
     const Client* chosen = nullptr;
     for (const auto& [pointer, client] : clients_) {
-        if (client.stage != Stage::kWaiting || (address != nullptr && client.address != *address)) {
+        if (client.stage != Stage::kWaiting || !chosenAddress(client.address)) {
             continue;
         }
         if (chosen == nullptr || rank(client) < rank(*chosen) ||
@@ -133,6 +149,9 @@ bool WebServer::CloseOldestWaiting(const std::string* address) {
     }
     if (oldest == nullptr) {
         return false;
+    }
+    if (closedAddress != nullptr) {
+        *closedAddress = chosen->address;
     }
     Drop(oldest);
     return true;

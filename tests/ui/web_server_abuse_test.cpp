@@ -286,6 +286,38 @@ TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
     EXPECT_TRUE(stillOpen(*host[0]));
 }
 
+// Four hosts fill every place with sign-ins of their own while the real viewer's waits its
+// turn: room is made among the hosts holding the most places, so the viewer, with one place,
+// stays and signs in when its turn comes.
+TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
+    timings.signInDelayMs = 600;
+    timings.signInDelayMostMs = 600;
+    timings.signInCheckSpacingMs = 400;
+    Start({1});
+    SourcedClient guesser;
+    ASSERT_EQ(Arrive(guesser, Source(7))->Type(), dvr::kWebAccepted);
+    guesser.Login("wrong");  // judged at once: the next check waits its spacing
+    PumpFor(20ms);
+    SourcedClient viewer;
+    ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+    viewer.Login("plumo");
+    PumpFor(20ms);
+    std::vector<std::unique_ptr<SourcedClient>> crowd;
+    for (int host = 3; host <= 6; ++host) {
+        for (int i = 0; i < dvr::WebServer::kWaitingPerAddress; ++i) {
+            crowd.push_back(std::make_unique<SourcedClient>());
+            ASSERT_EQ(Arrive(*crowd.back(), Source(host))->Type(), dvr::kWebAccepted);
+            crowd.back()->Login("guess");
+            PumpFor(5ms);
+        }
+    }
+    auto reply = viewer.Wait(3s);
+    ASSERT_TRUE(reply) << "closed: " << viewer.Closed();
+    EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.2");
+}
+
 // Guessing from 200 source addresses with the program's own timings: each connection sends one
 // password and hangs up if nothing came within 10 ms (that used to mean "wrong"), then comes
 // again from the next address; every tenth waits up to 1.5 s for its answer. One guess in the
