@@ -3,9 +3,7 @@
 // without the password as fast as it is closed, guessing from many source addresses
 // (127.0.0.N) with early hang-ups, a sign-in held back past the sign-in deadline, and refusal
 // lines from rotating addresses.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "dvr/remote/web_packet.h"
 #include "dvr/remote/web_server.h"
 #include "remote_dialog_fixture.h"
+#include "tests/support/source_connect.h"
 
 using dvr::WebPacket;
 using testing_support::PumpFor;
@@ -33,7 +32,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 std::string Source(int n) {
-    return "127.0.0." + std::to_string(n);
+    return testing_support::LoopbackSource(n);
 }
 
 // A web client from a source address of its own. It never turns the event loop by itself:
@@ -48,27 +47,8 @@ public:
     // Starts a connection from source; false when no socket could be made.
     bool Connect(const std::string& source, uint16_t port) {
         Close();
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (fd_ < 0) {
-            return false;
-        }
-        const int on = 1;
-        // The port is picked at connect time, so a busy source address does not run out.
-        ::setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-            (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
-             errno != EINPROGRESS)) {
-            Close();
-            return false;
-        }
-        return true;
+        fd_ = testing_support::ConnectFromSource(source, port);
+        return fd_ >= 0;
     }
     bool Connected() const {
         pollfd p{fd_, POLLOUT, 0};
