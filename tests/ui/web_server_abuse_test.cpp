@@ -158,6 +158,20 @@ protected:
         }
         return client.Wait();
     }
+    // Starts the server with a wrong password's delay (and its most) of delayMs and checks
+    // spacingMs apart, and has another host's wrong password judged at once, so that the next
+    // check waits its spacing and the throttle is in force.
+    void StartWithAGuessJudged(int delayMs, int spacingMs) {
+        timings.signInDelayMs = delayMs;
+        timings.signInDelayMostMs = delayMs;
+        timings.signInCheckSpacingMs = spacingMs;
+        Start({1});
+        ASSERT_EQ(Arrive(guesser, Source(7))->Type(), dvr::kWebAccepted);
+        guesser.Login("wrong");
+        PumpFor(20ms);
+    }
+
+    SourcedClient guesser;
 };
 
 // A host without the password reconnects as fast as it is closed, all the time; a real viewer
@@ -270,14 +284,7 @@ TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
 // turn: room is made among the hosts holding the most places, so the viewer, with one place,
 // stays and signs in when its turn comes.
 TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
-    timings.signInDelayMs = 600;
-    timings.signInDelayMostMs = 600;
-    timings.signInCheckSpacingMs = 400;
-    Start({1});
-    SourcedClient guesser;
-    ASSERT_EQ(Arrive(guesser, Source(7))->Type(), dvr::kWebAccepted);
-    guesser.Login("wrong");  // judged at once: the next check waits its spacing
-    PumpFor(20ms);
+    StartWithAGuessJudged(600, 400);
     SourcedClient viewer;
     ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
     viewer.Login("plumo");
@@ -450,14 +457,7 @@ TEST_F(WebServerAbuseTest, ASignInWaitingPastTheDeadlineIsAnswered) {
 // each new connection's right password is judged once at most and the last signs in, whatever
 // the earlier ones left queued (a new connection may well reuse a closed one's memory).
 TEST_F(WebServerAbuseTest, AViewerBackAfterHangingUpInTheQueueSignsIn) {
-    timings.signInDelayMs = 400;
-    timings.signInDelayMostMs = 400;
-    timings.signInCheckSpacingMs = 300;
-    Start({1});
-    SourcedClient guesser;
-    ASSERT_EQ(Arrive(guesser, Source(3))->Type(), dvr::kWebAccepted);
-    guesser.Login("wrong");  // judged at once: the next check waits its spacing
-    PumpFor(20ms);
+    StartWithAGuessJudged(400, 300);
     const long long checksBefore = dialog->Web()->PasswordChecks();
     SourcedClient viewer;
     for (int i = 0; i < 3; ++i) {
