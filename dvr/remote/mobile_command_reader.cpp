@@ -9,8 +9,25 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Some known command starts with these one or two digits.
+bool StartsAKnownCommand(std::string_view digits) {
+    int first = ParseMobileCode(digits);
+    int last = first;
+    for (std::size_t i = digits.size(); i < kMobileCommandLength; ++i) {
+        first *= 10;
+        last = last * 10 + 9;
+    }
+    for (int code = first; code <= last; ++code) {
+        if (IsMobileCommand(code)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every run of digits in bytes cuts into whole known commands (the bytes between runs being
-// line ends or noise).
+// line ends or noise), but for a last run that ends the bytes: it may end in the start of a
+// known command, the rest of which comes with a later receive.
 bool ParsesWhole(std::string_view bytes) {
     std::size_t run = 0;
     for (std::size_t i = 0; i <= bytes.size(); ++i) {
@@ -18,10 +35,11 @@ bool ParsesWhole(std::string_view bytes) {
             ++run;
             continue;
         }
-        if (run % kMobileCommandLength != 0) {
+        const std::size_t rest = run % kMobileCommandLength;
+        if (rest != 0 && (i < bytes.size() || !StartsAKnownCommand(bytes.substr(i - rest)))) {
             return false;
         }
-        for (std::size_t at = i - run; at < i; at += kMobileCommandLength) {
+        for (std::size_t at = i - run; at + kMobileCommandLength <= i; at += kMobileCommandLength) {
             if (!IsMobileCommand(ParseMobileCode(bytes.substr(at, kMobileCommandLength)))) {
                 return false;
             }
@@ -36,8 +54,8 @@ void MobileCommandReader::Feed(std::string_view bytes, double now) {
     if (!partial_.empty() && now - partialSince_ > partialSeconds_) {
         partial_.clear();  // left too long: whatever comes now starts afresh
     }
-    // The new receive stands whole on its own and would not with the part before it: that
-    // part was stray. When both read whole, the part is the front of a split command.
+    // The new receive reads whole on its own and would not with the part before it: that part
+    // was stray. When both read whole, the part is taken for the front of a split command.
     if (!partial_.empty() && ParsesWhole(bytes) && !ParsesWhole(partial_ + std::string(bytes))) {
         partial_.clear();
     }

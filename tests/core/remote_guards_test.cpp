@@ -169,6 +169,10 @@ TEST(MobileCommandReaderTest, CommandsComeOutWhateverTheBytesAroundThem) {
         {{"70", "6100"}, {706, 100}},
         {{"2", "40100"}, {240, 100}},
         {{"60", "600\n"}, {600}},
+        // A receive may end inside the next command too: a stray part still goes ("606" was
+        // never sent), and a split one is still joined.
+        {{"60", "60060", "0"}, {600, 600}},
+        {{"70", "61006", "00"}, {706, 100, 600}},
     };
     for (const Case& c : cases) {
         dvr::MobileCommandReader reader(1.0);
