@@ -78,6 +78,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "resources/strings/norvi_strings.h"
+#include "tests/support/source_connect.h"
 
 namespace {
 
@@ -265,13 +266,19 @@ std::optional<double> GuessRate(const dvr::RemoteTimings& timings, int connectio
     return double(refused) / seconds;
 }
 
+// The reference server: no delay after a wrong password and no spacing between checks.
+dvr::RemoteTimings Unguarded() {
+    dvr::RemoteTimings timings;
+    timings.signInDelayMs = 0;
+    timings.signInDelayMostMs = 0;
+    timings.signInCheckSpacingMs = 0;
+    return timings;
+}
+
 void WebGuessRate(benchmark::State& state) {
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
     for (auto _ : state) {
-        dvr::RemoteTimings unguarded;
-        unguarded.signInDelayMs = 0;
-        unguarded.signInDelayMostMs = 0;
-        unguarded.signInCheckSpacingMs = 0;
+        const dvr::RemoteTimings unguarded = Unguarded();
         int lines1 = 0;
         int lines100 = 0;
         const auto reference = GuessRate(unguarded, 1, seconds);
@@ -291,32 +298,12 @@ void WebGuessRate(benchmark::State& state) {
 }
 BENCHMARK(WebGuessRate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-// A non-blocking connection from a source address of the loopback net (127.0.0.N); the port is
-// picked at connect time, so a source used over and over does not run out of them.
 int ConnectFrom(const std::string& source, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-        (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return testing_support::ConnectFromSource(source, port);
 }
 
 std::string Source(int n) {
-    return "127.0.0." + std::to_string(n);
+    return testing_support::LoopbackSource(n);
 }
 
 std::string LoginRecord(const std::string& password) {
@@ -451,10 +438,7 @@ AddressWindow GuessWindow(const dvr::RemoteTimings& timings, std::chrono::millis
 void WebGuessAcrossAddresses(benchmark::State& state) {
     const double seconds = bench::EnvironmentInt("NORVI_BENCH_SECONDS", 10);
     for (auto _ : state) {
-        dvr::RemoteTimings unguarded;
-        unguarded.signInDelayMs = 0;
-        unguarded.signInDelayMostMs = 0;
-        unguarded.signInCheckSpacingMs = 0;
+        const dvr::RemoteTimings unguarded = Unguarded();
         const AddressWindow reference =
             GuessWindow(unguarded, std::chrono::milliseconds(10), seconds);
         const AddressWindow hurried =

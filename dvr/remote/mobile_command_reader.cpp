@@ -9,17 +9,44 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The receive begins with three digits that make a command the phone server knows.
-bool StartsWithKnownCommand(std::string_view bytes) {
-    if (bytes.size() < kMobileCommandLength) {
-        return false;
+// Some known command starts with these one or two digits.
+bool StartsAKnownCommand(std::string_view digits) {
+    int first = ParseMobileCode(digits);
+    int last = first;
+    for (std::size_t i = digits.size(); i < kMobileCommandLength; ++i) {
+        first *= 10;
+        last = last * 10 + 9;
     }
-    for (std::size_t i = 0; i < kMobileCommandLength; ++i) {
-        if (!IsDigit(bytes[i])) {
-            return false;
+    for (int code = first; code <= last; ++code) {
+        if (IsMobileCommand(code)) {
+            return true;
         }
     }
-    return IsMobileCommand(ParseMobileCode(bytes.substr(0, kMobileCommandLength)));
+    return false;
+}
+
+// Every run of digits in bytes cuts into whole known commands (the bytes between runs being
+// line ends or noise), but for a last run that ends the bytes: it may end in the start of a
+// known command, the rest of which comes with a later receive.
+bool ParsesWhole(std::string_view bytes) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && IsDigit(bytes[i])) {
+            ++run;
+            continue;
+        }
+        const std::size_t rest = run % kMobileCommandLength;
+        if (rest != 0 && (i < bytes.size() || !StartsAKnownCommand(bytes.substr(i - rest)))) {
+            return false;
+        }
+        for (std::size_t at = i - run; at + kMobileCommandLength <= i; at += kMobileCommandLength) {
+            if (!IsMobileCommand(ParseMobileCode(bytes.substr(at, kMobileCommandLength)))) {
+                return false;
+            }
+        }
+        run = 0;
+    }
+    return true;
 }
 }  // namespace
 
@@ -27,8 +54,10 @@ void MobileCommandReader::Feed(std::string_view bytes, double now) {
     if (!partial_.empty() && now - partialSince_ > partialSeconds_) {
         partial_.clear();  // left too long: whatever comes now starts afresh
     }
-    if (!partial_.empty() && StartsWithKnownCommand(bytes)) {
-        partial_.clear();  // the new receive is a command of its own: what came before was stray
+    // The new receive reads whole on its own and would not with the part before it: that part
+    // was stray. When both read whole, the part is taken for the front of a split command.
+    if (!partial_.empty() && ParsesWhole(bytes) && !ParsesWhole(partial_ + std::string(bytes))) {
+        partial_.clear();
     }
     bool carried = !partial_.empty();  // the part in hand began in an earlier receive
     std::size_t at = 0;

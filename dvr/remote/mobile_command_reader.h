@@ -5,9 +5,11 @@
 //
 // A phone that polls with bare commands faster than that time must not be kept out of step by
 // a stray part left over from before, so a part carried over from an earlier receive is trusted
-// only while it makes sense: it is dropped when the new receive starts with a whole known
-// command of its own, and when it joins the new bytes into no known command; either way the new
-// receive is read from its own start.
+// only while it makes sense: it is dropped when the new receive reads whole into known commands
+// on its own but not with the part before it (a receive may end in the start of a known
+// command), and when it joins the new bytes into no known command; either way the new receive
+// is read from its own start. A command split in the middle with another one behind it ("70",
+// "6100") is thus still read as sent.
 // Times are seconds on a monotonic clock, handed in by the caller.
 #pragma once
 

@@ -9,7 +9,8 @@ struct RemoteTimings {
     // the same address up to the most; a sign-in from that address is not checked before then.
     int signInDelayMs = 1000;
     int signInDelayMostMs = 30000;
-    // Failures from one address with less than this between them are one burst (one log line).
+    // Failures from one address with less than this between them are one burst (one log line);
+    // while a failure of any address is younger than this, a right password waits as a wrong one.
     int signInBurstGapMs = 60000;
     // Sign-ins of all addresses together are checked at most one per this long.
     int signInCheckSpacingMs = 500;

@@ -94,39 +94,36 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
         [&] { host_.WriteLog(kEventStatus, 0, FloodLine(address)); });
 }
 
-// A newcomer always gets a place: when its address holds its share, that address's connection
-// idle longest goes; else when every place is taken, the connection idle longest of all goes.
-// False only when no one can go (all of them in the middle of being answered).
+// A newcomer always gets a place. When its address holds its share, or every place is taken,
+// the connection idle longest among the addresses holding the most places goes, the newcomer's
+// own address counted with the newcomer: so a host only ever pushes out the connections of hosts
+// holding as many places as it will, never a client of a host with fewer. False only when no
+// one can go (all of them in the middle of being answered).
 bool StatusServer::MakeRoomFor(const std::string& address) {
-    int fromAddress = 0;
+    std::map<std::string, int> held;
+    for (const auto& [pointer, client] : clients_) {
+        ++held[client.address];
+    }
+    const int own = held[address];
+    if (own < kMaxClientsPerAddress && clients_.size() < std::size_t(kMaxClients)) {
+        return true;
+    }
+    const auto places = [&](const std::string& of) { return held[of] + (of == address ? 1 : 0); };
+    int most = 0;
+    for (const auto& [of, count] : held) {
+        most = std::max(most, places(of));
+    }
     auto idlest = clients_.end();
-    auto idlestOfAddress = clients_.end();
-    const auto idler = [this](ClientMap::iterator it, ClientMap::iterator than) {
-        return !it->second.serving &&
-               (than == clients_.end() || it->second.lastHeard < than->second.lastHeard);
-    };
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-        if (idler(it, idlest)) {
+        if (!it->second.serving && places(it->second.address) == most &&
+            (idlest == clients_.end() || it->second.lastHeard < idlest->second.lastHeard)) {
             idlest = it;
         }
-        if (it->second.address == address) {
-            ++fromAddress;
-            if (idler(it, idlestOfAddress)) {
-                idlestOfAddress = it;
-            }
-        }
     }
-    if (fromAddress >= kMaxClientsPerAddress) {
-        if (idlestOfAddress == clients_.end()) {
-            return false;
-        }
-        LetGo(idlestOfAddress, false);
-    } else if (clients_.size() >= std::size_t(kMaxClients)) {
-        if (idlest == clients_.end()) {
-            return false;
-        }
-        LetGo(idlest, false);
+    if (idlest == clients_.end()) {
+        return false;
     }
+    LetGo(idlest, false);
     return true;
 }
 

@@ -5,10 +5,11 @@
 // system is locked (a signed-in web viewer is told).
 //
 // No client can keep the others out: one address holds only its share of the places, and a
-// newcomer always gets one, the connection idle longest (of its own address, when that is at
-// its share) making room. A client is answered as fast as it reads: when the replies it has not
-// taken reach the cap, its further blocks wait unread (TCP holds it back) until it takes some,
-// so however many it sends at once it is never closed for it, and one that never reads costs
+// newcomer always gets one, the connection idle longest among the addresses holding the most
+// places (the newcomer's counted with it) making room, so a host that takes places never pushes
+// out a client of a host holding fewer. A client is answered as fast as it reads: when the replies
+// it has not taken reach the cap, its further blocks wait unread (TCP holds it back) until it takes
+// some, so however many it sends at once it is never closed for it, and one that never reads costs
 // the recorder no more than the cap.
 #pragma once
 

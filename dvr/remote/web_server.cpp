@@ -95,34 +95,50 @@ void WebServer::Refuse(platform::TcpConnection* key, Client& entry) {
     entry.deadline->Start(timings_.busyCloseMs, [this, key] { Drop(key); });
 }
 
+// A newcomer's own address at its share closes its own oldest. When every place is taken, one
+// of the addresses holding the most places gives way, the newcomer's counted with it: a host
+// only ever pushes out the connections of hosts that hold as many places as it will, never a
+// viewer's single one while some host holds more.
 void WebServer::MakeRoomFor(const std::string& address) {
-    std::size_t fromAddress = 0;
+    std::map<std::string, int> waiting;
     for (const auto& [pointer, client] : clients_) {
-        fromAddress += client.stage == Stage::kWaiting && client.address == address ? 1 : 0;
+        waiting[client.address] += client.stage == Stage::kWaiting ? 1 : 0;
     }
-    for (; fromAddress >= std::size_t(kWaitingPerAddress); --fromAddress) {
-        if (!CloseOldestWaiting(&address)) {
-            break;
-        }
+    const auto of = [&](const std::string& only) {
+        return [&only](const std::string& each) { return each == only; };
+    };
+    while (waiting[address] >= kWaitingPerAddress && CloseOldestWaiting(of(address))) {
+        --waiting[address];
     }
+    const auto places = [&](const std::string& each) {
+        return waiting[each] + (each == address ? 1 : 0);
+    };
     while (Count(Stage::kWaiting) >= std::size_t(kWaitingInAll)) {
-        if (!CloseOldestWaiting(nullptr)) {
+        int most = 0;
+        for (const auto& [each, count] : waiting) {
+            most = std::max(most, places(each));
+        }
+        const auto holdsMost = [&](const std::string& each) { return places(each) == most; };
+        std::string closed;
+        if (!CloseOldestWaiting(holdsMost, &closed)) {
             break;
         }
+        --waiting[closed];
     }
 }
 
-// The oldest waiting connection of address (of any, when null) is closed: first one that has
-// not asked to sign in, then one whose sign-in waits in the queue, last one whose password has
-// been checked and whose answer is on its way.
-bool WebServer::CloseOldestWaiting(const std::string* address) {
+// The oldest waiting connection of the addresses chosen is closed: first one that has not asked
+// to sign in, then one whose sign-in waits in the queue, last one whose password has been
+// checked and whose answer is on its way.
+bool WebServer::CloseOldestWaiting(const std::function<bool(const std::string&)>& chosenAddress,
+                                   std::string* closedAddress) {
     const auto rank = [](const Client& client) {
         return !client.signInUnderWay ? 0 : client.answer->Active() ? 2 : 1;
     };
     platform::TcpConnection* oldest = nullptr;
     const Client* chosen = nullptr;
     for (const auto& [pointer, client] : clients_) {
-        if (client.stage != Stage::kWaiting || (address != nullptr && client.address != *address)) {
+        if (client.stage != Stage::kWaiting || !chosenAddress(client.address)) {
             continue;
         }
         if (chosen == nullptr || rank(client) < rank(*chosen) ||
@@ -133,6 +149,9 @@ bool WebServer::CloseOldestWaiting(const std::string* address) {
     }
     if (oldest == nullptr) {
         return false;
+    }
+    if (closedAddress != nullptr) {
+        *closedAddress = chosen->address;
     }
     Drop(oldest);
     return true;
@@ -249,7 +268,7 @@ void WebServer::OnWebLogin(platform::TcpConnection* key, const std::string& pass
     }
     client->signInUnderWay = true;
     client->password = password;
-    signIns_.push_back(key);
+    signIns_.push_back({key, client->order});
     JudgeNext();
 }
 
@@ -265,9 +284,11 @@ void WebServer::JudgeNext() {
 
 // One step of the queue; true when another may follow at once.
 bool WebServer::JudgeOne(double now) {
-    std::erase_if(signIns_, [this](platform::TcpConnection* key) {
-        const Client* client = Find(key, Stage::kWaiting);
-        return client == nullptr || !client->signInUnderWay;
+    // A closed connection's place may already belong to a new one at the same address in
+    // memory: the order of acceptance tells them apart.
+    std::erase_if(signIns_, [this](const QueuedSignIn& queued) {
+        const Client* client = Find(queued.key, Stage::kWaiting);
+        return client == nullptr || client->order != queued.order || !client->signInUnderWay;
     });
     if (signIns_.empty()) {
         return false;
@@ -280,9 +301,9 @@ bool WebServer::JudgeOne(double now) {
     // The oldest sign-in whose address has waited out its delay.
     int soonest = -1;
     for (auto it = signIns_.begin(); it != signIns_.end(); ++it) {
-        const int wait = throttle_.WaitMs(clients_.at(*it).address, now);
+        const int wait = throttle_.WaitMs(clients_.at(it->key).address, now);
         if (wait == 0) {
-            platform::TcpConnection* key = *it;
+            platform::TcpConnection* key = it->key;
             signIns_.erase(it);
             CheckSignIn(key);
             return true;

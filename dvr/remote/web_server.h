@@ -9,8 +9,9 @@
 //
 // The viewer slot belongs to the viewer that has signed in. Until then every connection is
 // told Accepted and may sign in; those connections are bounded per address and in all (a
-// newcomer past a bound closes the oldest, one without a sign-in under way first), and one that
-// has not signed in by the deadline is closed unless its sign-in is still being judged. The
+// newcomer past a bound closes the oldest, one without a sign-in under way first, of its own
+// address or, past the bound in all, of the addresses holding the most), and one that has not
+// signed in by the deadline is closed unless its sign-in is still being judged. The
 // first right password takes the slot; the others still waiting are told Busy, as is whoever
 // comes while the viewer stays, and closed a moment later (their bytes are read and dropped).
 // Replies to a connection not signed in are made from its own last record, never from another
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,7 +131,8 @@ private:
     void Refuse(platform::TcpConnection* key, Client& entry);
     // Closes waiting connections until a newcomer from address fits the bounds.
     void MakeRoomFor(const std::string& address);
-    bool CloseOldestWaiting(const std::string* address);  // null: of any address
+    bool CloseOldestWaiting(const std::function<bool(const std::string&)>& chosenAddress,
+                            std::string* closedAddress = nullptr);
     void Serve(const WebPacket& request);
     void ServeWaiting(platform::TcpConnection* key, Client& client, const WebPacket& request);
     // A sign-in of a connection not signed in yet: it joins the queue.
@@ -164,8 +167,12 @@ private:
     std::map<platform::TcpConnection*, Client> clients_;
     platform::TcpConnection* served_ = nullptr;  // the signed-in viewer's
     long long accepted_ = 0;
-    std::deque<platform::TcpConnection*> signIns_;  // waiting for their check, oldest first
-    platform::OneShotTimer judge_;                  // the next check of the queue
+    struct QueuedSignIn {
+        platform::TcpConnection* key;
+        long long order;  // of the connection's acceptance
+    };
+    std::deque<QueuedSignIn> signIns_;  // waiting for their check, oldest first
+    platform::OneShotTimer judge_;      // the next check of the queue
     long long passwordChecks_ = 0;
 
     // The record every request is read into and every reply but Busy is sent from; the frame

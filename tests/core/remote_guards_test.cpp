@@ -164,6 +164,15 @@ TEST(MobileCommandReaderTest, CommandsComeOutWhateverTheBytesAroundThem) {
         {{"00", "6", "00"}, {600}},  // "006" is nothing: "6" starts afresh and is joined
         {{"70", "600"}, {600}},      // never "706": the poll is a command of its own
         {{"30", "1600"}, {301, 600}},
+        // Split in the middle with the next command behind: the later receive alone would start
+        // with another known command ("610", "401"), yet only the join reads whole.
+        {{"70", "6100"}, {706, 100}},
+        {{"2", "40100"}, {240, 100}},
+        {{"60", "600\n"}, {600}},
+        // A receive may end inside the next command too: a stray part still goes ("606" was
+        // never sent), and a split one is still joined.
+        {{"60", "60060", "0"}, {600, 600}},
+        {{"70", "61006", "00"}, {706, 100, 600}},
     };
     for (const Case& c : cases) {
         dvr::MobileCommandReader reader(1.0);

@@ -255,6 +255,20 @@ TEST_F(MobileServerTest, BareCommandsEveryHalfSecondAfterAStrayByteAreAllAnswere
     EXPECT_EQ(dialog->m_options.channel[2].alarmSound, 0);
 }
 
+// Two commands in one send that reach us in two receives, split inside the first: "706" (the
+// sound of channel 2) and "100". The later receive alone would start with "610" (channel 2's
+// recording), which the phone never sent.
+TEST_F(MobileServerTest, TwoCommandsSplitInsideTheFirstAreReadAsSent) {
+    phone.Send("70");
+    PumpFor(100ms);
+    phone.Send("6100");
+    std::string replies = phone.Receive(std::string("702101\n1011300\n").size(), 2s).value_or("");
+    replies += phone.ReceiveFor(100ms);
+    EXPECT_EQ(replies, "702101\n1011300\n");
+    EXPECT_EQ(dialog->m_channels.recording[2], 0);
+    EXPECT_EQ(dialog->m_options.channel[2].alarmSound, 1);
+}
+
 // "301\n" and "301400" in one send: the header of the new picture, then exactly its bytes (not
 // those of the picture before).
 TEST_F(MobileServerTest, PictureBytesAskedInTheSameSendFollowTheirHeader) {

@@ -208,6 +208,39 @@ TEST_F(StatusServerTest, WhenEveryPlaceIsTakenTheConnectionIdleLongestMakesRoom)
     EXPECT_EQ(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClients));
 }
 
+// Four hosts hold every place but one and one of them goes on connecting, each newcomer making
+// room: the reading client of a fifth host, idle between its polls, is never the one to go.
+// Room is made among the hosts that hold the most places.
+TEST_F(StatusServerTest, HostsTakingEveryPlaceNeverPushOutAReadingClientOfAnotherHost) {
+    Start({1});
+    LoopbackClient reader;
+    ASSERT_TRUE(reader.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
+    ASSERT_TRUE(AnsweredWithinASecond(reader));
+    std::vector<std::unique_ptr<LoopbackClient>> crowd;
+    const auto join = [&](int host) {
+        crowd.push_back(std::make_unique<LoopbackClient>());
+        return crowd.back()->ConnectFrom("127.0.0." + std::to_string(host),
+                                         dialog->Status()->Port());
+    };
+    for (int host = 3; host <= 6; ++host) {
+        for (int i = 0; i < dvr::StatusServer::kMaxClientsPerAddress - (host == 6 ? 1 : 0); ++i) {
+            ASSERT_TRUE(join(host));
+        }
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        return dialog->Status()->Clients() == std::size_t(dvr::StatusServer::kMaxClients);
+    }));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(join(6));
+            PumpFor(10ms);  // taken in before the next
+        }
+        PumpFor(50ms);
+        EXPECT_TRUE(AnsweredWithinASecond(reader)) << round;
+    }
+    EXPECT_EQ(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClients));
+}
+
 // 5,000 Queries in one send from a client that reads while it sends: every reply comes, the
 // connection stays, and nothing is logged as failed.
 TEST_F(StatusServerTest, AClientThatReadsGetsEveryReplyToABurst) {

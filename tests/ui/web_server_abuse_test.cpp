@@ -3,9 +3,7 @@
 // without the password as fast as it is closed, guessing from many source addresses
 // (127.0.0.N) with early hang-ups, a sign-in held back past the sign-in deadline, and refusal
 // lines from rotating addresses.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,6 +16,7 @@
 #include "dvr/remote/web_packet.h"
 #include "dvr/remote/web_server.h"
 #include "remote_dialog_fixture.h"
+#include "tests/support/source_connect.h"
 
 using dvr::WebPacket;
 using testing_support::PumpFor;
@@ -33,7 +32,7 @@ double SecondsSince(Clock::time_point start) {
 }
 
 std::string Source(int n) {
-    return "127.0.0." + std::to_string(n);
+    return testing_support::LoopbackSource(n);
 }
 
 // A web client from a source address of its own. It never turns the event loop by itself:
@@ -48,27 +47,8 @@ public:
     // Starts a connection from source; false when no socket could be made.
     bool Connect(const std::string& source, uint16_t port) {
         Close();
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (fd_ < 0) {
-            return false;
-        }
-        const int on = 1;
-        // The port is picked at connect time, so a busy source address does not run out.
-        ::setsockopt(fd_, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-            (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 &&
-             errno != EINPROGRESS)) {
-            Close();
-            return false;
-        }
-        return true;
+        fd_ = testing_support::ConnectFromSource(source, port);
+        return fd_ >= 0;
     }
     bool Connected() const {
         pollfd p{fd_, POLLOUT, 0};
@@ -178,6 +158,20 @@ protected:
         }
         return client.Wait();
     }
+    // Starts the server with a wrong password's delay (and its most) of delayMs and checks
+    // spacingMs apart, and has another host's wrong password judged at once, so that the next
+    // check waits its spacing and the throttle is in force.
+    void StartWithAGuessJudged(int delayMs, int spacingMs) {
+        timings.signInDelayMs = delayMs;
+        timings.signInDelayMostMs = delayMs;
+        timings.signInCheckSpacingMs = spacingMs;
+        Start({1});
+        ASSERT_EQ(Arrive(guesser, Source(7))->Type(), dvr::kWebAccepted);
+        guesser.Login("wrong");
+        PumpFor(20ms);
+    }
+
+    SourcedClient guesser;
 };
 
 // A host without the password reconnects as fast as it is closed, all the time; a real viewer
@@ -284,6 +278,31 @@ TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
     EXPECT_TRUE(closed(*host[2]));
     EXPECT_TRUE(stillOpen(*host[3]));
     EXPECT_TRUE(stillOpen(*host[0]));
+}
+
+// Four hosts fill every place with sign-ins of their own while the real viewer's waits its
+// turn: room is made among the hosts holding the most places, so the viewer, with one place,
+// stays and signs in when its turn comes.
+TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
+    StartWithAGuessJudged(600, 400);
+    SourcedClient viewer;
+    ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+    viewer.Login("plumo");
+    PumpFor(20ms);
+    std::vector<std::unique_ptr<SourcedClient>> crowd;
+    for (int host = 3; host <= 6; ++host) {
+        for (int i = 0; i < dvr::WebServer::kWaitingPerAddress; ++i) {
+            crowd.push_back(std::make_unique<SourcedClient>());
+            ASSERT_EQ(Arrive(*crowd.back(), Source(host))->Type(), dvr::kWebAccepted);
+            crowd.back()->Login("guess");
+            PumpFor(5ms);
+        }
+    }
+    auto reply = viewer.Wait(3s);
+    ASSERT_TRUE(reply) << "closed: " << viewer.Closed();
+    EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    EXPECT_EQ(dialog->Web()->ViewerAddress(), "127.0.0.2");
 }
 
 // Guessing from 200 source addresses with the program's own timings: each connection sends one
@@ -432,6 +451,35 @@ TEST_F(WebServerAbuseTest, ASignInWaitingPastTheDeadlineIsAnswered) {
     viewer.AskFrame(1, {1});
     EXPECT_TRUE(viewer.NextFrame());
     EXPECT_TRUE(dialog->WebViewerSignedIn());
+}
+
+// A viewer hangs up while its sign-in waits its turn and comes straight back, again and again:
+// each new connection's right password is judged once at most and the last signs in, whatever
+// the earlier ones left queued (a new connection may well reuse a closed one's memory).
+TEST_F(WebServerAbuseTest, AViewerBackAfterHangingUpInTheQueueSignsIn) {
+    StartWithAGuessJudged(400, 300);
+    const long long checksBefore = dialog->Web()->PasswordChecks();
+    SourcedClient viewer;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+        viewer.Login("plumo");
+        PumpFor(10ms);
+        viewer.Close();
+        PumpFor(10ms);
+        // A try that got no further than Accepted, between the sign-ins.
+        ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+        viewer.Close();
+        PumpFor(10ms);
+    }
+    ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
+    viewer.Login("plumo");
+    auto reply = viewer.Wait(3s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
+    PumpFor(800ms);  // any second judging of the same sign-in would have come by now
+    EXPECT_EQ(dialog->Web()->PasswordChecks() - checksBefore, 1);
+    EXPECT_TRUE(dialog->WebViewerSignedIn());
+    EXPECT_EQ(LogCount(": Web sign-in refused: wrong password\r\n"), 1);
 }
 
 // Wrong passwords from ever new addresses: the refusal lines of a minute are capped in all,
