@@ -431,12 +431,10 @@ TEST_F(ReportPrintingChild, PrintTheKoreanEventList) {
     CEventLogDlg viewer(host, nullptr);
     viewer.setAttribute(Qt::WA_DeleteOnClose, false);
     static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
-    QElapsedTimer waited;
-    waited.start();
-    while (viewer.SearchesFinished() == 0 && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ASSERT_EQ(viewer.List()->model()->rowCount(), int(KoreanEvents().size()));
+    ASSERT_TRUE(testing_support::PumpUntil([&] {
+        return viewer.SearchesFinished() > 0 &&
+               viewer.List()->model()->rowCount() == int(KoreanEvents().size());
+    }));
     CReportPrinter report;
     // The option dialog as the user sees it: its lists filled, its faces and sizes unchanged.
     Prepare(report, viewer.List(), viewer.PrintTitle(), pdf,
