@@ -9,6 +9,7 @@
 #   session_start_display   Xvfb; DISPLAY is set
 #   session_start_tray      trayer, shown
 #   session_start_norvi     NORVI started, the password typed, the main window shown
+# and, once the script has asked NORVI to end, session_expect_clean_exit.
 # Between session_prepare and session_start_norvi the script may change "$program" and export
 # more of NORVI's environment.
 
@@ -99,6 +100,18 @@ press() {
   sleep "$press_rest"
 }
 alive() { kill -0 "$norvi" 2>/dev/null; }
+# Waits up to $1 tenths of a second for NORVI to end; fails unless it ended with exit code 0.
+session_expect_clean_exit() {
+  for _ in $(seq "$1"); do
+    alive || break
+    sleep 0.1
+  done
+  alive && fail "the recorder did not end"
+  local code=0
+  wait "$norvi" || code=$?
+  norvi=""
+  [ "$code" -eq 0 ] || fail "exit code $code"
+}
 # Moves the pointer onto the middle of the notification area, where NORVI's icon sits.
 tray_icon() {
   local X Y WIDTH HEIGHT tw

@@ -67,15 +67,7 @@ xdotool key Down Down Return
 within 10 visible '^VEXO DVR Exit$' || fail "no exit question"
 shot 5_exit_question
 xdotool windowfocus --sync "$(window '^VEXO DVR Exit$')" key Return
-for _ in $(seq 300); do
-  alive || break
-  sleep 0.1
-done
-alive && fail "the recorder did not end"
-code=0
-wait "$norvi" || code=$?
-norvi=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+session_expect_clean_exit 300
 grep -aq "program exit" "$work"/program/LOG/*.dat || fail "no \"program exit\" in the day log"
 open_files="$(find "$work/program/Media_Data" -name '*.avi' | wc -l)"
 named="$(find "$work/program/Media_Data" -name '*.VEXO' | wc -l)"

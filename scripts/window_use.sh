@@ -129,15 +129,7 @@ rec
 within 10 visible '^4Ch$' || fail "no reservation notice"
 shot 7_schedule_notice
 kill -TERM "$norvi"
-for _ in $(seq 200); do
-  alive || break
-  sleep 0.1
-done
-alive && fail "the recorder did not end"
-code=0
-wait "$norvi" || code=$?
-norvi=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+session_expect_clean_exit 200
 log="$(cat "$program"/LOG/*.dat | tr -d '\r' | grep -av '^$')"
 echo "$log" | tail -n1 | grep -aq "SYS- program exit$" ||
   fail "\"program exit\" is not the last line: $(echo "$log" | tail -n3)"
