@@ -16,91 +16,25 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$here/build}" && pwd)"
 
-for tool in Xvfb trayer xdotool ffmpeg ffprobe md5sum; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "window_use: $tool is not installed; skipped" >&2
-    exit 77
-  fi
-done
-
-work="$(mktemp -d)"
-shots="$build/screenshots"
-mkdir -p "$shots" "$work/home" "$work/config" "$work/run"
-chmod 700 "$work/run"
+# shellcheck source-path=SCRIPTDIR source=desktop_session.sh
+. "$here/scripts/desktop_session.sh" window_use 0.4
+session_needs Xvfb trayer xdotool ffmpeg ffprobe md5sum
+session_prepare "$build"
 rm -f "$shots"/window_use_*.png
-norvi=""
-tray=""
-xvfb=""
-finish() {
-  for pid in "$norvi" "$tray" "$xvfb"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
-  rm -rf "$work"
-}
-trap finish EXIT
-
-# A private program folder, registry and runtime folder: nothing of a running recorder or of
-# the build is touched, and the single-instance check sees no other recorder.
-cp -r "$build/program" "$work/program"
-program="$work/program"
 weekday=$(($(date +%w) + 1)) # 1 = Sunday
 # Only channel 2's object moves; its alarm sounds. Rotation every 4 seconds. Channel 4 is
 # reserved for the last hour of today, so its reservation always lies ahead.
 printf '%s\r\n' "[OPTION]" "RotationTime=4" "[CH2MOTION]" "SOUND=1" "[CH4]" \
   "FUNCTION$weekday=1" "STARTTIME-$weekday=23" "ENDTIME1-$weekday=100" \
   "ENDTIME2-$weekday=24" >"$program/DERUDUZI.dll"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb NORVI_SYNTHETIC_CAMERAS=4
 export NORVI_SYNTHETIC_MOTION="1:none,3:none,4:none" NORVI_SOUND_LOG="$work/sound.log"
+session_start_display
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || {
-  echo "window_use: FAILED: Xvfb did not start" >&2
-  exit 1
-}
-DISPLAY=":$(head -n1 "$work/display")"
-export DISPLAY
-
-say() { echo "window_use: $*"; }
-shot() {
-  ffmpeg -loglevel error -y -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 \
-    "$shots/window_use_$1.png" || true
-}
-fail() {
-  echo "window_use: FAILED: $*" >&2
-  shot failure
-  [ -f "$work/norvi.out" ] && tail -n 20 "$work/norvi.out" >&2
-  exit 1
-}
-# Waits up to $1 seconds for the command to succeed.
-within() {
-  local tenths=$(($1 * 10))
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-visible() { xdotool search --onlyvisible --name "$1" | head -n1 | grep -q .; }
-window() { xdotool search --onlyvisible --name "$1" | head -n1; }
-main_window() { window '^VEXO DVR _'; }
-# Clicks a point of the main window (its client coordinates).
-press() { xdotool mousemove --window "$(main_window)" "$1" "$2" click 1; sleep 0.4; }
-alive() { kill -0 "$norvi" 2>/dev/null; }
 # A checksum of the pixels of a rectangle of the main window (client x, y, width, height).
 pixels() {
-  local X Y WIDTH HEIGHT
-  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
-  local SCREEN WINDOW
+  local X Y
+  # shellcheck disable=SC2034 # getwindowgeometry also sets these
+  local WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$(main_window)")"
   ffmpeg -loglevel error -f x11grab -video_size "$3x$4" -i "$DISPLAY+$((X + $1)),$((Y + $2))" \
     -frames:v 1 -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1
@@ -116,38 +50,11 @@ rec() { press 675 121; }
 motion() { press 723 121; }
 rotate() { press 675 151; }
 tray_button() { press 100 578; }
-tray_icon() {
-  local X Y WIDTH HEIGHT tw
-  # shellcheck disable=SC2034 # getwindowgeometry also sets SCREEN and WINDOW
-  local SCREEN WINDOW
-  tw="$(xdotool search --onlyvisible --class trayer | head -n1)"
-  eval "$(xdotool getwindowgeometry --shell "$tw")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-}
 sound_calls() { cat "$work/sound.log" 2>/dev/null || true; }
 last_sound_is() { [ "$(sound_calls | tail -n1 | cut -d' ' -f1)" = "$1" ]; }
 
-start_tray() {
-  trayer --edge top --align right --widthtype request --height 32 --SetDockType true \
-    --transparent false >/dev/null 2>&1 &
-  tray=$!
-}
-start_tray
-if ! within 10 xdotool search --onlyvisible --class trayer; then
-  # A loaded machine: one more try before giving up.
-  kill "$tray" 2>/dev/null || true
-  wait "$tray" 2>/dev/null || true
-  start_tray
-  within 20 xdotool search --onlyvisible --class trayer || fail "no notification area"
-fi
-
-"$program/NORVI.dll" >"$work/norvi.out" 2>&1 &
-norvi=$!
-within 20 visible '^User Confirmation$' || fail "no password prompt"
-xdotool windowfocus --sync "$(window '^User Confirmation$')" type --delay 30 plumo
-xdotool key Return
-within 20 visible '^VEXO DVR _' || fail "no main window"
-sleep 1
+session_start_tray
+session_start_norvi
 
 say "cameras 1 and 2 on"
 for ch in 1 2; do
@@ -222,15 +129,7 @@ rec
 within 10 visible '^4Ch$' || fail "no reservation notice"
 shot 7_schedule_notice
 kill -TERM "$norvi"
-for _ in $(seq 200); do
-  alive || break
-  sleep 0.1
-done
-alive && fail "the recorder did not end"
-code=0
-wait "$norvi" || code=$?
-norvi=""
-[ "$code" -eq 0 ] || fail "exit code $code"
+session_expect_clean_exit 200
 log="$(cat "$program"/LOG/*.dat | tr -d '\r' | grep -av '^$')"
 echo "$log" | tail -n1 | grep -aq "SYS- program exit$" ||
   fail "\"program exit\" is not the last line: $(echo "$log" | tail -n3)"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
-#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
@@ -18,21 +18,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kTuesday = 3;  // 2024-03-05
-
-std::vector<fs::path> FilesUnder(const std::string& folder) {
-    std::vector<fs::path> files;
-    if (fs::exists(folder)) {
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file()) {
-                files.push_back(entry.path());
-            }
-        }
-    }
-    return files;
-}
 
 TEST(CloseBehindBox, TheCommandWhoseBoxTheCloseEndedDoesNothing) {
     testing_support::ScopedEnglishTexts texts;
@@ -108,7 +94,7 @@ TEST(CloseBehindBox, TheCommandWhoseBoxTheCloseEndedDoesNothing) {
         const std::string exit = ":SYS- program exit\r\n";
         ASSERT_GE(log.size(), exit.size());
         EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
-        EXPECT_TRUE(FilesUnder(program.str() + "/Media_Data").empty());
+        EXPECT_TRUE(testing_support::FilesBelow(program.str() + "/Media_Data").empty());
     }
 }
 

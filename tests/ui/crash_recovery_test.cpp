@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,25 @@ std::vector<fs::path> FilesWith(const std::string& root, const std::string& exte
         }
     }
     return files;
+}
+
+// Prints the text of the message box that is up, for the parent test to read; false when none
+// is up.
+bool ReportModalBox() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        std::printf("box shown: %s\n", box->text().toStdString().c_str());
+        std::fflush(stdout);
+        return true;
+    }
+    return false;
+}
+
+// Once the event loop runs, `open` puts a box up; the parent test is then told what it says.
+void OpenABoxAndReportIt(dvr::CDvrMainDlg& dialog, std::function<void()> open) {
+    QTimer::singleShot(0, &dialog, [open = std::move(open)] {
+        QTimer::singleShot(300, [] { ReportModalBox(); });
+        open();
+    });
 }
 
 // Runs only inside the child process the test below starts: records on four channels until it
@@ -109,14 +129,7 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
     }
     platform::ui::InstallWidgetMessageBoxes();
     dvr::CloseOnTerminationSignal(dialog);
-    // Once the box is up, the test is told what it says.
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        QTimer::singleShot(300, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                std::printf("box shown: %s\n", box->text().toStdString().c_str());
-                std::fflush(stdout);
-            }
-        });
+    OpenABoxAndReportIt(dialog, [&dialog] {
         dialog.OnCameraOn();  // channel 4 is on already
     });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
@@ -149,15 +162,7 @@ TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
     dialog.OnCameraOn();
     platform::ui::InstallWidgetMessageBoxes();
     dvr::CloseOnTerminationSignal(dialog);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        QTimer::singleShot(300, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                std::printf("box shown: %s\n", box->text().toStdString().c_str());
-                std::fflush(stdout);
-            }
-        });
-        dialog.OnRecord();
-    });
+    OpenABoxAndReportIt(dialog, [&dialog] { dialog.OnRecord(); });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
 
@@ -186,9 +191,7 @@ TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
     backup.show();
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&watch] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            std::printf("box shown: %s\n", box->text().toStdString().c_str());
-            std::fflush(stdout);
+        if (ReportModalBox()) {
             watch.stop();
         }
     });
@@ -197,17 +200,26 @@ TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
 
-// Starts the recording child and waits until all four files hold a few seconds of video.
-void StartRecorder(QProcess& child, const std::string& folder, const char* mode = "record",
-                   const char* childTest = "RecordUntilKilled") {
+// Starts this test program again as the child that runs CrashRecoveryChild.`childTest` in
+// `folder` with `cameras` synthetic cameras; `mode` (when given) tells it what the channels do.
+void StartChild(QProcess& child, const std::string& folder, const char* childTest,
+                const char* cameras, const char* mode = nullptr) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kChildFolder, QString::fromStdString(folder));
-    env.insert(kChildMode, mode);
-    env.insert("NORVI_SYNTHETIC_CAMERAS", "4");
+    if (mode != nullptr) {
+        env.insert(kChildMode, mode);
+    }
+    env.insert("NORVI_SYNTHETIC_CAMERAS", cameras);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QString("--gtest_filter=CrashRecoveryChild.") + childTest});
     ASSERT_TRUE(child.waitForStarted(10000));
+}
+
+// Starts the recording child and waits until all four files hold a few seconds of video.
+void StartRecorder(QProcess& child, const std::string& folder, const char* mode = "record",
+                   const char* childTest = "RecordUntilKilled") {
+    ASSERT_NO_FATAL_FAILURE(StartChild(child, folder, childTest, "4", mode));
     const std::string root = folder + "/Media_Data";
     bool recording = false;
     for (int i = 0; i < 600 && !recording; ++i) {
@@ -221,6 +233,41 @@ void StartRecorder(QProcess& child, const std::string& folder, const char* mode 
     }
     ASSERT_TRUE(recording) << child.readAllStandardOutput().toStdString();
     std::this_thread::sleep_for(std::chrono::seconds(2));
+}
+
+// Reads the child's output into `out` until it reports the box that says `shown`, for up to
+// `tries` tenths of a second.
+void AwaitTheBox(QProcess& child, const std::string& shown, int tries, std::string& out) {
+    for (int i = 0; i < tries && out.find(shown) == std::string::npos; ++i) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput().toStdString();
+    }
+    ASSERT_NE(out.find(shown), std::string::npos) << out;
+}
+
+// A termination signal, as a system shut-down sends it, while the box is up: the child ends
+// within `waitMs` with exit code 0. `out` is what it printed so far.
+void TerminateBehindTheBox(QProcess& child, int waitMs, const std::string& out) {
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(waitMs)) << "the box kept the recorder alive";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+}
+
+// Every day log of the recorder in `folder`, one after the other.
+std::string DayLogs(const std::string& folder) {
+    std::string log;
+    for (const auto& file : FilesWith(folder + "/LOG", ".dat")) {
+        log += testing_support::ReadFileBytes(file.string());
+    }
+    return log;
+}
+
+// "program exit" is the last line the recorder logged.
+void ExpectProgramExitLast(const std::string& log) {
+    const std::string exit = "SYS- program exit\r\n";
+    ASSERT_GE(log.size(), exit.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
 }
 
 void ExpectFourFinishedFiles(const std::string& root, char kind = 'S') {
@@ -262,10 +309,7 @@ TEST(CrashRecoveryTest, KilledRecorderFilesAreFinishedAndPlay) {
     }  // the window waits for the repairs before it goes
     ExpectFourFinishedFiles(root);
     // One line for the abnormal end, one for each file repaired, one for the empty file removed.
-    std::string log;
-    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
-        log += testing_support::ReadFileBytes(file.string());
-    }
+    const std::string log = DayLogs(dir.str());
     const auto count = [&log](const std::string& text) {
         std::size_t found = 0;
         for (std::size_t at = log.find(text); at != std::string::npos;
@@ -317,13 +361,8 @@ TEST(CrashRecoveryTest, TerminatedRecorderClosesInOrder) {
     child.terminate();  // SIGTERM, as a system shut-down sends it
     ASSERT_TRUE(child.waitForFinished(20000));
     ExpectFourFinishedFiles(dir.str() + "/Media_Data");
-    std::string log;
-    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
-        log += testing_support::ReadFileBytes(file.string());
-    }
-    const std::string exit = "SYS- program exit\r\n";
-    ASSERT_GE(log.size(), exit.size());
-    EXPECT_EQ(log.substr(log.size() - exit.size()), exit);
+    const std::string log = DayLogs(dir.str());
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
 }
 
 // A system shut-down while a message box waits for the user: the recorder closes in order,
@@ -334,15 +373,8 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
     StartRecorder(child, dir.str(), "record", "RecordWithABoxOpen");
     std::string out;
     const auto shown = "box shown: Camera is already turned on";
-    for (int i = 0; i < 100 && out.find(shown) == std::string::npos; ++i) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput().toStdString();
-    }
-    ASSERT_NE(out.find(shown), std::string::npos) << out;
-    child.terminate();
-    ASSERT_TRUE(child.waitForFinished(5000)) << "the box kept the recorder alive";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
+    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, shown, 100, out));
+    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 5000, out));
     ExpectFourFinishedFiles(dir.str() + "/Media_Data");
 }
 
@@ -352,31 +384,13 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
 TEST(CrashRecoveryTest, ATerminationSignalDuringTheScheduleNoticeBeginsNoRecording) {
     testing_support::TempDir dir;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFolder, QString::fromStdString(dir.str()));
-    env.insert("NORVI_SYNTHETIC_CAMERAS", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=CrashRecoveryChild.RecordBehindTheScheduleNotice"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(StartChild(child, dir.str(), "RecordBehindTheScheduleNotice", "1"));
     std::string out;
     const auto shown = "box shown: 23Pre-defining function is set by the hour.";
-    for (int i = 0; i < 200 && out.find(shown) == std::string::npos; ++i) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput().toStdString();
-    }
-    ASSERT_NE(out.find(shown), std::string::npos) << out;
-    child.terminate();
-    ASSERT_TRUE(child.waitForFinished(10000)) << "the box kept the recorder alive";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
-    std::string log;
-    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
-        log += testing_support::ReadFileBytes(file.string());
-    }
-    const std::string exit = "SYS- program exit\r\n";
-    ASSERT_GE(log.size(), exit.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
+    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, shown, 200, out));
+    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 10000, out));
+    const std::string log = DayLogs(dir.str());
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
     EXPECT_EQ(log.find("Video recording start"), std::string::npos) << log;
     EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".avi").empty());
     EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".VEXO").empty());
@@ -387,33 +401,15 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringTheScheduleNoticeBeginsNoRecordi
 TEST(CrashRecoveryTest, ATerminationSignalDuringTheBackupsFinishedBoxLogsNoCompletion) {
     testing_support::TempDir dir;
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildFolder, QString::fromStdString(dir.str()));
-    env.insert("NORVI_SYNTHETIC_CAMERAS", "1");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=CrashRecoveryChild.BackupBehindItsFinishedBox"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_NO_FATAL_FAILURE(StartChild(child, dir.str(), "BackupBehindItsFinishedBox", "1"));
     std::string out;
     const auto shown = "box shown: The recorded video backup is finished.";
-    for (int i = 0; i < 200 && out.find(shown) == std::string::npos; ++i) {
-        child.waitForReadyRead(100);
-        out += child.readAllStandardOutput().toStdString();
-    }
-    ASSERT_NE(out.find(shown), std::string::npos) << out;
-    child.terminate();
-    ASSERT_TRUE(child.waitForFinished(10000)) << "the box kept the recorder alive";
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << out << child.readAllStandardOutput().toStdString();
-    std::string log;
-    for (const auto& file : FilesWith(dir.str() + "/LOG", ".dat")) {
-        log += testing_support::ReadFileBytes(file.string());
-    }
+    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, shown, 200, out));
+    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 10000, out));
+    const std::string log = DayLogs(dir.str());
     EXPECT_NE(log.find("Record storage is starting"), std::string::npos) << log;
     EXPECT_EQ(log.find("Record storage is completing"), std::string::npos) << log;
-    const std::string exit = "SYS- program exit\r\n";
-    ASSERT_GE(log.size(), exit.size()) << log;
-    EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+using testing_support::FilesBelow;
 using testing_support::ReadFileBytes;
 
 namespace {
@@ -56,17 +57,6 @@ protected:
     bool PumpUntil(Condition condition, int milliseconds) {
         return testing_support::PumpUntil(condition, std::chrono::milliseconds(milliseconds));
     }
-    std::vector<fs::path> FilesUnder(const std::string& folder) {
-        std::vector<fs::path> files;
-        if (fs::exists(folder)) {
-            for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-                if (entry.is_regular_file()) {
-                    files.push_back(entry.path());
-                }
-            }
-        }
-        return files;
-    }
     std::string Log() { return ReadFileBytes(program.file("LOG/20240305.dat")); }
 
     testing_support::ScopedEnglishTexts texts;
@@ -98,8 +88,8 @@ TEST_F(ScheduleWindowTest, AReservationRecordsFromItsStartToItsEndHour) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(std::find(lines.begin(), lines.end(), " Start predefing the time"), lines.end());
     const std::string hourFolder = program.str() + "/Media_Data/2024030508/CH1";
-    ASSERT_TRUE(PumpUntil([&] { return !FilesUnder(hourFolder).empty(); }, 3000));
-    EXPECT_EQ(FilesUnder(hourFolder)[0].extension(), ".avi");
+    ASSERT_TRUE(PumpUntil([&] { return !FilesBelow(hourFolder).empty(); }, 3000));
+    EXPECT_EQ(fs::path(FilesBelow(hourFolder)[0]).extension(), ".avi");
 
     // Frames go into the file while the hour passes; nothing happens before the end hour.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -109,10 +99,10 @@ TEST_F(ScheduleWindowTest, AReservationRecordsFromItsStartToItsEndHour) {
     EXPECT_EQ(dialog->m_channels.recording[1], 0);
     EXPECT_EQ(dialog->Schedule().running[1], dvr::kNotReserved);
     EXPECT_EQ(dialog->m_lock.locked, 1);
-    const auto files = FilesUnder(hourFolder);
+    const auto files = FilesBelow(hourFolder);
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].extension(), ".VEXO");
-    EXPECT_GT(avi_testing::DecodeFile(files[0].string()).frames.size(), 0u);
+    EXPECT_EQ(fs::path(files[0]).extension(), ".VEXO");
+    EXPECT_GT(avi_testing::DecodeFile(hourFolder + "/" + files[0]).frames.size(), 0u);
 
     const std::string log = Log();
     const auto start = log.find("112024-03-05 08:00:00:CH1- Start predefing the time\r\n");

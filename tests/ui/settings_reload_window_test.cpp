@@ -38,9 +38,19 @@ T Pump(std::future<T>& future) {
 
 class SettingsReloadWindow : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
-    SettingsReloadWindow() {
-        env.clock = &clock;
-        env.askPassword = [] { return std::optional<std::string>("plumo"); };
+    // The recorder in `folder`, on this test's clock, signed in at once.
+    dvr::DvrEnvironment EnvironmentIn(const testing_support::TempDir& folder) {
+        dvr::DvrEnvironment made{folder.str() + "/", platform::RegistryStore(folder.file("r.ini"))};
+        made.clock = &clock;
+        made.askPassword = [] { return std::optional<std::string>("plumo"); };
+        return made;
+    }
+    // The remote servers of `recorder` on free loopback ports.
+    static void ServeOnLoopback(dvr::DvrEnvironment& recorder) {
+        recorder.remotePorts.mobile = 0;
+        recorder.remotePorts.web = 0;
+        recorder.remotePorts.status = 0;
+        recorder.remotePorts.address = "127.0.0.1";
     }
     // What the settings program does on OK, from its own thread as from its own process.
     trendlomark::ReloadResult PressOk() {
@@ -62,7 +72,7 @@ protected:
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "2"};
     testing_support::TempDir program;
     platform::ManualClock clock{platform::LocalTimeToEpoch(2026, 6, 14, 10, 30, 5)};
-    dvr::DvrEnvironment env{program.str() + "/", platform::RegistryStore(program.file("r.ini"))};
+    dvr::DvrEnvironment env = EnvironmentIn(program);
 };
 
 TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOnce) {
@@ -159,10 +169,7 @@ TEST_F(SettingsReloadWindow, OkOfTheSettingsProgramChangesTheRunningRecorderAtOn
 // again drops what was suspended, so a later resume brings nothing back.
 TEST_F(SettingsReloadWindow, PhoneSuspensionHoldsAcrossAReloadUntilAnAlertIsOnAgain) {
     platform::ProfileFile(Settings()).WriteString("CH1MOTION", "SOUND", "1");
-    env.remotePorts.mobile = 0;
-    env.remotePorts.web = 0;
-    env.remotePorts.status = 0;
-    env.remotePorts.address = "127.0.0.1";
+    ServeOnLoopback(env);
     dvr::CDvrMainDlg dialog(std::move(env));
     ASSERT_TRUE(dialog.OnInitDialog());
     dialog.OnChannel(1);
@@ -228,14 +235,8 @@ TEST_F(SettingsReloadWindow, RestartControlAfterAReloadRestartsTheAlertsWithTwoC
         testing_support::TempDir folder;
         platform::ProfileFile(folder.file("DERUDUZI.dll"))
             .WriteString("CH1MOTION", "SOUND", row.phoneSuspends ? "1" : "0");
-        dvr::DvrEnvironment rowEnv{folder.str() + "/",
-                                   platform::RegistryStore(folder.file("r.ini"))};
-        rowEnv.clock = &clock;
-        rowEnv.askPassword = [] { return std::optional<std::string>("plumo"); };
-        rowEnv.remotePorts.mobile = 0;
-        rowEnv.remotePorts.web = 0;
-        rowEnv.remotePorts.status = 0;
-        rowEnv.remotePorts.address = "127.0.0.1";
+        dvr::DvrEnvironment rowEnv = EnvironmentIn(folder);
+        ServeOnLoopback(rowEnv);
         dvr::CDvrMainDlg dialog(std::move(rowEnv));
         ASSERT_TRUE(dialog.OnInitDialog());
         for (int ch : {1, 2}) {
