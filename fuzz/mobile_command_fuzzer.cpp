@@ -25,45 +25,78 @@ int Number(std::string_view digits) {
     return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
 }
 
-// The commands of the pieces, taken one piece at a time: the digits left over at the end of a
-// piece are joined to the next piece's first digits unless that piece starts with a known
-// command of its own or the join makes no known command; then they are dropped.
+// Some known command begins with these one or two digits.
+bool BeginsAKnownCommand(std::string_view digits) {
+    for (int code = 0; code <= 999; ++code) {
+        const std::string text =
+            std::string(code < 100 ? "0" : "") + (code < 10 ? "0" : "") + std::to_string(code);
+        if (dvr::IsMobileCommand(code) && text.compare(0, digits.size(), digits) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The bytes read as known commands alone: each run of digits is whole known commands, but the
+// run that ends the bytes may end in the beginning of one.
+bool ReadsWhole(std::string_view bytes) {
+    std::size_t begin = 0;
+    while (begin < bytes.size()) {
+        if (!Digit(bytes[begin])) {
+            ++begin;
+            continue;
+        }
+        std::size_t end = begin;
+        while (end < bytes.size() && Digit(bytes[end])) {
+            ++end;
+        }
+        const std::string_view run = bytes.substr(begin, end - begin);
+        const std::size_t whole = run.size() - run.size() % 3;
+        for (std::size_t at = 0; at < whole; at += 3) {
+            if (!dvr::IsMobileCommand(Number(run.substr(at, 3)))) {
+                return false;
+            }
+        }
+        if (whole < run.size() && (end < bytes.size() || !BeginsAKnownCommand(run.substr(whole)))) {
+            return false;
+        }
+        begin = end;
+    }
+    return true;
+}
+
+// The commands of the pieces, taken one piece at a time. Digits left over at the end of a piece
+// wait for the next piece, but are dropped when that piece reads whole alone and not after
+// them, and when they join its first digits into no known command; the piece is then read from
+// its own start.
 std::vector<int> CommandsOf(const std::vector<std::string_view>& pieces) {
     std::vector<int> commands;
     std::string left;  // digits of an unfinished command from earlier pieces
     for (std::string_view piece : pieces) {
-        if (!left.empty()) {
-            const bool ownCommand = piece.size() >= 3 && Digit(piece[0]) && Digit(piece[1]) &&
-                                    Digit(piece[2]) && dvr::IsMobileCommand(Number(piece));
-            std::size_t taken = 0;
-            while (!ownCommand && left.size() + taken < 3 && taken < piece.size() &&
-                   Digit(piece[taken])) {
-                ++taken;
-            }
-            const std::string joined = left + std::string(piece.substr(0, taken));
+        if (!left.empty() && ReadsWhole(piece) && !ReadsWhole(left + std::string(piece))) {
             left.clear();
-            if (ownCommand) {
-                // dropped; the piece is read from its start
-            } else if (joined.size() == 3 && dvr::IsMobileCommand(Number(joined))) {
-                commands.push_back(Number(joined));
-                piece.remove_prefix(taken);
-            } else if (joined.size() < 3 && taken == piece.size()) {
-                left = joined;  // the piece ended first: still waiting
-                continue;
-            } else if (joined.size() < 3) {
-                piece.remove_prefix(taken);  // a non-digit ended it
-            }
         }
-        for (const char c : piece) {
+        bool carried = !left.empty();
+        for (std::size_t at = 0; at < piece.size();) {
+            const char c = piece[at++];
             if (!Digit(c)) {
                 left.clear();
+                carried = false;
                 continue;
             }
             left += c;
-            if (left.size() == 3) {
-                commands.push_back(Number(left));
-                left.clear();
+            if (left.size() < 3) {
+                continue;
             }
+            const int number = Number(left);
+            left.clear();
+            if (carried && !dvr::IsMobileCommand(number)) {
+                carried = false;
+                at = 0;
+                continue;
+            }
+            carried = false;
+            commands.push_back(number);
         }
     }
     return commands;
