@@ -151,6 +151,9 @@ public:
     void OnTrayButton();
     void ShowTrayMenu();
     void OnTrayCommand(int command);
+    // A second start of the program: the window comes to the front, from the notification area
+    // as the icon's Open brings it.
+    void OnSecondStart();
     void HideTrayIcon();
     // While the window is in the notification area: the icon again, with the tip of now.
     void RenewTrayIcon();

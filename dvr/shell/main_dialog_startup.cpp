@@ -30,7 +30,6 @@
 #include "platform/strings.h"
 #include "platform/timer_host.h"
 #include "platform/ui/tray_icon.h"
-#include "platform/ui/window_forward.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -88,7 +87,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_exitCode = 0;
             return;  // the window is complete but never shown
         }
-        m_directory->onActivate = [this] { platform::ui::BringForward(this); };
+        m_directory->onActivate = [this] { OnSecondStart(); };
         m_directory->onCopyData = [this](uint32_t dwData, const QByteArray& data) {
             return OnCopyData(dwData, data);
         };
