@@ -345,6 +345,9 @@ public:
     void OnRecordMotion();
     void StartRecordMotion(int ch);
     void StopRecordMotion(int ch);
+    // Motion detection during a recording that starts now; false (and the mode off again) when
+    // the recording could not begin.
+    bool BeginCombinedMode(int ch);
     void OnCameraSetup();
     // The device's settings dialog of the channel; returns when the user closes it.
     void ShowFilterProperties(int ch);
