@@ -236,9 +236,14 @@ void CDvrMainDlg::InitDialogBody() {
     }
     BoundSpaceLimits();
     PublishSettings();
-    // Files a crash left open are listed before anything new is written or deleted, and
-    // repaired and named on a worker so the window does not wait for large files.
-    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
+    // Files the last run closed where their folder could not be reached get their names first
+    // if it is back. Files a crash left open are listed before anything new is written or
+    // deleted, and repaired and named on a worker so the window does not wait for large files.
+    UnnamedRecordings& unnamed = m_recording->Unnamed();
+    unnamed.KeepIn(GetModulePath(kUnnamedRecordingsFile));
+    unnamed.NameWhatIsBack();
+    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot},
+                       [&unnamed](const std::string& path) { return unnamed.Holds(path); });
     if (!FreeSpaceCheck()) {
         EndProgram(0);
         return;
