@@ -39,15 +39,7 @@ struct Disappearance {
     std::string hidden;
 };
 
-std::vector<std::string> FilesWith(const std::string& root, const std::string& extension) {
-    std::vector<std::string> files;
-    for (const std::string& file : testing_support::FilesBelow(root)) {
-        if (fs::path(file).extension() == extension) {
-            files.push_back(file);
-        }
-    }
-    return files;
-}
+using testing_support::FilesBelowWith;
 
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t found = 0;
@@ -61,7 +53,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 bool Writing(const std::string& root, std::size_t files) {
     return testing_support::PumpUntil(
         [&] {
-            const auto open = FilesWith(root, ".avi");
+            const auto open = FilesBelowWith(root, ".avi");
             return open.size() == files &&
                    std::all_of(open.begin(), open.end(), [&](const std::string& file) {
                        std::error_code error;
@@ -128,7 +120,7 @@ void RecordWhileTheRootGoesAway(const std::string& folder, const std::string& ro
         ASSERT_TRUE(testing_support::PumpUntil([&] {
             return log().find(notNamed + first + ".avi\r\n") != std::string::npos;
         })) << log();
-        EXPECT_EQ(FilesWith(disk.hidden, ".avi").size(), 2u);  // the clip goes on
+        EXPECT_EQ(FilesBelowWith(disk.hidden, ".avi").size(), 2u);  // the clip goes on
 
         ASSERT_EQ(disk.back(), "");
         clock.Advance(60);
@@ -174,8 +166,8 @@ void RecordWhileTheRootGoesAway(const std::string& folder, const std::string& ro
         << all;
     EXPECT_EQ(Count(all, "did not end normally"), 0u) << all;
     EXPECT_FALSE(fs::exists(list));
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
-    const auto finished = FilesWith(root, ".VEXO");
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
+    const auto finished = FilesBelowWith(root, ".VEXO");
     ASSERT_EQ(finished.size(), 3u);
     EXPECT_EQ(std::count_if(finished.begin(), finished.end(),
                             [](const std::string& file) {
