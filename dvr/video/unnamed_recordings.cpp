@@ -32,7 +32,7 @@ bool FolderThere(const std::string& fileStem) {
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// "<kind>\t<end>\t<file stem>"; nothing when the line is not one.
+// "<kind>\t<end>\t<file stem>"; false when the line is not one.
 bool ReadEntry(const std::string& line, std::string& fileStem, std::tm& end, char& kind) {
     const std::size_t first = line.find('\t');
     const std::size_t second = first == std::string::npos ? first : line.find('\t', first + 1);
