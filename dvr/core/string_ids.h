@@ -326,6 +326,8 @@ enum StringId : int {
     IDS_STOPPED_ON_ERROR = 9305,
     IDS_CONFIG_NOT_WRITABLE = 9306,
     IDS_EMPTY_RECORDING_REMOVED = 9311,
+    IDS_RECORDING_NOT_NAMED = 9321,
+    IDS_RECORDING_NAMED_LATER = 9322,
 };
 
 // The main window's captions, commands, menu, notification-area icon and help.

@@ -151,6 +151,9 @@ public:
     void OnTrayButton();
     void ShowTrayMenu();
     void OnTrayCommand(int command);
+    // A second start of the program: the window comes to the front, from the notification area
+    // as the icon's Open brings it.
+    void OnSecondStart();
     void HideTrayIcon();
     // While the window is in the notification area: the icon again, with the tip of now.
     void RenewTrayIcon();
@@ -342,6 +345,9 @@ public:
     void OnRecordMotion();
     void StartRecordMotion(int ch);
     void StopRecordMotion(int ch);
+    // Motion detection during a recording that starts now; false (and the mode off again) when
+    // the recording could not begin.
+    bool BeginCombinedMode(int ch);
     void OnCameraSetup();
     // The device's settings dialog of the channel; returns when the user closes it.
     void ShowFilterProperties(int ch);

@@ -201,12 +201,24 @@ void CDvrMainDlg::OnMotion() {
 }
 
 void CDvrMainDlg::StartRecordMotion(int ch) {
-    SetCombinedMode(m_channels, ch, true);
+    // The notice first: a close that comes while it is open must find nothing begun.
     WarnScheduleActive(ch);
-    BeginRecording(1, ch);
+    BeginCombinedMode(ch);
     ShowChannelButtons(ch);
-    m_motion->EnsurePollThread();
     RefreshChannelView(ch);
+}
+
+bool CDvrMainDlg::BeginCombinedMode(int ch) {
+    SetCombinedMode(m_channels, ch, true);
+    BeginRecording(1, ch);
+    if (!m_channels.recording[ch]) {
+        // No file could be opened (logged): motion detection does not run without its
+        // recording, and no stop is logged for what never began.
+        SetCombinedMode(m_channels, ch, false);
+        return false;
+    }
+    m_motion->EnsurePollThread();
+    return true;
 }
 
 void CDvrMainDlg::StopRecordMotion(int ch) {

@@ -30,7 +30,6 @@
 #include "platform/strings.h"
 #include "platform/timer_host.h"
 #include "platform/ui/tray_icon.h"
-#include "platform/ui/window_forward.h"
 #include "platform/window_directory.h"
 
 namespace dvr {
@@ -88,7 +87,7 @@ CDvrMainDlg::CDvrMainDlg(DvrEnvironment environment, QWidget* parent)
             m_exitCode = 0;
             return;  // the window is complete but never shown
         }
-        m_directory->onActivate = [this] { platform::ui::BringForward(this); };
+        m_directory->onActivate = [this] { OnSecondStart(); };
         m_directory->onCopyData = [this](uint32_t dwData, const QByteArray& data) {
             return OnCopyData(dwData, data);
         };
@@ -237,9 +236,14 @@ void CDvrMainDlg::InitDialogBody() {
     }
     BoundSpaceLimits();
     PublishSettings();
-    // Files a crash left open are listed before anything new is written or deleted, and
-    // repaired and named on a worker so the window does not wait for large files.
-    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot});
+    // Files the last run closed where their folder could not be reached get their names first
+    // if it is back. Files a crash left open are listed before anything new is written or
+    // deleted, and repaired and named on a worker so the window does not wait for large files.
+    UnnamedRecordings& unnamed = m_recording->Unnamed();
+    unnamed.KeepIn(GetModulePath(kUnnamedRecordingsFile));
+    unnamed.NameWhatIsBack();
+    m_leftovers->Start({m_paths.recordRoot, m_paths.backupRoot},
+                       [&unnamed](const std::string& path) { return unnamed.Holds(path); });
     if (!FreeSpaceCheck()) {
         EndProgram(0);
         return;

@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/ui/tray_icon.h"
+#include "platform/ui/window_forward.h"
 
 namespace dvr {
 
@@ -90,8 +91,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
             }
             HideTrayIcon();
             show();
-            raise();
-            activateWindow();
+            platform::ui::BringForward(this);
             m_inTray = false;
             break;
         case ID_TRAY_EXIT:
@@ -110,6 +110,14 @@ void CDvrMainDlg::OnTrayCommand(int command) {
             break;
         default:
             break;
+    }
+}
+
+void CDvrMainDlg::OnSecondStart() {
+    if (m_inTray) {
+        QueueTrayCommand(this, ID_TRAY_OPEN);
+    } else {
+        platform::ui::BringForward(this);
     }
 }
 

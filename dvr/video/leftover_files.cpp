@@ -140,12 +140,15 @@ LeftoverRepair::~LeftoverRepair() {
     Wait();
 }
 
-int LeftoverRepair::Start(const std::vector<std::string>& roots) {
+int LeftoverRepair::Start(const std::vector<std::string>& roots,
+                          const std::function<bool(const std::string& path)>& closed) {
     Wait();
     std::vector<std::string> files;
     for (const std::string& root : roots) {
         for (std::string& file : FindLeftoverFiles(root)) {
-            files.push_back(std::move(file));
+            if (!closed || !closed(file)) {
+                files.push_back(std::move(file));
+            }
         }
     }
     if (files.empty()) {

@@ -39,8 +39,10 @@ public:
     LeftoverRepair& operator=(const LeftoverRepair&) = delete;
 
     // Lists the leftovers under the roots now and finishes them on a worker; logs the abnormal
-    // end when there are any. Returns how many were found.
-    int Start(const std::vector<std::string>& roots);
+    // end when there are any. Files that `closed` says were closed by the last run (and only
+    // could not be named) are no leftovers of an abnormal end. Returns how many were found.
+    int Start(const std::vector<std::string>& roots,
+              const std::function<bool(const std::string& path)>& closed = {});
     // Waits until the worker is done.
     void Wait();
     // Asks the worker to stop after the file in hand and waits for it (shut-down).

@@ -153,12 +153,11 @@ void RecordingControl::CloseAndName(int ch, char kind) {
 }
 
 namespace {
-// A file that keeps its open name (the rename failed) keeps its marker for the next start;
-// a named one never has one left beside it, whatever it was.
-void NameClosedFile(std::string& fileStem, const std::tm& end, char kind) {
-    if (GiveFinalName(fileStem, end, kind)) {
-        RemoveMotionMarker(fileStem);
-    }
+// A file that keeps its open name (its folder cannot be reached) keeps its marker until it is
+// named; a named one never has one left beside it, whatever it was.
+void NameClosedFile(UnnamedRecordings& unnamed, std::string& fileStem, const std::tm& end,
+                    char kind) {
+    unnamed.Name(fileStem, end, kind);
     fileStem.clear();
 }
 }  // namespace
@@ -171,11 +170,11 @@ void RecordingControl::CloseAndName(int ch, char kind, const std::tm& end) {
     ChannelState& channels = state_.channels;
     avi_.CloseFile(ch);
     if (!channels.recordFile[ch].empty()) {
-        NameClosedFile(channels.recordFile[ch], end, kind);
+        NameClosedFile(unnamed_, channels.recordFile[ch], end, kind);
     }
     if (!channels.backupFile[ch].empty()) {
         avi_.CloseBackupFile(ch);
-        NameClosedFile(channels.backupFile[ch], end, kind);
+        NameClosedFile(unnamed_, channels.backupFile[ch], end, kind);
     }
 }
 
@@ -365,7 +364,7 @@ void RecordingControl::WritePending(int ch) {
     if (backupFull) {
         const std::tm end = platform::Clock::LocalTime(clock_.Now());
         avi_.CloseBackupFile(ch);
-        NameClosedFile(channels.backupFile[ch], end, OpenKind(ch));
+        NameClosedFile(unnamed_, channels.backupFile[ch], end, OpenKind(ch));
         Log(kEventRecord, ch, Text(IDS_BACKUP_SHORTAGE), Blank(Text(IDS_BACKUP_SHORTAGE)));
     }
 }
@@ -478,6 +477,7 @@ void RecordingControl::ShutDownChannel(int ch) {
 }
 
 void RecordingControl::CountFileMinutes() {
+    unnamed_.NameWhatIsBack();
     ChannelState& channels = state_.channels;
     for (int ch = 1; ch <= kChannels; ++ch) {
         if (channels.cameraOn[ch] && (channels.motionDuringRecording[ch] ||

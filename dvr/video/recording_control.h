@@ -15,6 +15,7 @@
 #include "dvr/core/recorder_settings.h"
 #include "dvr/video/avi_recorder.h"
 #include "dvr/video/disk_space.h"
+#include "dvr/video/unnamed_recordings.h"
 #include "platform/clock.h"
 
 namespace dvr {
@@ -70,9 +71,13 @@ public:
     // Ends every recording thread (files stay as they are).
     void StopRecordThreads();
 
-    // The clock's step at second 0 of every minute: counts the minutes of the open files and
-    // lets channels stopped by a full disk go on in a new file once there is room again.
+    // The clock's step at second 0 of every minute: names the closed files whose folder is back,
+    // counts the minutes of the open files and lets channels stopped by a full disk go on in a
+    // new file once there is room again.
     void CountFileMinutes();
+
+    // Files closed while their folder could not be reached, named once it is back.
+    UnnamedRecordings& Unnamed() { return unnamed_; }
 
     // The disk shortage check sets these.
     void SetRecordDiskFull(bool full);
@@ -112,6 +117,7 @@ private:
     const platform::Clock& clock_;
     const CDiskSpace& disk_;
     RecordingEvents& events_;
+    UnnamedRecordings unnamed_{events_};
     PerChannel<std::mutex> threadStart_;
     std::mutex resumedLock_;
     std::function<void()> motionResumed_;

@@ -417,6 +417,8 @@ constexpr platform::StringEntry kEnglish[] = {
     {9305, "Stopped after an error"},
     {9306, "The settings cannot be written, so the program exits."},
     {9311, "Recording without a whole frame removed"},
+    {9321, "Recording could not be named, its folder cannot be reached:"},
+    {9322, "Recording named now that its folder is back:"},
     // The player, the calendar and the progress dialog.
     {9401, "Play file name : "},
     {9402, "Frames :"},

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "dvr/video/leftover_files.h"
+#include "dvr/video/unnamed_recordings.h"
 #include "platform/avi_file_writer.h"
 #include "tests/support/avi_test_helpers.h"
 #include "tests/support/fake_storage.h"
@@ -182,6 +183,43 @@ TEST_F(RecordingLeftoversTest, LeftoversOnAReadOnlyRootAreLeftAlone) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Files(root), before);
+}
+
+// The list of files an exit could not name, as the next start reads it: lines that are no entry
+// (an edited or damaged list) are dropped, a file whose folder is back is named with its own end
+// and kind, one whose folder is back without it is dropped, one whose folder is still away stays.
+TEST_F(RecordingLeftoversTest, TheNextStartNamesWhatTheListHoldsAndKeepsWhatIsStillAway) {
+    const std::string hour = root + "/2026050110/";
+    LeaveOpenFile(hour + "CH1", "2026-05-01 10h00m00s.avi", 3);
+    fs::create_directories(hour + "CH2");
+    const std::string list = dir.file("UNNAMED.lst");
+    testing_support::WriteFileBytes(
+        list, "S\t2026-05-01 10:20:30\t" + hour + "CH1/2026-05-01 10h00m00s\n" +
+                  "M\t2026-05-01 10:21:00\t" + hour + "CH2/2026-05-01 10h05m00s\n" +
+                  "M\t2026-05-01 10:22:00\t" + root + "/2026050111/CH3/2026-05-01 11h00m00s\n" +
+                  "garbage\n\nX\t2026-05-01 10:20:30\t/a/b\nS\tnot a time\t/a/b\n" +
+                  "S\t2026-05-01 10:20:30\trelative/b\nS\t2026-05-01 10:20:30\t\n" +
+                  "S\t2026-05-01 25:20:30\t/a/b\n");
+    dvr::UnnamedRecordings unnamed(events);
+    unnamed.KeepIn(list);
+    EXPECT_EQ(unnamed.Count(), 3);
+    EXPECT_EQ(unnamed.NameWhatIsBack(), 1);
+    EXPECT_EQ(Files(root), std::vector<std::string>{
+                               "2026050110/CH1/2026-05-01 10h00m00s-05-01 10h20m30sS.VEXO"});
+    EXPECT_EQ(events.Lines(),
+              std::vector<std::string>{"12:0: Recording named now that its folder is back: " +
+                                       hour + "CH1/2026-05-01 10h00m00s-05-01 10h20m30sS.VEXO"});
+    const std::string away = root + "/2026050111/CH3/2026-05-01 11h00m00s";
+    EXPECT_EQ(unnamed.Count(), 1);
+    EXPECT_TRUE(unnamed.Holds(away + ".avi"));
+    EXPECT_EQ(testing_support::ReadFileBytes(list), "M\t2026-05-01 10:22:00\t" + away + "\n");
+
+    // Back now, and named as the clip it was.
+    LeaveOpenFile(root + "/2026050111/CH3", "2026-05-01 11h00m00s.avi", 3);
+    EXPECT_EQ(unnamed.NameWhatIsBack(), 1);
+    EXPECT_TRUE(fs::exists(away + "-05-01 10h22m00sM.VEXO"));
+    EXPECT_EQ(unnamed.Count(), 0);
+    EXPECT_FALSE(fs::exists(list));
 }
 
 }  // namespace

@@ -81,4 +81,12 @@ std::vector<std::string> FilesBelow(const std::string& root) {
     return names;
 }
 
+std::vector<std::string> FilesBelowWith(const std::string& root, const std::string& extension) {
+    std::vector<std::string> files = FilesBelow(root);
+    std::erase_if(files, [&](const std::string& file) {
+        return std::filesystem::path(file).extension() != extension;
+    });
+    return files;
+}
+
 }  // namespace testing_support

@@ -74,6 +74,8 @@ std::string Numbered(const std::string& prefix, long long number);
 std::string ReadFileBytes(const std::string& path);
 // Every file below root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& root);
+// The same, only those whose name ends with the extension (".avi").
+std::vector<std::string> FilesBelowWith(const std::string& root, const std::string& extension);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace testing_support

@@ -8,9 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "dvr/core/string_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
+#include "platform/strings.h"
 #include "tests/support/ended_at_box.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_storage.h"
@@ -94,6 +96,11 @@ TEST(CloseBehindBox, TheCommandWhoseBoxTheCloseEndedDoesNothing) {
         const std::string exit = ":SYS- program exit\r\n";
         ASSERT_GE(log.size(), exit.size());
         EXPECT_EQ(log.substr(log.size() - exit.size()), exit) << log;
+        // Nothing began, so nothing is said to have begun or stopped either.
+        for (const int text : {dvr::IDS_RECORD_START, dvr::IDS_RECORD_STOP, dvr::IDS_MOTION_START,
+                               dvr::IDS_MOTION_OFF, dvr::IDS_MR_START, dvr::IDS_MR_STOP}) {
+            EXPECT_EQ(log.find(platform::Strings::Get(text)), std::string::npos) << log;
+        }
         EXPECT_TRUE(testing_support::FilesBelow(program.str() + "/Media_Data").empty());
     }
 }

@@ -136,7 +136,8 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
 }
 
 // Runs only inside the child process of the test below: the recorder as the program runs it,
-// REC on channel 1, which is reserved for 22 o'clock today: the reservation notice is up.
+// REC (or M/R in the mode "combined") on channel 1, which is reserved for 23 o'clock today: the
+// reservation notice is up.
 TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
     const char* folder = std::getenv(kChildFolder);
     if (folder == nullptr) {
@@ -162,7 +163,15 @@ TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
     dialog.OnCameraOn();
     platform::ui::InstallWidgetMessageBoxes();
     dvr::CloseOnTerminationSignal(dialog);
-    OpenABoxAndReportIt(dialog, [&dialog] { dialog.OnRecord(); });
+    const char* mode = std::getenv(kChildMode);
+    const bool combined = mode != nullptr && std::string(mode) == "combined";
+    OpenABoxAndReportIt(dialog, [&dialog, combined] {
+        if (combined) {
+            dialog.OnRecordMotion();
+        } else {
+            dialog.OnRecord();
+        }
+    });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
 
@@ -378,22 +387,30 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringAMessageBoxEndsTheRecorder) {
     ExpectFourFinishedFiles(dir.str() + "/Media_Data");
 }
 
-// A termination signal while REC's reservation notice is open: the recorder closes in order and
-// the recording the user asked for is never begun, so "program exit" stays the last line and no
-// file without frames is left.
+// A termination signal while the reservation notice of REC or of M/R is open: the recorder
+// closes in order and the recording the user asked for is never begun, so "program exit" stays
+// the last line, no file without frames is left, and the log tells of no start or stop.
 TEST(CrashRecoveryTest, ATerminationSignalDuringTheScheduleNoticeBeginsNoRecording) {
-    testing_support::TempDir dir;
-    QProcess child;
-    ASSERT_NO_FATAL_FAILURE(StartChild(child, dir.str(), "RecordBehindTheScheduleNotice", "1"));
-    std::string out;
-    const auto shown = "box shown: 23Pre-defining function is set by the hour.";
-    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, shown, 200, out));
-    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 10000, out));
-    const std::string log = DayLogs(dir.str());
-    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
-    EXPECT_EQ(log.find("Video recording start"), std::string::npos) << log;
-    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".avi").empty());
-    EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".VEXO").empty());
+    for (const char* mode : {"record", "combined"}) {
+        SCOPED_TRACE(mode);
+        testing_support::TempDir dir;
+        QProcess child;
+        ASSERT_NO_FATAL_FAILURE(
+            StartChild(child, dir.str(), "RecordBehindTheScheduleNotice", "1", mode));
+        std::string out;
+        const auto shown = "box shown: 23Pre-defining function is set by the hour.";
+        ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, shown, 200, out));
+        ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 10000, out));
+        const std::string log = DayLogs(dir.str());
+        ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
+        for (const char* text : {"Video recording start", "Video recording stop",
+                                 "Motion detection start during recording",
+                                 "stop the motion detection during recording"}) {
+            EXPECT_EQ(log.find(text), std::string::npos) << log;
+        }
+        EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".avi").empty());
+        EXPECT_TRUE(FilesWith(dir.str() + "/Media_Data", ".VEXO").empty());
+    }
 }
 
 // A termination signal while the backup's "finished" box is open: the completion is not logged

@@ -25,15 +25,7 @@ namespace {
 
 using alarm_testing::AlarmWindowTest;
 
-std::vector<std::string> FilesWith(const std::string& root, const std::string& extension) {
-    std::vector<std::string> files;
-    for (const std::string& file : testing_support::FilesBelow(root)) {
-        if (fs::path(file).extension() == extension) {
-            files.push_back(file);
-        }
-    }
-    return files;
-}
+using testing_support::FilesBelowWith;
 
 void StartFourChannelsRecording(dvr::CDvrMainDlg& dialog) {
     for (int ch = 1; ch <= dvr::kChannels; ++ch) {
@@ -47,7 +39,7 @@ void StartFourChannelsRecording(dvr::CDvrMainDlg& dialog) {
 bool RecordSomeFrames(const std::string& root) {
     const bool writing = testing_support::PumpUntil(
         [&] {
-            const auto open = FilesWith(root, ".avi");
+            const auto open = FilesBelowWith(root, ".avi");
             return open.size() == 4 &&
                    std::all_of(open.begin(), open.end(), [&](const std::string& file) {
                        std::error_code error;
@@ -105,22 +97,22 @@ TEST_F(AlarmWindowTest, AShortDiskClosesAndNamesEveryFileAndRecordingResumesInNe
         return true;
     };
     ASSERT_TRUE(testing_support::PumpUntil(
-        [&] { return FilesWith(root, ".VEXO").size() == 4 && stopLogged(); },
+        [&] { return FilesBelowWith(root, ".VEXO").size() == 4 && stopLogged(); },
         std::chrono::seconds(5)));
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
     for (int ch = 1; ch <= dvr::kChannels; ++ch) {
         EXPECT_TRUE(Logged(":CH" + std::to_string(ch) +
                            "-Video recording stop: default recording space shortage\r\n"))
             << Log();
     }
-    const std::vector<std::string> stopped = FilesWith(root, ".VEXO");
+    const std::vector<std::string> stopped = FilesBelowWith(root, ".VEXO");
     for (const std::string& file : stopped) {
         EXPECT_NE(file.find("-03-05 14h08m09sS.VEXO"), std::string::npos) << file;
         ExpectPlaysToLastFrame(root + "/" + file);
     }
     // Nothing is written while the disk is short.
     testing_support::PumpFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
 
     // Two minutes later there is room again: each channel goes on in a file of its own that
     // starts now, so the pause stays in the time line.
@@ -129,15 +121,15 @@ TEST_F(AlarmWindowTest, AShortDiskClosesAndNamesEveryFileAndRecordingResumesInNe
     storage.freeBytes = uint64_t(50) << 30;
     clock.Advance(60);
     dialog->OnClockTick();  // 14:10:09
-    const auto resumed = FilesWith(root, ".avi");
+    const auto resumed = FilesBelowWith(root, ".avi");
     ASSERT_EQ(resumed.size(), 4u);
     for (const std::string& file : resumed) {
         EXPECT_NE(file.find("2024-03-05 14h10m09s.avi"), std::string::npos) << file;
     }
     ASSERT_TRUE(RecordSomeFrames(root));
     dialog->CloseInOrder();
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
-    const auto all = FilesWith(root, ".VEXO");
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
+    const auto all = FilesBelowWith(root, ".VEXO");
     EXPECT_EQ(all.size(), 8u);
     for (const std::string& file : all) {
         ExpectPlaysToLastFrame(root + "/" + file);
@@ -165,7 +157,7 @@ TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
     // Frames in both files before the check.
     ASSERT_TRUE(testing_support::PumpUntil(
         [&] {
-            const auto open = FilesWith(root, ".avi");
+            const auto open = FilesBelowWith(root, ".avi");
             return open.size() == 2 &&
                    std::all_of(open.begin(), open.end(), [&](const std::string& file) {
                        std::error_code error;
@@ -189,8 +181,8 @@ TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
     };
     ASSERT_TRUE(testing_support::PumpUntil(
         [&] {
-            return FilesWith(root, ".avi").empty() && FilesWith(root, ".VEXO").size() == 2 &&
-                   stopLogged(1) && stopLogged(2);
+            return FilesBelowWith(root, ".avi").empty() &&
+                   FilesBelowWith(root, ".VEXO").size() == 2 && stopLogged(1) && stopLogged(2);
         },
         std::chrono::seconds(5)))
         << Log();
@@ -198,14 +190,14 @@ TEST_F(AlarmWindowTest, AFreeSpaceQueryThatFailsCountsAsAShortage) {
     clock.Advance(60);
     dialog->OnClockTick();
     testing_support::PumpFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
 
     storage.freeBytes = uint64_t(50) << 30;
     clock.Advance(60);
     dialog->OnClockTick();  // 14:10:09
     EXPECT_EQ(dialog->m_channels.recordDiskFull, 0);
     EXPECT_EQ(dialog->m_channels.backupDiskFull, 0);
-    EXPECT_EQ(FilesWith(root, ".avi").size(), 2u);
+    EXPECT_EQ(FilesBelowWith(root, ".avi").size(), 2u);
     dialog->CloseInOrder();
 }
 
@@ -268,33 +260,33 @@ TEST(DiskShortageOnTmpfsTest, FilesNamedAtTheShortageAndResumedFilesKeepTheWallC
         // Short: below 921,600,000 bytes free. The minute's disk check closes every file.
         ASSERT_TRUE(disk.LeaveFree(900'000'000));
         dialog.OnDiskShortage();
-        ASSERT_TRUE(testing_support::PumpUntil([&] { return FilesWith(root, ".VEXO").size() == 4; },
-                                               std::chrono::seconds(5)));
-        EXPECT_TRUE(FilesWith(root, ".avi").empty());
+        ASSERT_TRUE(testing_support::PumpUntil(
+            [&] { return FilesBelowWith(root, ".VEXO").size() == 4; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
         testing_support::PumpFor(std::chrono::milliseconds(1500));  // a pause
 
         // Room again: at the next minute each channel goes on in a new file.
         ASSERT_TRUE(disk.LeaveFree(1'100'000'000));
         dialog.OnDiskShortage();
         dialog.CountFileMinutes();
-        ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+        ASSERT_EQ(FilesBelowWith(root, ".avi").size(), 4u);
         ASSERT_TRUE(RecordSomeFrames(root));
 
         // Full before the minute's check sees it: the writers stop on the full disk, and each
         // file still gets its name.
         ASSERT_TRUE(disk.LeaveFree(64 * 1024));
-        ASSERT_TRUE(testing_support::PumpUntil([&] { return FilesWith(root, ".avi").empty(); },
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return FilesBelowWith(root, ".avi").empty(); },
                                                std::chrono::seconds(20)));
         ASSERT_TRUE(disk.LeaveFree(1'100'000'000));
         testing_support::PumpFor(std::chrono::milliseconds(1200));
         dialog.OnDiskShortage();
         dialog.CountFileMinutes();
-        ASSERT_EQ(FilesWith(root, ".avi").size(), 4u);
+        ASSERT_EQ(FilesBelowWith(root, ".avi").size(), 4u);
         ASSERT_TRUE(RecordSomeFrames(root));
         dialog.CloseInOrder();
     }
-    EXPECT_TRUE(FilesWith(root, ".avi").empty());
-    const auto files = FilesWith(root, ".VEXO");
+    EXPECT_TRUE(FilesBelowWith(root, ".avi").empty());
+    const auto files = FilesBelowWith(root, ".VEXO");
     ASSERT_EQ(files.size(), 12u);
     std::map<std::string, std::vector<std::string>> byChannel;
     for (const std::string& file : files) {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "dvr/core/context_menu.h"
@@ -34,6 +35,8 @@
 #include "platform/ui/help_viewer.h"
 #include "platform/ui/keep_awake.h"
 #include "platform/ui/tray_icon.h"
+#include "platform/window_directory.h"
+#include "tests/support/event_pump.h"
 #include "tests/support/fake_storage.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
@@ -411,6 +414,54 @@ TEST_F(MainWindowUseTest, TrayMenuCommandsRunAfterTheIconsEventReturned) {
     const std::string log = Log();
     EXPECT_LT(log.find(":CH1-Video recording stop"), log.find(":SYS- program exit"));
     EXPECT_NE(log.find(":SYS- program exit"), std::string::npos);
+}
+
+// A second start of the program while the window is in the notification area opens it as the
+// icon's Open does: after the password when the system is locked, with the icon taken down.
+TEST_F(MainWindowUseTest, ASecondStartOpensTheWindowFromTheTrayAsOpenDoes) {
+    env.claimCaption = true;  // the second start finds this window by its caption
+    auto dialog = Start();
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        if (locked) {
+            dialog->OnLock();
+        }
+        dialog->OnTrayButton();
+        ASSERT_FALSE(dialog->isVisible());
+        ASSERT_TRUE(tray->visible);
+        auto second = std::async(std::launch::async, [] {
+            return platform::WindowDirectory::ActivateExisting(dvr::kMainCaption, 5000);
+        });
+        EXPECT_TRUE(testing_support::PumpUntil([&] {
+            return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+                   dialog->isVisible();
+        })) << "the window stays hidden";
+        EXPECT_TRUE(second.get());
+        EXPECT_FALSE(tray->visible);
+        EXPECT_FALSE(dialog->InTray());
+        EXPECT_EQ(dialog->m_lock.locked, 0);
+        EXPECT_EQ(Log().find(":SYS- Unlocking system") != std::string::npos, locked) << Log();
+    }
+    dialog->CloseInOrder();
+}
+
+// M/R whose file cannot be opened (a file stands where the hour's folder goes): the error is
+// logged, the mode does not stay on without its recording, and the close stops nothing.
+TEST_F(MainWindowUseTest, MotionDuringARecordingThatCannotBeginLeavesNothingToStop) {
+    std::filesystem::create_directories(program.str() + "/Media_Data");
+    testing_support::WriteFileBytes(program.str() + "/Media_Data/2026061410", "not a folder");
+    auto dialog = Start();
+    dialog->OnChannel(2);
+    dialog->OnCameraOn();
+    dialog->OnRecordMotion();
+    EXPECT_EQ(dialog->m_channels.recording[2], 0);
+    EXPECT_EQ(dialog->m_channels.motionDuringRecording[2], 0);
+    EXPECT_EQ(dialog->m_channels.motionOn[2], 0);
+    EXPECT_EQ(Caption(*dialog, 2), "ON");
+    dialog->CloseInOrder();
+    const std::string log = Log();
+    EXPECT_NE(log.find(":CH2- error: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("during recording"), std::string::npos) << log;
 }
 
 TEST_F(MainWindowUseTest, TrayButtonRefusesWhileRotatingAndTheTipFitsTheIcon) {

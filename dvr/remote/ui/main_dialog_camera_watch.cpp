@@ -10,7 +10,6 @@
 #include "dvr/remote/disk_shortage.h"
 #include "dvr/shell/channel_pane.h"
 #include "dvr/shell/main_dialog.h"
-#include "dvr/video/combined_mode.h"
 #include "platform/profile_file.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
@@ -62,10 +61,8 @@ void CDvrMainDlg::OnCameraTrouble(int c) {
             } else if (recording) {
                 BeginRecording(0, c);
             } else if (combined) {
-                SetCombinedMode(m_channels, c, true);
-                BeginRecording(1, c);
+                BeginCombinedMode(c);
                 ShowChannelButtons(c);
-                m_motion->EnsurePollThread();
             }
             RefreshChannelView(c);
             SendCameraTroubleAlert(c);

@@ -85,10 +85,7 @@ void CDvrMainDlg::RemoteChannelControl(int ch, int op) {
             m_channels.motionOn[ch] = 0;
             BeginRecording(1, ch);  // the running recording stops
         } else {
-            m_channels.motionDuringRecording[ch] = 1;
-            m_channels.motionOn[ch] = 1;
-            BeginRecording(1, ch);
-            m_motion->EnsurePollThread();
+            BeginCombinedMode(ch);
         }
     } else {
         BeginRecording(0, ch);

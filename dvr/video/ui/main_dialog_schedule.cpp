@@ -75,9 +75,7 @@ void CDvrMainDlg::StartScheduledFunction(int ch, int function) {
             BeginRecording(0, ch);
             break;
         case kReservedMotionRecording:
-            SetCombinedMode(m_channels, ch, true);
-            BeginRecording(1, ch);
-            m_motion->EnsurePollThread();
+            BeginCombinedMode(ch);
             break;
         default:
             return;
