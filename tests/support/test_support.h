@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,6 +66,22 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// Sets the local time zone (an IANA name such as "Europe/Berlin") for the life of the object;
+// local time in the programs follows it at once.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~ScopedTimeZone() {
+        zone_.reset();
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<ScopedEnv> zone_;
 };
 
 // prefix followed by the number, built by appending (the "literal" + std::to_string form
