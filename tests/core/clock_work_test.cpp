@@ -152,8 +152,9 @@ TEST_F(ClockFixture, ReservationsAreEvaluatedEachHourAndWithHour24AtTheDaysEnd) 
          {{}, {"13/7:13"}, {"14/7:13"}}},
         // The day's end comes again too, or a range up to midnight started again would run on.
         {"clock set back over midnight",
-         {{10, 0, 30, 0}, {9, 23, 0, 5}, {9, 23, 59, 50}, {10, 0, 0, 0}},
-         {{}, {"23/7:13"}, {"24/7:13"}, {"0/1:13"}}},
+         {{9, 23, 59, 49}, {9, 23, 59, 50}, {10, 0, 0, 0}, {9, 23, 0, 5}, {9, 23, 59, 50},
+          {10, 0, 0, 0}},
+         {{}, {"24/7:13"}, {"0/1:13"}, {"23/7:13"}, {"24/7:13"}, {"0/1:13"}}},
         {"clock set back within the day's last seconds",
          {{9, 23, 59, 55}, {9, 23, 59, 45}, {9, 23, 59, 51}},
          {{}, {}, {}}},
