@@ -14,6 +14,7 @@ using dvr::ClockActions;
 using dvr::ClockInputs;
 using dvr::ClockState;
 using dvr::RunClockWork;
+using platform::UtcTimeToEpoch;
 
 namespace {
 
@@ -152,7 +153,11 @@ TEST_F(ClockFixture, ReservationsAreEvaluatedEachHourAndWithHour24AtTheDaysEnd) 
          {{}, {"13/7:13"}, {"14/7:13"}}},
         // The day's end comes again too, or a range up to midnight started again would run on.
         {"clock set back over midnight",
-         {{9, 23, 59, 49}, {9, 23, 59, 50}, {10, 0, 0, 0}, {9, 23, 0, 5}, {9, 23, 59, 50},
+         {{9, 23, 59, 49},
+          {9, 23, 59, 50},
+          {10, 0, 0, 0},
+          {9, 23, 0, 5},
+          {9, 23, 59, 50},
           {10, 0, 0, 0}},
          {{}, {"24/7:13"}, {"0/1:13"}, {"23/7:13"}, {"24/7:13"}, {"0/1:13"}}},
         {"clock set back within the day's last seconds",
@@ -223,18 +228,6 @@ TEST_F(ClockFixture, ExitWarningsAndTheScheduledShutdown) {
     }
 }
 
-// Seconds since the epoch of a UTC date and time: in the autumn change a local time comes twice.
-std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return timegm(&t);
-}
-
 TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) {
     testing_support::ScopedEnglishTexts english;
     struct Case {
@@ -248,9 +241,9 @@ TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) 
     };
     // New York skips 02:00-02:59 on 2027-03-14 (EST, UTC-5, to EDT, UTC-4); Berlin shows
     // 02:00-02:59 twice on 2026-10-25 (CEST, UTC+2, then CET, UTC+1).
-    const auto ny = [](int h, int m, int s) { return Utc(2027, 3, 14, h, m, s); };
-    const auto berlin = [](int h, int m, int s) { return Utc(2026, 10, 25, h, m, s); };
-    const auto utc = [](int d, int h, int m, int s) { return Utc(2026, 6, d, h, m, s); };
+    const auto ny = [](int h, int m, int s) { return UtcTimeToEpoch(2027, 3, 14, h, m, s); };
+    const auto berlin = [](int h, int m, int s) { return UtcTimeToEpoch(2026, 10, 25, h, m, s); };
+    const auto utc = [](int d, int h, int m, int s) { return UtcTimeToEpoch(2026, 6, d, h, m, s); };
     const Case cases[] = {
         {"spring gap, exit 02:00: at 03:00 EDT",
          "America/New_York",
@@ -268,8 +261,8 @@ TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) 
          "Europe/Berlin",
          2,
          0,
-         {Utc(2026, 10, 24, 23, 59, 59), berlin(0, 0, 0), berlin(0, 59, 59), berlin(1, 0, 0),
-          berlin(1, 1, 0)},
+         {UtcTimeToEpoch(2026, 10, 24, 23, 59, 59), berlin(0, 0, 0), berlin(0, 59, 59),
+          berlin(1, 0, 0), berlin(1, 1, 0)},
          ".X..."},
         {"autumn, exit 02:30: no warning and no exit in the repeated hour",
          "Europe/Berlin",

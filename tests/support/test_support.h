@@ -89,6 +89,8 @@ private:
 std::string Numbered(const std::string& prefix, long long number);
 
 std::string ReadFileBytes(const std::string& path);
+// How many times part stands in text (overlaps counted).
+int CountOf(const std::string& text, const std::string& part);
 // Every file below root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& root);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

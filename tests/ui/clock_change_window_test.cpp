@@ -20,6 +20,7 @@
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
+using platform::UtcTimeToEpoch;
 using testing_support::FilesBelow;
 using testing_support::ReadFileBytes;
 
@@ -28,32 +29,19 @@ namespace {
 constexpr int kSunday = 1, kMonday = 2, kSaturday = 7;
 constexpr const char* kExitLine = ":SYS-Predefined time, Computer exit\r\n";
 
-// Seconds since the epoch of a UTC date and time: in the autumn change a local time comes twice.
-std::time_t Utc(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    return timegm(&t);
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class ClockChangeWindowTest : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     // A program folder of its own for each case of a table.
     void NewProgramFolder() {
         program = std::make_unique<testing_support::TempDir>();
         testing_support::WriteFileBytes(program->file("DERUDUZI.dll"), "");
+    }
+    // A new program folder whose settings hold the automatic exit at that time.
+    void NewProgramExitingAt(int hour, int minute) {
+        NewProgramFolder();
+        WriteSetting("OPTION", "CloseHour", std::to_string(hour));
+        WriteSetting("OPTION", "CloseMin", std::to_string(minute));
+        powerOffs = 0;
     }
     void WriteSetting(const std::string& section, const std::string& key,
                       const std::string& value) {
@@ -108,22 +96,20 @@ TEST_F(ClockChangeWindowTest, TheExitSetInTheSpringGapComesAtThreeOClock) {
     testing_support::ScopedTimeZone zone("America/New_York");
     for (const int minute : {0, 30}) {
         SCOPED_TRACE(minute);
-        NewProgramFolder();
-        WriteSetting("OPTION", "CloseHour", "2");
-        WriteSetting("OPTION", "CloseMin", std::to_string(minute));
-        powerOffs = 0;
-        auto dialog = Start(Utc(2027, 3, 14, 6, 50, 0));  // 01:50 EST
+        NewProgramExitingAt(2, minute);
+        const auto ny = [](int h, int m, int s) { return UtcTimeToEpoch(2027, 3, 14, h, m, s); };
+        auto dialog = Start(ny(6, 50, 0));  // 01:50 EST
         dialog->OnRecord();
         ASSERT_EQ(dialog->m_channels.recording[1], 1);
-        TickAt(*dialog, Utc(2027, 3, 14, 6, 59, 59));  // 01:59:59 EST
+        TickAt(*dialog, ny(6, 59, 59));  // 01:59:59 EST
         ASSERT_FALSE(dialog->ShutDownDone());
-        TickAt(*dialog, Utc(2027, 3, 14, 7, 0, 0));  // 03:00:00 EDT
+        TickAt(*dialog, ny(7, 0, 0));  // 03:00:00 EDT
         EXPECT_TRUE(dialog->ShutDownDone());
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->m_channels.recording[1], 0);
         EXPECT_EQ(powerOffs, 1);
         const std::string log = Log("20270314");
-        EXPECT_EQ(Count(log, kExitLine), 1u) << log;
+        EXPECT_EQ(testing_support::CountOf(log, kExitLine), 1) << log;
         EXPECT_NE(log.find(std::string("112027-03-14 03:00:00") + kExitLine), std::string::npos)
             << log;
     }
@@ -136,11 +122,8 @@ TEST_F(ClockChangeWindowTest, TheAutumnChangeExitsOnceAcrossARestart) {
     testing_support::ScopedTimeZone zone("Europe/Berlin");
     for (const int minute : {0, 30}) {
         SCOPED_TRACE(minute);
-        NewProgramFolder();
-        WriteSetting("OPTION", "CloseHour", "2");
-        WriteSetting("OPTION", "CloseMin", std::to_string(minute));
-        powerOffs = 0;
-        const std::time_t exitCest = Utc(2026, 10, 25, 0, minute, 0);
+        NewProgramExitingAt(2, minute);
+        const std::time_t exitCest = UtcTimeToEpoch(2026, 10, 25, 0, minute, 0);
         {
             auto dialog = Start(exitCest - 10 * 60);
             TickAt(*dialog, exitCest - 1);
@@ -153,7 +136,7 @@ TEST_F(ClockChangeWindowTest, TheAutumnChangeExitsOnceAcrossARestart) {
         // Started again ten minutes later, recording, through to 03:00 CET.
         auto dialog = Start(exitCest + 10 * 60);
         dialog->OnRecord();
-        const std::time_t end = Utc(2026, 10, 25, 2, 0, 0);
+        const std::time_t end = UtcTimeToEpoch(2026, 10, 25, 2, 0, 0);
         for (std::time_t t = exitCest + 10 * 60; t <= end; t += 60) {
             TickAt(*dialog, t - 1);
             TickAt(*dialog, t);
@@ -164,7 +147,7 @@ TEST_F(ClockChangeWindowTest, TheAutumnChangeExitsOnceAcrossARestart) {
         const auto& lines = dialog->EventLines().Lines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), " exit"), 0);
         const std::string log = Log("20261025");
-        EXPECT_EQ(Count(log, kExitLine), 1u) << log;
+        EXPECT_EQ(testing_support::CountOf(log, kExitLine), 1) << log;
         dialog->CloseInOrder();
     }
 }
@@ -176,7 +159,7 @@ TEST_F(ClockChangeWindowTest, AClockSetAheadLeavesNoRecordingWithoutFrames) {
     testing_support::ScopedTimeZone zone("Europe/Berlin");
     // 2026-12-12 is a Saturday; CET is UTC+1.
     const auto local = [](int day, int hour, int minute, int second) {
-        return Utc(2026, 12, day, hour - 1, minute, second);
+        return UtcTimeToEpoch(2026, 12, day, hour - 1, minute, second);
     };
     struct Case {
         const char* name;
