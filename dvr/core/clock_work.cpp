@@ -108,10 +108,16 @@ void ExitWork(const std::tm& now, long long day, long long minuteKey, long long 
     if (!HasExitTime(inputs.exitHour, inputs.exitMinute)) {
         return;
     }
-    if (state.exitLookedUpDay != day) {
+    // The log is asked again when the date or the exit time changes: an exit time set later
+    // than the one done today still comes today.
+    const int exitOfDay = inputs.exitHour * 60 + inputs.exitMinute;
+    if (state.exitLookedUpDay != day || state.exitLookedUpTime != exitOfDay) {
         state.exitLookedUpDay = day;
+        state.exitLookedUpTime = exitOfDay;
         if (inputs.exitLogged && inputs.exitLogged(now)) {
             state.exitDoneDay = day;
+        } else if (state.exitDoneDay == day) {
+            state.exitDoneDay = -1;
         }
     }
     if (ExitDue(day, minuteKey, previousMinute, inputs, state)) {
@@ -121,8 +127,7 @@ void ExitWork(const std::tm& now, long long day, long long minuteKey, long long 
     }
     const int left = MinutesUntilExit(inputs.exitHour, inputs.exitMinute, now.tm_hour, now.tm_min);
     // A warning is for the exit still to come: today's, or tomorrow's after midnight.
-    const bool exitIsTomorrow =
-        inputs.exitHour * 60 + inputs.exitMinute < now.tm_hour * 60 + now.tm_min;
+    const bool exitIsTomorrow = exitOfDay < now.tm_hour * 60 + now.tm_min;
     if (left >= 1 && left <= kExitWarningMinutes &&
         day + (exitIsTomorrow ? 1 : 0) != state.exitDoneDay) {
         actions.exitWarning = MakeExitWarning(left);

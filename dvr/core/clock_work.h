@@ -42,7 +42,7 @@ struct ClockInputs {
     bool cleanupRunning = false;
     // Whether the day log of that date already holds its automatic exit: the exit ends the
     // program, so a start later that day must not exit again (the autumn change shows the exit
-    // time twice). Asked once per date while an exit time is set; empty: never.
+    // time twice). Asked once per date and exit time while one is set; empty: never.
     std::function<bool(const std::tm& today)> exitLogged;
 };
 
@@ -55,7 +55,8 @@ struct ClockState {
     long long lastTickDay = -1;
     int lastTickWeekday = 0;         // 1 = Sunday .. 7 = Saturday
     long long exitDoneDay = -1;      // the date whose automatic exit is done
-    long long exitLookedUpDay = -1;  // the date whose log was asked about its exit
+    long long exitLookedUpDay = -1;  // the date whose log was asked about its exit...
+    int exitLookedUpTime = -1;       // ...and the exit time asked about, in minutes of the day
     // Minutes the signed-in web viewer has been counted; the web viewer's end clears it.
     int webMinutes = 0;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/exit_record.h"
 #include "dvr/core/timer_ids.h"
 #include "platform/clock.h"
 #include "tests/support/test_support.h"
@@ -320,6 +321,27 @@ TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) 
         }
         EXPECT_EQ(seen, c.expected) << c.name;
     }
+}
+
+// Started again after the day's exit at 10:30, the user sets the exit to 10:45 in ADMIN: that
+// exit has not been done today, so it warns and comes.
+TEST(ClockAcrossTimeChanges, AnExitTimeSetLaterThanTheOneDoneTodayStillComes) {
+    testing_support::ScopedEnglishTexts english;
+    const std::string log = "112026-06-14 10:30:00:SYS-Predefined time, Computer exit\r\n";
+    ClockInputs inputs;
+    inputs.exitHour = 10;
+    inputs.exitLogged = [&](const std::tm&) {
+        return dvr::DayLogHoldsExit(log, inputs.exitHour, inputs.exitMinute);
+    };
+    ClockState state;
+    std::string seen;
+    for (const auto& [minute, exitMinute] : {std::pair{40, 30}, {41, 30}, {42, 45}, {45, 45}}) {
+        inputs.exitMinute = exitMinute;
+        const std::tm now = platform::Clock::LocalTime(UtcTimeToEpoch(2026, 6, 14, 10, minute, 0));
+        const ClockActions a = RunClockWork(now, inputs, state);
+        seen += a.scheduledShutdown ? 'X' : a.exitWarning ? 'w' : '.';
+    }
+    EXPECT_EQ(seen, "..wX");
 }
 
 // The tick that exits starts nothing: a recording started in it would end at once, empty.
