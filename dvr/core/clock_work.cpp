@@ -114,7 +114,7 @@ void ExitWork(const std::tm& now, long long day, long long minuteKey, long long 
     if (state.exitLookedUpDay != day || state.exitLookedUpTime != exitOfDay) {
         state.exitLookedUpDay = day;
         state.exitLookedUpTime = exitOfDay;
-        if (inputs.exitLogged && inputs.exitLogged(now)) {
+        if (inputs.exitLogged && inputs.exitLogged(now, inputs.exitHour, inputs.exitMinute)) {
             state.exitDoneDay = day;
         } else if (state.exitDoneDay == day) {
             state.exitDoneDay = -1;

@@ -40,10 +40,10 @@ struct ClockInputs {
     bool autoDelete = false;        // [OPTION] AUTO
     bool autoDeleteBackup = false;  // [OPTION] AUTOBACKUP
     bool cleanupRunning = false;
-    // Whether the day log of that date already holds its automatic exit: the exit ends the
-    // program, so a start later that day must not exit again (the autumn change shows the exit
-    // time twice). Asked once per date and exit time while one is set; empty: never.
-    std::function<bool(const std::tm& today)> exitLogged;
+    // Whether the day log of that date already holds its automatic exit at that time: the exit
+    // ends the program, so a start later that day must not exit again (the autumn change shows
+    // the exit time twice). Asked once per date and exit time while one is set; empty: never.
+    std::function<bool(const std::tm& today, int exitHour, int exitMinute)> exitLogged;
 };
 
 // What the work remembers from tick to tick; one per window, starting empty.

@@ -72,9 +72,8 @@ void CDvrMainDlg::OnClockTick() {
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
     inputs.cleanupRunning = DiskCleanupRunning();
-    inputs.exitLogged = [this](const std::tm& today) {
-        return ExitLoggedOn(m_eventLog.LogFolder(), today, m_options.exitHour,
-                            m_options.exitMinute);
+    inputs.exitLogged = [this](const std::tm& today, int exitHour, int exitMinute) {
+        return ExitLoggedOn(m_eventLog.LogFolder(), today, exitHour, exitMinute);
     };
     const ClockActions actions = RunClockWork(now, inputs, m_clockState);
 

@@ -312,7 +312,7 @@ TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) 
         ClockInputs inputs;
         inputs.exitHour = c.exitHour;
         inputs.exitMinute = c.exitMinute;
-        inputs.exitLogged = [&](const std::tm&) { return c.logged; };
+        inputs.exitLogged = [&](const std::tm&, int, int) { return c.logged; };
         ClockState state;
         std::string seen;
         for (const std::time_t t : c.ticks) {
@@ -330,8 +330,8 @@ TEST(ClockAcrossTimeChanges, AnExitTimeSetLaterThanTheOneDoneTodayStillComes) {
     const std::string log = "112026-06-14 10:30:00:SYS-Predefined time, Computer exit\r\n";
     ClockInputs inputs;
     inputs.exitHour = 10;
-    inputs.exitLogged = [&](const std::tm&) {
-        return dvr::DayLogHoldsExit(log, inputs.exitHour, inputs.exitMinute);
+    inputs.exitLogged = [&](const std::tm&, int exitHour, int exitMinute) {
+        return dvr::DayLogHoldsExit(log, exitHour, exitMinute);
     };
     ClockState state;
     std::string seen;
