@@ -24,16 +24,28 @@ Clock& SystemClock() {
     return clock;
 }
 
+namespace {
+std::tm DateAndTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+}  // namespace
+
 std::time_t LocalTimeToEpoch(int year, int month, int day, int hour, int minute, int second) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
+    std::tm local = DateAndTime(year, month, day, hour, minute, second);
     local.tm_isdst = -1;
     return std::mktime(&local);
+}
+
+std::time_t UtcTimeToEpoch(int year, int month, int day, int hour, int minute, int second) {
+    std::tm utc = DateAndTime(year, month, day, hour, minute, second);
+    return timegm(&utc);
 }
 
 }  // namespace platform

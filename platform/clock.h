@@ -55,5 +55,7 @@ private:
 
 // Seconds since the epoch of a local date and time (mktime), for tests and schedules.
 std::time_t LocalTimeToEpoch(int year, int month, int day, int hour, int minute, int second);
+// The same for a UTC date and time: one moment where the autumn change shows a local time twice.
+std::time_t UtcTimeToEpoch(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace platform

@@ -44,4 +44,27 @@ ScheduleDecision DecideSchedule(const ReservationWeek& week, int hour, int weekd
     return {};
 }
 
+std::vector<ScheduleDecision> DecideScheduleRun(const ReservationWeek& week,
+                                                std::span<const ScheduleHour> hours, int running,
+                                                bool cameraOn) {
+    std::vector<ScheduleDecision> decisions;
+    for (const ScheduleHour& at : hours) {
+        const ScheduleDecision decision =
+            DecideSchedule(week, at.hour, at.weekday, running, cameraOn);
+        if (decision.action == ScheduleAction::Start) {
+            decisions.push_back(decision);
+            running = decision.function;
+        } else if (decision.action == ScheduleAction::End) {
+            // A start and its end in one tick cancel out.
+            if (!decisions.empty() && decisions.back().action == ScheduleAction::Start) {
+                decisions.pop_back();
+            } else {
+                decisions.push_back(decision);
+            }
+            running = kNotReserved;
+        }
+    }
+    return decisions;
+}
+
 }  // namespace dvr

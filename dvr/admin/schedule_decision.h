@@ -5,7 +5,9 @@
 // past midnight of a range that began yesterday.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "dvr/admin/reservation_store.h"
 
@@ -27,6 +29,21 @@ struct ScheduleDecision {
 // hour 0..24, weekday 1 (Sunday) .. 7 (Saturday), running: the channel's scheduled function.
 ScheduleDecision DecideSchedule(const ReservationWeek& week, int hour, int weekday, int running,
                                 bool cameraOn);
+
+// One evaluation: hour 0..24, weekday 1 (Sunday) .. 7 (Saturday).
+struct ScheduleHour {
+    int hour = 0;
+    int weekday = 0;
+};
+
+// What the evaluations of one clock tick come to on one channel, in order: at most the end of
+// the function running and then one start. A tick evaluates several hours when the clock jumped
+// over them (a stalled loop, a suspended machine, the spring change, a clock set ahead); a
+// reservation that starts and ends among them is left out: its hours are gone, and starting it
+// only to end it in the same second would leave a recording without frames.
+std::vector<ScheduleDecision> DecideScheduleRun(const ReservationWeek& week,
+                                                std::span<const ScheduleHour> hours, int running,
+                                                bool cameraOn);
 
 // The end hour in force on weekday d before and after its start; kNotReserved when none.
 int ScheduledEndHour(const ReservationWeek& week, int hour, int weekday);

@@ -13,7 +13,9 @@ namespace dvr {
 namespace {
 
 constexpr int kMinutesPerDay = 24 * 60;
-constexpr long long kScheduleCatchUpHours = 24;
+// Beyond a week the same weekdays and hours come again, so a week back acts on every start and
+// end the schedule holds; a day back would lose the end of a range that began before it.
+constexpr long long kScheduleCatchUpHours = 7 * 24;
 
 // Days since 1970-01-01 of the wall-clock date, so that minutes and hours get keys that differ
 // from every other minute and hour, across midnight and month ends alike.
@@ -80,6 +82,58 @@ void WebTimeLimit(const std::tm& now, const ClockInputs& inputs, ClockState& sta
     state.webMinutes = 0;
 }
 
+// The exit is due when the latest exit time that the wall clock has reached (today's, or
+// yesterday's while today's is still ahead) lies after the minute done last: so it comes at the
+// first tick at or past it, also when the clock jumped over it (the spring change, a clock set
+// ahead, a stalled loop). A clock set back reaches it again only from before it. Once a date's
+// exit is done, that date exits no more.
+bool ExitDue(long long day, long long minuteKey, long long previousMinute,
+             const ClockInputs& inputs, ClockState& state) {
+    const long long exitOfDay = inputs.exitHour * 60 + inputs.exitMinute;
+    long long exitDay = day;
+    if (day * kMinutesPerDay + exitOfDay > minuteKey) {
+        --exitDay;
+    }
+    // On the first tick only its own minute counts.
+    const long long since = previousMinute >= 0 ? previousMinute : minuteKey - 1;
+    if (exitDay * kMinutesPerDay + exitOfDay <= since || exitDay == state.exitDoneDay) {
+        return false;
+    }
+    state.exitDoneDay = exitDay;
+    return true;
+}
+
+void ExitWork(const std::tm& now, long long day, long long minuteKey, long long previousMinute,
+              const ClockInputs& inputs, ClockState& state, ClockActions& actions) {
+    if (!HasExitTime(inputs.exitHour, inputs.exitMinute)) {
+        return;
+    }
+    // The log is asked again when the date or the exit time changes: an exit time set later
+    // than the one done today still comes today.
+    const int exitOfDay = inputs.exitHour * 60 + inputs.exitMinute;
+    if (state.exitLookedUpDay != day || state.exitLookedUpTime != exitOfDay) {
+        state.exitLookedUpDay = day;
+        state.exitLookedUpTime = exitOfDay;
+        if (inputs.exitLogged && inputs.exitLogged(now, inputs.exitHour, inputs.exitMinute)) {
+            state.exitDoneDay = day;
+        } else if (state.exitDoneDay == day) {
+            state.exitDoneDay = -1;
+        }
+    }
+    if (ExitDue(day, minuteKey, previousMinute, inputs, state)) {
+        actions.scheduledShutdown = true;
+        actions.shutdownLogText = platform::Strings::Get(IDS_PREDEFINED_EXIT);
+        return;
+    }
+    const int left = MinutesUntilExit(inputs.exitHour, inputs.exitMinute, now.tm_hour, now.tm_min);
+    // A warning is for the exit still to come: today's, or tomorrow's after midnight.
+    const bool exitIsTomorrow = exitOfDay < now.tm_hour * 60 + now.tm_min;
+    if (left >= 1 && left <= kExitWarningMinutes &&
+        day + (exitIsTomorrow ? 1 : 0) != state.exitDoneDay) {
+        actions.exitWarning = MakeExitWarning(left);
+    }
+}
+
 }  // namespace
 
 bool HasExitTime(int exitHour, int exitMinute) {
@@ -118,12 +172,17 @@ ClockActions RunClockWork(const std::tm& now, const ClockInputs& inputs, ClockSt
     // 2. Reservations: at every new hour with that hour, and in the last ten seconds of a day
     // with hour 24, which closes the ranges that end at midnight.
     const bool newHour = hourKey != state.lastHourDone;
+    if (newHour && hourKey < state.lastHourDone && state.lastDayEndDone >= day) {
+        // The clock was set back over an hour: the ends of today and the days after come again.
+        state.lastDayEndDone = day - 1;
+    }
     if (newHour) {
-        // Hours the loop slept through (a stalled loop, a suspended machine) are evaluated in
-        // order, up to a day back, so a start or an end in them is acted on once.
+        // Hours the clock jumped over (a stalled loop, a suspended machine, the spring change, a
+        // clock set ahead) are evaluated in order, up to a week back, so a start or an end in
+        // them is acted on once.
         long long first = hourKey;
         if (state.lastHourDone >= 0 && hourKey > state.lastHourDone) {
-            first = std::max(state.lastHourDone + 1, hourKey - kScheduleCatchUpHours);
+            first = std::max(state.lastHourDone + 1, hourKey - kScheduleCatchUpHours + 1);
         }
         // Days whose end lies before the hours looked at are left alone.
         long long previousDay = first > state.lastHourDone + 1 && state.lastHourDone >= 0
@@ -160,20 +219,14 @@ ClockActions RunClockWork(const std::tm& now, const ClockInputs& inputs, ClockSt
     // 4. Once a minute.
     const bool newMinute = minuteKey != state.lastMinuteDone;
     if (newMinute) {
+        const long long previousMinute = state.lastMinuteDone;
         state.lastMinuteDone = minuteKey;
         actions.pulseKeepAwake = true;
         WebTimeLimit(now, inputs, state, actions);
-        if (HasExitTime(inputs.exitHour, inputs.exitMinute)) {
-            const int left =
-                MinutesUntilExit(inputs.exitHour, inputs.exitMinute, now.tm_hour, now.tm_min);
-            if (left >= 1 && left <= kExitWarningMinutes) {
-                actions.exitWarning = MakeExitWarning(left);
-            }
-            if (left == 0) {
-                actions.scheduledShutdown = true;
-                actions.shutdownLogText = platform::Strings::Get(IDS_PREDEFINED_EXIT);
-            }
-        }
+        ExitWork(now, day, minuteKey, previousMinute, inputs, state, actions);
+    }
+    if (actions.scheduledShutdown) {
+        actions.schedule.clear();
     }
     if (!actions.scheduledShutdown && newMinute) {
         actions.checkDiskShortage = true;

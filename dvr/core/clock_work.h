@@ -5,9 +5,14 @@
 // The per-minute and hourly work is keyed on the last minute and hour done, not on "second is
 // 0": the timer runs every 990 ms, so two ticks can fall into one second and a stalled loop can
 // miss second 0 altogether; either way each minute's and each hour's work runs exactly once.
+//
+// The keys are wall-clock time, which jumps: forward in the spring change and when the clock is
+// set ahead, back in the autumn change and when it is set back. Hours jumped over are evaluated
+// at once; the automatic exit comes at the first tick at or past its time, once a day.
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +40,10 @@ struct ClockInputs {
     bool autoDelete = false;        // [OPTION] AUTO
     bool autoDeleteBackup = false;  // [OPTION] AUTOBACKUP
     bool cleanupRunning = false;
+    // Whether the day log of that date already holds its automatic exit at that time: the exit
+    // ends the program, so a start later that day must not exit again (the autumn change shows
+    // the exit time twice). Asked once per date and exit time while one is set; empty: never.
+    std::function<bool(const std::tm& today, int exitHour, int exitMinute)> exitLogged;
 };
 
 // What the work remembers from tick to tick; one per window, starting empty.
@@ -44,7 +53,10 @@ struct ClockState {
     long long lastHourDone = -1;    // wall-clock hours since 1970-01-01
     long long lastDayEndDone = -1;  // the day whose last-ten-seconds evaluation ran
     long long lastTickDay = -1;
-    int lastTickWeekday = 0;  // 1 = Sunday .. 7 = Saturday
+    int lastTickWeekday = 0;         // 1 = Sunday .. 7 = Saturday
+    long long exitDoneDay = -1;      // the date whose automatic exit is done
+    long long exitLookedUpDay = -1;  // the date whose log was asked about its exit...
+    int exitLookedUpTime = -1;       // ...and the exit time asked about, in minutes of the day
     // Minutes the signed-in web viewer has been counted; the web viewer's end clears it.
     int webMinutes = 0;
 };
@@ -80,7 +92,8 @@ struct ClockActions {
     std::string webTimeOverText;
     std::optional<ExitWarning> exitWarning;
     // Log shutdownLogText (kind 11, channel 0), close the program and power the computer off.
-    // Nothing after it runs in the same tick.
+    // Nothing after it runs in the same tick, and no reservation is evaluated in it: what one
+    // started would end at once, without a frame.
     bool scheduledShutdown = false;
     std::string shutdownLogText;
     bool checkDiskShortage = false;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -266,10 +267,10 @@ public:
     RecordingControl& Recording() { return *m_recording; }
 
     // --- weekly schedule (dvr/video/ui/main_dialog_schedule.cpp) ---
-    // One evaluation of the clock: the channels whose camera is on, and the end of a
-    // reservation still running on a channel whose camera went off.
-    void OnDayChange(const ScheduleCall& call);
-    void RunSchedule(const std::string& hour, const std::string& weekday, int channel);
+    // The evaluations of one clock tick, in order: the channels whose camera is on, and the end
+    // of a reservation still running on a channel whose camera went off.
+    void OnDayChange(const std::vector<ScheduleCall>& calls);
+    void RunSchedule(std::span<const ScheduleHour> hours, int channel);
     const ScheduleState& Schedule() const { return m_schedule; }
 
     // --- disk housekeeping (dvr/video/ui/main_dialog_housekeeping.cpp) ---

@@ -6,6 +6,7 @@
 #include "dvr/core/control_ids.h"
 #include "dvr/core/disk_gauge.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/exit_record.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/shell/digital_clock.h"
 #include "dvr/shell/main_dialog.h"
@@ -71,14 +72,15 @@ void CDvrMainDlg::OnClockTick() {
     inputs.autoDelete = m_options.autoDelete == 1;
     inputs.autoDeleteBackup = m_options.autoDeleteBackup == 1;
     inputs.cleanupRunning = DiskCleanupRunning();
+    inputs.exitLogged = [this](const std::tm& today, int exitHour, int exitMinute) {
+        return ExitLoggedOn(m_eventLog.LogFolder(), today, exitHour, exitMinute);
+    };
     const ClockActions actions = RunClockWork(now, inputs, m_clockState);
 
     if (auto* clock = qobject_cast<CDigitalClock*>(Control(IDC_CLOCK))) {
         clock->SetText(QString::fromStdString(actions.clockText));
     }
-    for (const ScheduleCall& call : actions.schedule) {
-        OnDayChange(call);
-    }
+    OnDayChange(actions.schedule);
     if (auto* picture = qobject_cast<CSkinButton*>(Control(actions.alarmPicture))) {
         actions.alarmPicturePressed ? picture->SetPressed() : picture->SetNormal();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/exit_record.h"
 #include "dvr/core/timer_ids.h"
 #include "platform/clock.h"
 #include "tests/support/test_support.h"
@@ -14,6 +15,7 @@ using dvr::ClockActions;
 using dvr::ClockInputs;
 using dvr::ClockState;
 using dvr::RunClockWork;
+using platform::UtcTimeToEpoch;
 
 namespace {
 
@@ -103,6 +105,20 @@ std::vector<std::string> Calls(const ClockActions& a) {
     return calls;
 }
 
+// count hours evaluated one after another from weekday and hour, each day's end with hour 24.
+std::vector<std::string> Hours(int weekday, int hour, int count) {
+    std::vector<std::string> calls;
+    for (int i = 0; i < count; ++i) {
+        calls.push_back(std::to_string(hour) + "/" + std::to_string(weekday) + ":13");
+        if (++hour == 24) {
+            calls.push_back("24/" + std::to_string(weekday) + ":13");
+            hour = 0;
+            weekday = weekday % 7 + 1;
+        }
+    }
+    return calls;
+}
+
 TEST_F(ClockFixture, ReservationsAreEvaluatedEachHourAndWithHour24AtTheDaysEnd) {
     inputs.channels[1].cameraOn = true;
     inputs.channels[3].cameraOn = true;
@@ -128,15 +144,26 @@ TEST_F(ClockFixture, ReservationsAreEvaluatedEachHourAndWithHour24AtTheDaysEnd) 
         {"stalled over midnight for hours",
          {{9, 22, 30, 0}, {10, 1, 0, 5}},
          {{}, {"23/7:13", "24/7:13", "0/1:13", "1/1:13"}}},
-        {"asleep for two days: one day back",
-         {{9, 12, 0, 30}, {11, 1, 10, 0}},
-         {{}, {"1/1:13",  "2/1:13",  "3/1:13",  "4/1:13",  "5/1:13",  "6/1:13",  "7/1:13",
-               "8/1:13",  "9/1:13",  "10/1:13", "11/1:13", "12/1:13", "13/1:13", "14/1:13",
-               "15/1:13", "16/1:13", "17/1:13", "18/1:13", "19/1:13", "20/1:13", "21/1:13",
-               "22/1:13", "23/1:13", "24/1:13", "0/2:13",  "1/2:13"}}},
+        {"asleep for two days", {{9, 12, 0, 30}, {11, 1, 10, 0}}, {{}, Hours(7, 13, 37)}},
+        // Beyond a week the same weekdays and hours come again.
+        {"asleep for ten days: a week back",
+         {{9, 12, 0, 30}, {19, 1, 10, 0}},
+         {{}, Hours(3, 2, 7 * 24)}},
         {"clock set back an hour",
          {{9, 14, 0, 30}, {9, 13, 10, 0}, {9, 14, 0, 0}},
          {{}, {"13/7:13"}, {"14/7:13"}}},
+        // The day's end comes again too, or a range up to midnight started again would run on.
+        {"clock set back over midnight",
+         {{9, 23, 59, 49},
+          {9, 23, 59, 50},
+          {10, 0, 0, 0},
+          {9, 23, 0, 5},
+          {9, 23, 59, 50},
+          {10, 0, 0, 0}},
+         {{}, {"24/7:13"}, {"0/1:13"}, {"23/7:13"}, {"24/7:13"}, {"0/1:13"}}},
+        {"clock set back within the day's last seconds",
+         {{9, 23, 59, 55}, {9, 23, 59, 45}, {9, 23, 59, 51}},
+         {{}, {}, {}}},
     };
     for (const Case& c : cases) {
         state = ClockState{};
@@ -200,6 +227,132 @@ TEST_F(ClockFixture, ExitWarningsAndTheScheduledShutdown) {
         EXPECT_EQ(a.exitWarning ? a.exitWarning->minutesLeft : 0, c.minutesLeft) << name;
         EXPECT_EQ(a.scheduledShutdown, c.shutdown) << name;
     }
+}
+
+TEST(ClockAcrossTimeChanges, TheExitComesOnceADayAtTheFirstTickAtOrPastItsTime) {
+    testing_support::ScopedEnglishTexts english;
+    struct Case {
+        const char* name;
+        const char* zone;
+        int exitHour;
+        int exitMinute;
+        std::vector<std::time_t> ticks;
+        const char* expected;  // per tick: X the exit, w a warning, '.' neither
+        bool logged = false;   // the day log already holds the day's exit (a restart)
+    };
+    // New York skips 02:00-02:59 on 2027-03-14 (EST, UTC-5, to EDT, UTC-4); Berlin shows
+    // 02:00-02:59 twice on 2026-10-25 (CEST, UTC+2, then CET, UTC+1).
+    const auto ny = [](int h, int m, int s) { return UtcTimeToEpoch(2027, 3, 14, h, m, s); };
+    const auto berlin = [](int h, int m, int s) { return UtcTimeToEpoch(2026, 10, 25, h, m, s); };
+    const auto utc = [](int d, int h, int m, int s) { return UtcTimeToEpoch(2026, 6, d, h, m, s); };
+    const Case cases[] = {
+        {"spring gap, exit 02:00: at 03:00 EDT",
+         "America/New_York",
+         2,
+         0,
+         {ny(6, 55, 0), ny(6, 59, 0), ny(6, 59, 59), ny(7, 0, 0), ny(7, 4, 0)},
+         "ww.X."},
+        {"spring gap, exit 02:30: at 03:00 EDT",
+         "America/New_York",
+         2,
+         30,
+         {ny(6, 59, 59), ny(7, 0, 0), ny(7, 1, 0)},
+         ".X."},
+        {"autumn, exit 02:00: not again at 02:00 CET",
+         "Europe/Berlin",
+         2,
+         0,
+         {UtcTimeToEpoch(2026, 10, 24, 23, 59, 59), berlin(0, 0, 0), berlin(0, 59, 59),
+          berlin(1, 0, 0), berlin(1, 1, 0)},
+         ".X..."},
+        {"autumn, exit 02:30: no warning and no exit in the repeated hour",
+         "Europe/Berlin",
+         2,
+         30,
+         {berlin(0, 30, 0), berlin(1, 25, 0), berlin(1, 30, 0)},
+         "X.."},
+        {"autumn, started again after the exit at 02:30 CEST",
+         "Europe/Berlin",
+         2,
+         30,
+         {berlin(0, 40, 0), berlin(1, 25, 0), berlin(1, 30, 0), berlin(1, 31, 0)},
+         "....",
+         true},
+        {"started again at the exit's own minute", "UTC", 10, 30, {utc(14, 10, 30, 0)}, ".", true},
+        {"started at the exit's own minute", "UTC", 10, 30, {utc(14, 10, 30, 0)}, "X"},
+        {"loop stalled over the exit",
+         "UTC",
+         10,
+         30,
+         {utc(14, 10, 29, 30), utc(14, 10, 31, 10)},
+         ".X"},
+        {"clock set a day ahead over two exits",
+         "UTC",
+         10,
+         30,
+         {utc(14, 10, 0, 0), utc(15, 12, 0, 0), utc(15, 12, 1, 0)},
+         ".X."},
+        {"clock set back before the exit comes to it again",
+         "UTC",
+         10,
+         30,
+         {utc(14, 10, 35, 0), utc(14, 10, 20, 0), utc(14, 10, 25, 0), utc(14, 10, 30, 0)},
+         "..wX"},
+        {"clock set back after the exit",
+         "UTC",
+         10,
+         30,
+         {utc(14, 10, 29, 59), utc(14, 10, 30, 0), utc(14, 10, 20, 0), utc(14, 10, 25, 0),
+          utc(14, 10, 30, 0)},
+         ".X..."},
+        {"midnight exit after a stall", "UTC", 0, 0, {utc(14, 23, 59, 59), utc(15, 0, 0, 2)}, ".X"},
+    };
+    for (const Case& c : cases) {
+        testing_support::ScopedTimeZone zone(c.zone);
+        ClockInputs inputs;
+        inputs.exitHour = c.exitHour;
+        inputs.exitMinute = c.exitMinute;
+        inputs.exitLogged = [&](const std::tm&, int, int) { return c.logged; };
+        ClockState state;
+        std::string seen;
+        for (const std::time_t t : c.ticks) {
+            const ClockActions a = RunClockWork(platform::Clock::LocalTime(t), inputs, state);
+            seen += a.scheduledShutdown ? 'X' : a.exitWarning ? 'w' : '.';
+        }
+        EXPECT_EQ(seen, c.expected) << c.name;
+    }
+}
+
+// Started again after the day's exit at 10:30, the user sets the exit to 10:45 in ADMIN: that
+// exit has not been done today, so it warns and comes.
+TEST(ClockAcrossTimeChanges, AnExitTimeSetLaterThanTheOneDoneTodayStillComes) {
+    testing_support::ScopedEnglishTexts english;
+    const std::string log = "112026-06-14 10:30:00:SYS-Predefined time, Computer exit\r\n";
+    ClockInputs inputs;
+    inputs.exitHour = 10;
+    inputs.exitLogged = [&](const std::tm&, int exitHour, int exitMinute) {
+        return dvr::DayLogHoldsExit(log, exitHour, exitMinute);
+    };
+    ClockState state;
+    std::string seen;
+    for (const auto& [minute, exitMinute] : {std::pair{40, 30}, {41, 30}, {42, 45}, {45, 45}}) {
+        inputs.exitMinute = exitMinute;
+        const std::tm now = platform::Clock::LocalTime(UtcTimeToEpoch(2026, 6, 14, 10, minute, 0));
+        const ClockActions a = RunClockWork(now, inputs, state);
+        seen += a.scheduledShutdown ? 'X' : a.exitWarning ? 'w' : '.';
+    }
+    EXPECT_EQ(seen, "..wX");
+}
+
+// The tick that exits starts nothing: a recording started in it would end at once, empty.
+TEST_F(ClockFixture, TheTickThatExitsEvaluatesNoReservation) {
+    inputs.channels[1].cameraOn = true;
+    inputs.exitHour = 8;
+    inputs.exitMinute = 0;
+    TickAt({9, 7, 59, 59});
+    const ClockActions a = TickAt({9, 8, 0, 0});
+    EXPECT_TRUE(a.scheduledShutdown);
+    EXPECT_TRUE(a.schedule.empty());
 }
 
 TEST_F(ClockFixture, ExitWarningTexts) {

@@ -260,6 +260,61 @@ TEST(ScheduleDecisionTest, StartsAndEndsAtTheirHours) {
     }
 }
 
+// The hours of one tick, from weekday and hour on, each day's end with hour 24.
+std::vector<dvr::ScheduleHour> HoursOf(int weekday, int hour, int count) {
+    std::vector<dvr::ScheduleHour> hours;
+    for (int i = 0; i < count; ++i) {
+        hours.push_back({hour, weekday});
+        if (++hour == 24) {
+            hours.push_back({24, weekday});
+            hour = 0;
+            weekday = weekday % 7 + 1;
+        }
+    }
+    return hours;
+}
+
+TEST(ScheduleDecisionTest, ATickOverManyHoursStartsNothingItWouldEndInTheSameTick) {
+    using dvr::MakeReservation;
+    const auto daily =
+        Week({{kSun, MakeReservation(10, 12, 1)}, {kMon, MakeReservation(10, 12, 1)}});
+    const auto sundayOnly = Week({{kSun, MakeReservation(10, 12, 2)}});
+    const auto nightly = Week({{kSun, MakeReservation(22, 2, 0)}});
+    struct Case {
+        const char* name;
+        const ReservationWeek& week;
+        std::vector<dvr::ScheduleHour> hours;
+        int running;
+        bool cameraOn;
+        const char* expected;  // S start, E end, in order
+    };
+    const Case cases[] = {
+        {"one hour: as at the full hour", daily, HoursOf(kSun, 10, 1), kNone, true, "S"},
+        {"a range jumped over whole", daily, HoursOf(kSun, 9, 4), kNone, true, ""},
+        {"a start jumped over runs late", daily, HoursOf(kSun, 9, 3), kNone, true, "S"},
+        {"a day ahead: today's range, not yesterday's", daily, HoursOf(kSun, 9, 26), kNone, true,
+         "S"},
+        {"a day ahead while it runs: ended, then today's", daily, HoursOf(kSun, 11, 24), 1, true,
+         "ES"},
+        {"two days ahead while it runs: ended", sundayOnly, HoursOf(kSun, 11, 48), 2, true, "E"},
+        {"a week ahead while it runs: ended, and begun again", sundayOnly,
+         HoursOf(kSun, 11, 7 * 24), 2, true, "ES"},
+        {"a week ahead from before it", sundayOnly, HoursOf(kSun, 9, 7 * 24), kNone, true, ""},
+        {"a night range jumped over whole", nightly, HoursOf(kSun, 21, 6), kNone, true, ""},
+        {"a night range started late", nightly, HoursOf(kSun, 21, 4), kNone, true, "S"},
+        {"camera off: the end alone", daily, HoursOf(kSun, 9, 26), 1, false, "E"},
+    };
+    for (const Case& c : cases) {
+        std::string seen;
+        for (const auto& d : dvr::DecideScheduleRun(c.week, c.hours, c.running, c.cameraOn)) {
+            seen += d.action == ScheduleAction::Start ? 'S'
+                    : d.action == ScheduleAction::End ? 'E'
+                                                      : '?';
+        }
+        EXPECT_EQ(seen, c.expected) << c.name;
+    }
+}
+
 TEST(ScheduleDecisionTest, ClockTextsBecomeNumbers) {
     EXPECT_EQ(dvr::ScheduleNumber("0"), 0);
     EXPECT_EQ(dvr::ScheduleNumber("24"), 24);

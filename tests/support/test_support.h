@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -67,11 +68,29 @@ private:
     std::optional<std::string> old_;
 };
 
+// Sets the local time zone (an IANA name such as "Europe/Berlin") for the life of the object;
+// local time in the programs follows it at once.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : zone_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~ScopedTimeZone() {
+        zone_.reset();
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<ScopedEnv> zone_;
+};
+
 // prefix followed by the number, built by appending (the "literal" + std::to_string form
 // trips a false -Wrestrict warning in GCC 12 at -O2).
 std::string Numbered(const std::string& prefix, long long number);
 
 std::string ReadFileBytes(const std::string& path);
+// How many times part stands in text (overlaps counted).
+int CountOf(const std::string& text, const std::string& part);
 // Every file below root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& root);
 // The same, only those whose name ends with the extension (".avi").

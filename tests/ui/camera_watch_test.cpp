@@ -18,14 +18,6 @@ const std::string kTroubleLine =
     "05"
     "2024-03-05 14:07:09:CH1-Camera trouble is occurred.\r\n";
 
-int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(AlarmWindowTest, ACameraThatStopsDeliveringIsMarkedFailedAndAlerted) {
     testing_support::ScopedEnv cameras("NORVI_SYNTHETIC_CAMERAS", "1");
     testing_support::ScopedEnv stall("NORVI_SYNTHETIC_MOTION", "1:stall:0.5-");
@@ -73,16 +65,18 @@ TEST_F(AlarmWindowTest, ALargeCameraIsRestartedOnceThenMarkedFailed) {
     EXPECT_FALSE(Logged("Camera trouble"));
 
     dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
-    EXPECT_EQ(Count(Log(), "Camera trouble is occurred."), 1);
+    EXPECT_EQ(testing_support::CountOf(Log(), "Camera trouble is occurred."), 1);
     EXPECT_EQ(dialog->m_channels.cameraOn[1], 1);
     EXPECT_EQ(dialog->m_channels.motionOn[1], 1);  // running again
-    EXPECT_EQ(Count(Log(), "Motion detection start."), 2);
+    EXPECT_EQ(testing_support::CountOf(Log(), "Motion detection start."), 2);
     // Restarted at its own size through the capture size change.
-    EXPECT_EQ(Count(Log(), ":CH1-Changing auto-screen quality:High Resolution\r\n"), 1);
+    EXPECT_EQ(
+        testing_support::CountOf(Log(), ":CH1-Changing auto-screen quality:High Resolution\r\n"),
+        1);
     EXPECT_EQ(dialog->m_channels.captureWidth[1], 640);
 
     dialog->OnTimer(dvr::IDT_CAMERA_WATCH);
-    EXPECT_EQ(Count(Log(), "Camera trouble is occurred."), 2);
+    EXPECT_EQ(testing_support::CountOf(Log(), "Camera trouble is occurred."), 2);
     EXPECT_EQ(dialog->m_channels.cameraOn[1], 0);
     EXPECT_EQ(dialog->m_channels.motionOn[1], 0);
 }

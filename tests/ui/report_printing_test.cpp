@@ -63,14 +63,6 @@ void RenderFirstPage(const std::string& pdf, const std::string& name) {
     render.waitForFinished(60000);
 }
 
-int Count(const std::string& text, const std::string& what) {
-    int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class ReportPrinting : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     void SetUp() override {
@@ -178,8 +170,8 @@ TEST_F(ReportPrinting, TheViewersListPrintsAsAThreePageRuledTable) {
     // Newest first, as the list shows them: the first page opens with the last event.
     EXPECT_NE(pages[0].find(" event " + std::to_string(lines - 1)), std::string::npos);
     EXPECT_NE(pages[2].find(" event 0"), std::string::npos);
-    EXPECT_EQ(Count(pages[2], " event "), 3);
-    EXPECT_EQ(Count(text, " event "), lines);
+    EXPECT_EQ(testing_support::CountOf(pages[2], " event "), 3);
+    EXPECT_EQ(testing_support::CountOf(text, " event "), lines);
 
     QProcess render;
     render.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile",

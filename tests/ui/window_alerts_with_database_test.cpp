@@ -41,14 +41,7 @@ protected:
         key->SetValue("TEL2_2", mapper.Encode(r2));
         key->SetValue("TEL2_3", mapper.Encode(r3));
     }
-    int Count(const std::string& part) const {
-        const std::string log = Log();
-        int count = 0;
-        for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
+    int Count(const std::string& part) const { return testing_support::CountOf(Log(), part); }
 
     std::optional<testing_support::TestDatabase> database;
 };

@@ -10,37 +10,44 @@
 
 namespace dvr {
 
-void CDvrMainDlg::OnDayChange(const ScheduleCall& call) {
+void CDvrMainDlg::OnDayChange(const std::vector<ScheduleCall>& calls) {
+    if (calls.empty()) {
+        return;
+    }
+    std::vector<ScheduleHour> hours;
+    for (const ScheduleCall& call : calls) {
+        hours.push_back({ScheduleNumber(call.hour), ScheduleNumber(call.weekday)});
+    }
+    // The cameras are those of the tick, the same for each of its evaluations.
+    const std::vector<int>& cameras = calls.front().channels;
     for (int ch = 1; ch <= kChannels; ++ch) {
-        const bool cameraOn =
-            std::find(call.channels.begin(), call.channels.end(), ch) != call.channels.end();
+        const bool cameraOn = std::find(cameras.begin(), cameras.end(), ch) != cameras.end();
         // A reservation must end at its end hour even when the camera went off meanwhile, or
         // its next start would never come.
         if (cameraOn || m_schedule.running[ch] != kNotReserved) {
-            RunSchedule(call.hour, call.weekday, ch);
+            RunSchedule(hours, ch);
         }
     }
 }
 
-void CDvrMainDlg::RunSchedule(const std::string& hour, const std::string& weekday, int channel) {
+void CDvrMainDlg::RunSchedule(std::span<const ScheduleHour> hours, int channel) {
     if (channel < 1 || channel > kChannels) {
         return;
     }
-    const ScheduleDecision decision = DecideSchedule(
-        m_options.channel[channel].reservations, ScheduleNumber(hour), ScheduleNumber(weekday),
-        m_schedule.running[channel], m_channels.cameraOn[channel] != 0);
-    if (decision.action == ScheduleAction::None) {
-        return;
+    const std::vector<ScheduleDecision> decisions =
+        DecideScheduleRun(m_options.channel[channel].reservations, hours,
+                          m_schedule.running[channel], m_channels.cameraOn[channel] != 0);
+    for (const ScheduleDecision& decision : decisions) {
+        // The schedule acts whether or not the system is locked, and leaves the lock as it was.
+        const uint8_t wasLocked = m_lock.locked;
+        m_lock.locked = 0;
+        if (decision.action == ScheduleAction::Start) {
+            StartScheduledFunction(channel, decision.function);
+        } else {
+            EndScheduledFunction(channel, decision.function);
+        }
+        m_lock.locked = wasLocked;
     }
-    // The schedule acts whether or not the system is locked, and leaves the lock as it was.
-    const uint8_t wasLocked = m_lock.locked;
-    m_lock.locked = 0;
-    if (decision.action == ScheduleAction::Start) {
-        StartScheduledFunction(channel, decision.function);
-    } else {
-        EndScheduledFunction(channel, decision.function);
-    }
-    m_lock.locked = wasLocked;
 }
 
 void CDvrMainDlg::LogSchedule(int ch, int textId) {
