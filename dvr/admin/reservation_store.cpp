@@ -46,8 +46,10 @@ bool IsReserved(const ReservationEntry& entry) {
 }
 
 std::string ReservationCellText(const ReservationEntry& entry) {
-    // A function the schedule does not know runs nothing, so the cell shows nothing.
-    if (!IsReservedFunction(entry.function)) {
+    // A function the schedule does not know, or a cell without its start or end hour, runs
+    // nothing, so the cell shows nothing.
+    const int end = IsSet(entry.endSameDay) ? entry.endSameDay : entry.endOverMidnight;
+    if (!IsReservedFunction(entry.function) || !IsSet(entry.start) || !IsSet(end)) {
         return {};
     }
     int word = IDS_RESERVED_MR;
@@ -56,7 +58,6 @@ std::string ReservationCellText(const ReservationEntry& entry) {
     } else if (entry.function == kReservedRecording) {
         word = IDS_RESERVED_RECORD;
     }
-    const int end = IsSet(entry.endSameDay) ? entry.endSameDay : entry.endOverMidnight;
     char hours[16];
     std::snprintf(hours, sizeof(hours), "%02d~%02d ", entry.start, end);
     return hours + platform::Strings::Get(word);
