@@ -22,8 +22,9 @@ bool ChannelMotionTable::AllEqualOne(const ChannelValues& values) const {
     return std::all_of(values.begin(), values.end(), [](int v) { return v == 1; });
 }
 
-ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& file,
+ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& settings,
                                           std::vector<std::string>* replaced) {
+    const platform::ProfileSnapshot file(settings);
     ChannelMotionTable table;
     // Every key reads as 0 when missing or when its value is not one this program writes.
     const auto read = [&](const std::string& section, const std::string& key,

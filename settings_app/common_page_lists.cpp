@@ -69,8 +69,9 @@ std::string AlertDelayEntryText(int index) {
     return platform::Strings::Get(IDS_FORM_NO_DELAY);
 }
 
-CommonPageValues ReadCommonPage(const platform::ProfileFile& file,
+CommonPageValues ReadCommonPage(const platform::ProfileFile& settings,
                                 std::vector<std::string>* replaced) {
+    const platform::ProfileSnapshot file(settings);
     CommonPageValues values;
     const std::string dir = file.GetString("SIRENDIR", "DIR", "0", 200);
     if (dir != "0") {

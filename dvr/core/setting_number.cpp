@@ -26,6 +26,22 @@ std::string Replaced(const std::string& section, const std::string& key, std::st
     }
     return "[" + section + "] " + key + "=" + held + " -> " + std::to_string(used);
 }
+
+int Checked(const std::optional<std::string>& held, const std::string& section,
+            const std::string& key, int defaultValue, NumberRule rule,
+            std::vector<std::string>* replaced) {
+    if (!held) {
+        return defaultValue;
+    }
+    const std::optional<int> value = WholeNumber(*held);
+    if (value && rule(*value)) {
+        return *value;
+    }
+    if (replaced != nullptr) {
+        replaced->push_back(Replaced(section, key, *held, defaultValue));
+    }
+    return defaultValue;
+}
 }  // namespace
 
 std::optional<int> WholeNumber(std::string_view text) {
@@ -101,26 +117,21 @@ bool IsSoundIncluding(int value) {
 int ReadNumber(const platform::ProfileFile& file, const std::string& section,
                const std::string& key, int defaultValue, NumberRule rule,
                std::vector<std::string>* replaced) {
-    const std::optional<std::string> held = file.Find(section, key);
-    if (!held) {
-        return defaultValue;
-    }
-    const std::optional<int> value = WholeNumber(*held);
-    if (value && rule(*value)) {
-        return *value;
-    }
-    if (replaced != nullptr) {
-        replaced->push_back(Replaced(section, key, *held, defaultValue));
-    }
-    return defaultValue;
+    return Checked(file.Find(section, key), section, key, defaultValue, rule, replaced);
 }
 
-std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
+int ReadNumber(const platform::ProfileSnapshot& file, const std::string& section,
+               const std::string& key, int defaultValue, NumberRule rule,
+               std::vector<std::string>* replaced) {
+    return Checked(file.Find(section, key), section, key, defaultValue, rule, replaced);
+}
+
+std::string ReplacedSetting(const platform::ProfileSnapshot& file, const std::string& section,
                             const std::string& key, const std::string& defaultValue, int used) {
     return Replaced(section, key, file.Find(section, key).value_or(defaultValue), used);
 }
 
-int ReadAlarmDelay(const platform::ProfileFile& file, std::vector<std::string>* replaced) {
+int ReadAlarmDelay(const platform::ProfileSnapshot& file, std::vector<std::string>* replaced) {
     if (file.Find("ALARMDELAY", "GAP") == kOldNoDelayWord) {
         return 0;
     }

@@ -46,17 +46,21 @@ bool IsSoundIncluding(int value);    // 1 the sound waits out the alarm delay to
 // not used is noted in `replaced` (when given) as ReplacedSetting names it. The whole value is
 // judged, never a buffer's cut of it: every value a rule allows is short, and a long one cut
 // short would read as another number.
+int ReadNumber(const platform::ProfileSnapshot& file, const std::string& section,
+               const std::string& key, int defaultValue, NumberRule rule,
+               std::vector<std::string>* replaced);
+// The same for one key read straight from the file.
 int ReadNumber(const platform::ProfileFile& file, const std::string& section,
                const std::string& key, int defaultValue, NumberRule rule,
                std::vector<std::string>* replaced);
 
 // How a replaced setting is reported: "[SECTION] KEY=value -> used", the value as the file
 // holds it (defaultValue when the key is missing); a very long value is cut.
-std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
+std::string ReplacedSetting(const platform::ProfileSnapshot& file, const std::string& section,
                             const std::string& key, const std::string& defaultValue, int used);
 
 // [ALARMDELAY] GAP in seconds, 0 for none: NORVI's alarm and Trendlomark's delay list read it
 // alike. Older programs wrote a word for "none"; it reads as 0 and is not reported.
-int ReadAlarmDelay(const platform::ProfileFile& file, std::vector<std::string>* replaced);
+int ReadAlarmDelay(const platform::ProfileSnapshot& file, std::vector<std::string>* replaced);
 
 }  // namespace dvr

@@ -23,33 +23,41 @@ std::string ChannelSection(int channel) {
 std::string MotionSection(int channel) {
     return ChannelSection(channel) + "MOTION";
 }
-}  // namespace
 
-int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key,
-                   std::vector<std::string>* replaced) {
-    return ReadNumber(file, "HDDSET", key, 1, AnyWholeNumber, replaced);
-}
+struct Bounds {
+    int low;
+    int high;      // a value above becomes this
+    int belowLow;  // a value below low becomes this
+};
 
-SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
-    : file_(file), programFolder_(std::move(programFolder)) {}
-
-int SettingsStore::ReadBounded(const std::string& section, const std::string& key, int defaultValue,
-                               const Bounds& bounds, std::vector<std::string>* replaced) {
-    const int value = ReadNumber(file_, section, key, defaultValue, AnyWholeNumber, replaced);
+// A whole number brought within bounds; what is not a whole number reads as the default.
+// Either is noted in `replaced`.
+int ReadBounded(const platform::ProfileSnapshot& settings, const std::string& section,
+                const std::string& key, int defaultValue, const Bounds& bounds,
+                std::vector<std::string>* replaced) {
+    const int value = ReadNumber(settings, section, key, defaultValue, AnyWholeNumber, replaced);
     const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
     if (used != value && replaced != nullptr) {
         replaced->push_back(
-            ReplacedSetting(file_, section, key, std::to_string(defaultValue), used));
+            ReplacedSetting(settings, section, key, std::to_string(defaultValue), used));
     }
     return used;
 }
 
-int SettingsStore::ReadAlertHoldOff(std::vector<std::string>* replaced) {
-    const int messageInterval = ReadNumber(file_, "SMSGAP", "GAP", 0, IsAlertInterval, replaced);
+int AlertHoldOff(const platform::ProfileSnapshot& settings, std::vector<std::string>* replaced) {
+    const int messageInterval = ReadNumber(settings, "SMSGAP", "GAP", 0, IsAlertInterval, replaced);
     if (messageInterval > 0) {
         return messageInterval * 60;
     }
-    return ReadNumber(file_, "SMSREPEAT", "REPEAT", 1, IsAlertHoldOff, replaced);
+    return ReadNumber(settings, "SMSREPEAT", "REPEAT", 1, IsAlertHoldOff, replaced);
+}
+}  // namespace
+
+SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
+    : file_(file), programFolder_(std::move(programFolder)) {}
+
+int SettingsStore::ReadAlertHoldOff(std::vector<std::string>* replaced) {
+    return AlertHoldOff(platform::ProfileSnapshot(file_), replaced);
 }
 
 int SettingsStore::ParseSoundRepeat(const std::string& text) {
@@ -121,9 +129,14 @@ void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, i
 
 void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
                                std::vector<std::string>* replaced) {
+    LoadMotion(platform::ProfileSnapshot(file_), channel, options, replaced);
+}
+
+void SettingsStore::LoadMotion(const platform::ProfileSnapshot& settings, int channel,
+                               ChannelOptions& options, std::vector<std::string>* replaced) {
     const std::string section = MotionSection(channel);
     const auto read = [&](const char* key, int defaultValue, NumberRule rule) {
-        return ReadNumber(file_, section, key, defaultValue, rule, replaced);
+        return ReadNumber(settings, section, key, defaultValue, rule, replaced);
     };
     options.motionAuto = read("MOTIONAUTO", 1, IsSwitch);
     if (options.motionAuto == 1) {
@@ -132,8 +145,10 @@ void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
     // The thresholds count only when set by hand; manual ones outside these ranges would count
     // every pixel, or never any block.
     std::vector<std::string>* manual = options.motionAuto == 1 ? nullptr : replaced;
-    options.threshold1 = ReadBounded(section, "THRESHOLD1", 15, {1, kMaxThreshold1, 1}, manual);
-    options.threshold2 = ReadBounded(section, "THRESHOLD2", 15, {1, kMaxThreshold2, 1}, manual);
+    options.threshold1 =
+        ReadBounded(settings, section, "THRESHOLD1", 15, {1, kMaxThreshold1, 1}, manual);
+    options.threshold2 =
+        ReadBounded(settings, section, "THRESHOLD2", 15, {1, kMaxThreshold2, 1}, manual);
     options.detectorThreshold1 = options.motionAuto == 1 ? 30 : options.threshold1;
     options.detectorThreshold2 = options.motionAuto == 1 ? 16 : options.threshold2;
     const int topX = read("TOPX", 0, IsPictureX);
@@ -148,25 +163,27 @@ void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
 }
 
 void SettingsStore::Load(LoadedSettings& out) {
+    // Every key from one reading of the file; the load's own writes go to keys it has read.
+    const platform::ProfileSnapshot settings(file_);
     OperatingOptions& options = out.options;
     std::vector<std::string>* replaced = &out.replaced;
     const auto read = [&](const std::string& section, const std::string& key, int defaultValue,
                           NumberRule rule) {
-        return ReadNumber(file_, section, key, defaultValue, rule, replaced);
+        return ReadNumber(settings, section, key, defaultValue, rule, replaced);
     };
     for (int ch = 1; ch <= kChannels; ++ch) {
         const std::string section = ChannelSection(ch);
         ChannelOptions& channel = options.channel[ch];
-        out.names[ch] = file_.GetString(section, "NAME", section, kNameSize);
+        out.names[ch] = settings.GetString(section, "NAME", section, kNameSize);
         file_.WriteString("CAMAREA", "CAM" + std::to_string(ch), "0");
         channel.timeStamp = read(section, "TIMESHOW", 1, IsSwitch);
         // Rates no higher than the lists offer: a huge record rate would repeat every frame
         // without end. A record rate below 1 counts as 3, a display rate below 1 as 1 (it
         // would divide by zero).
         channel.recordRate =
-            ReadBounded(section, "FRAME_RATE", 5, {1, kMaxRecordRate, 3}, replaced);
+            ReadBounded(settings, section, "FRAME_RATE", 5, {1, kMaxRecordRate, 3}, replaced);
         channel.displayRate =
-            ReadBounded(section, "PREVIEW_RATE", 10, {1, kMaxDisplayRate, 1}, replaced);
+            ReadBounded(settings, section, "PREVIEW_RATE", 10, {1, kMaxDisplayRate, 1}, replaced);
         channel.displayIntervalMs = 1000 / channel.displayRate;
         // Any other size records nothing: the regular one is used instead.
         channel.resolution = read(section, "RESOLUTION", 1, IsResolution);
@@ -198,31 +215,32 @@ void SettingsStore::Load(LoadedSettings& out) {
     }
 
     // Out of range, every frame would start a new file (0) or the minutes would overflow.
-    options.fileHours = ReadBounded("OPTION", "FileTime", kMinFileHours,
+    options.fileHours = ReadBounded(settings, "OPTION", "FileTime", kMinFileHours,
                                     {kMinFileHours, kMaxFileHours, kMinFileHours}, replaced);
     options.rotationSeconds = read("OPTION", "RotationTime", 10, IsRotationSeconds);
-    options.recordLimitGb = ReadSpaceLimit(file_, "HDD", replaced);
-    options.backupLimitGb = ReadSpaceLimit(file_, "BACKUPHDD", replaced);
+    // Bounded once the drives are known.
+    options.recordLimitGb = read("HDDSET", "HDD", 1, AnyWholeNumber);
+    options.backupLimitGb = read("HDDSET", "BACKUPHDD", 1, AnyWholeNumber);
     out.backupOn = read("OPTION", "BACKUPUSE", 0, AnyWholeNumber) != 0;
     options.autoDelete = read("OPTION", "AUTO", 1, IsSwitch);
     options.autoDeleteBackup = read("OPTION", "AUTOBACKUP", 0, IsSwitch);
 
     for (int ch = 1; ch <= kChannels; ++ch) {
-        LoadMotion(ch, options.channel[ch], replaced);
+        LoadMotion(settings, ch, options.channel[ch], replaced);
     }
 
-    const int repeat = ParseSoundRepeat(file_.GetString("SOUNDREPEAT", "REPEAT", "1", 6));
+    const int repeat = ParseSoundRepeat(settings.GetString("SOUNDREPEAT", "REPEAT", "1", 6));
     if (repeat >= 0) {
         options.alarmSoundSeconds = repeat;
     } else {
         replaced->push_back(
-            ReplacedSetting(file_, "SOUNDREPEAT", "REPEAT", "1", options.alarmSoundSeconds));
+            ReplacedSetting(settings, "SOUNDREPEAT", "REPEAT", "1", options.alarmSoundSeconds));
     }
     // The alarm delay is read when an alarm comes; a value it cannot use is told here, once.
-    ReadAlarmDelay(file_, replaced);
+    ReadAlarmDelay(settings, replaced);
     read("ALARMDELAY", "SOUND_INCLUDING", 2, IsSoundIncluding);
 
-    const std::string siren = file_.GetString("SIRENDIR", "DIR", "0", 255);
+    const std::string siren = settings.GetString("SIRENDIR", "DIR", "0", 255);
     if (siren != "0") {
         options.alarmSoundFile = siren;
     } else {
@@ -230,9 +248,9 @@ void SettingsStore::Load(LoadedSettings& out) {
         file_.WriteString("SIRENDIR", "DIR", options.alarmSoundFile);
     }
 
-    options.alertHoldOffSeconds = ReadAlertHoldOff(replaced);
+    options.alertHoldOffSeconds = AlertHoldOff(settings, replaced);
     options.alertMessage =
-        file_.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
+        settings.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
 }
 
 }  // namespace dvr

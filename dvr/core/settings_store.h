@@ -16,11 +16,6 @@ namespace dvr {
 constexpr const char* kSettingsFileName = "DERUDUZI.dll";
 constexpr const char* kUpdateFileName = "VEXOUP.ini";
 
-// [HDDSET] HDD or BACKUPHDD as a load reads it (the free-space limits are bounded later, once
-// the drives are known); a value that is no whole number is noted in `replaced` when given.
-int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key,
-                   std::vector<std::string>* replaced);
-
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {
     std::string text;
@@ -69,15 +64,8 @@ public:
     int ReadAlertHoldOff(std::vector<std::string>* replaced = nullptr);
 
 private:
-    struct Bounds {
-        int low;
-        int high;      // a value above becomes this
-        int belowLow;  // a value below low becomes this
-    };
-    // A whole number brought within bounds; what is not a whole number reads as the default.
-    // Either is noted in `replaced`.
-    int ReadBounded(const std::string& section, const std::string& key, int defaultValue,
-                    const Bounds& bounds, std::vector<std::string>* replaced);
+    void LoadMotion(const platform::ProfileSnapshot& settings, int channel, ChannelOptions& options,
+                    std::vector<std::string>* replaced);
 
     platform::ProfileFile& file_;
     std::string programFolder_;

@@ -2,6 +2,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/setting_number.h"
 #include "dvr/core/settings_reload.h"
 #include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
@@ -202,7 +203,8 @@ void AlarmControl::OnAlarmRestart() {
         return;
     }
     alarm.restartAllowed = 0;
-    const int seconds = ReadAlarmDelay(platform::ProfileFile(settingsPath_), nullptr);
+    const int seconds =
+        ReadAlarmDelay(platform::ProfileSnapshot{platform::ProfileFile(settingsPath_)}, nullptr);
     const std::string text = seconds != 0
                                  ? std::to_string(seconds) + " " + Text(IDS_SEC_ALARM_START)
                                  : Text(IDS_ALERT_DELAY_NOT_SET);
@@ -256,7 +258,7 @@ void AlarmControl::OnMotionAlarm(int ch) {
     if (ch < 1 || ch > kChannels) {
         return;
     }
-    const platform::ProfileFile settings(settingsPath_);
+    const platform::ProfileSnapshot settings{platform::ProfileFile(settingsPath_)};
     // A delay the settings program never offers counts as none: the alert must not be lost.
     const int delaySeconds = ReadAlarmDelay(settings, nullptr);
     if (delaySeconds == 0) {
