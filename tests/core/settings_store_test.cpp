@@ -7,6 +7,7 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "platform/strings.h"
 #include "tests/support/test_support.h"
@@ -370,5 +371,70 @@ TEST_F(SettingsStoreTest, ValuesThatAreNoWholeNumberInRangeReadAsTheDefault) {
         std::sort(replaced.begin(), replaced.end());
         std::sort(notes.begin(), notes.end());
         EXPECT_EQ(replaced, notes);
+    }
+}
+
+// Every value the administration sheet, the reservation dialog and the settings program write is
+// read as written and named nowhere.
+TEST_F(SettingsStoreTest, EveryValueTheProgramsWriteIsKept) {
+    const auto range = [](int low, int high, int step = 1) {
+        std::vector<int> values;
+        for (int v = low; v <= high; v += step) {
+            values.push_back(v);
+        }
+        return values;
+    };
+    const auto with = [](std::vector<int> values, int more) {
+        values.push_back(more);
+        return values;
+    };
+    const std::vector<std::tuple<const char*, const char*, std::vector<int>>> written = {
+        {"CH1", "TIMESHOW", {0, 1}},
+        {"CH1", "FRAME_RATE", {3, 5, 7, 10, 15, 20, 25, 30}},
+        {"CH1", "PREVIEW_RATE", {3, 5, 7, 10, 15, 20, 25, 30}},
+        {"CH1", "RESOLUTION", {1, 2}},
+        {"CH1", "FUNCTION1", with(range(0, 2), 100)},
+        {"CH1", "STARTTIME-1", with(range(0, 24), 100)},
+        {"CH1", "ENDTIME1-1", with(range(0, 24), 100)},
+        {"CH1", "ENDTIME2-1", with(range(0, 24), 100)},
+        {"CONNECT", "CONNECTNUMBER", range(0, 3)},
+        {"WEBTIME", "TIME", range(0, 60, 10)},
+        {"OPTION", "CloseHour", with(range(0, 23), 100)},
+        {"OPTION", "CloseMin", with(range(0, 55, 5), 100)},
+        {"OPTION", "FileTime", range(1, 12)},
+        {"OPTION", "RotationTime", range(5, 60, 5)},
+        {"OPTION", "BACKUPUSE", {0, 1}},
+        {"OPTION", "AUTO", {0, 1}},
+        {"OPTION", "AUTOBACKUP", {0, 1}},
+        {"HDDSET", "HDD", {1, 5, 999}},
+        {"CH2MOTION", "MOTIONAUTO", {0}},
+        {"CH2MOTION", "THRESHOLD1", {20, 25, 30, 35, 40}},
+        {"CH2MOTION", "THRESHOLD2", {16}},
+        {"CH2MOTION", "TOPX", {0, 38, 320}},
+        {"CH2MOTION", "TOPY", {0, 76, 240}},
+        {"CH2MOTION", "SOUND", {0, 1}},
+        {"CH2MOTION", "MOTIONTRACKER", {0, 1}},
+        {"CH2MOTION", "SMS", {0, 1}},
+        {"CH2MOTION", "VMS", {0, 1}},
+        {"CH3MOTION", "MOTIONAUTO", {1}},
+        {"CH3MOTION", "THRESHOLD1", {0}},
+        {"CH3MOTION", "THRESHOLD2", {0}},
+        {"ALARMDELAY", "GAP", range(0, 60, 10)},
+        {"ALARMDELAY", "SOUND_INCLUDING", {1, 2}},
+        {"SMSGAP", "GAP", range(1, 30)},
+        {"SMSREPEAT", "REPEAT", {1, 60}},
+    };
+    for (std::size_t i = 0; i < 31; ++i) {
+        std::map<std::string, std::string> sections;
+        for (const auto& [section, key, values] : written) {
+            sections[section] +=
+                std::string(key) + "=" + std::to_string(values[i % values.size()]) + "\r\n";
+        }
+        std::string text;
+        for (const auto& [section, lines] : sections) {
+            text += "[" + section + "]\r\n" + lines;
+        }
+        testing_support::WriteFileBytes(path, text);
+        EXPECT_EQ(Load().replaced, std::vector<std::string>{}) << text;
     }
 }
