@@ -355,10 +355,7 @@ TEST_F(SettingsStoreTest, ValuesThatAreNoWholeNumberInRangeReadAsTheDefault) {
                             std::to_string(k.used));
             used.push_back(&k);
         }
-        std::string text;
-        for (const auto& [section, lines] : sections) {
-            text += "[" + section + "]\r\n" + lines;
-        }
+        const std::string text = testing_support::IniText(sections);
         SCOPED_TRACE(text);
         testing_support::WriteFileBytes(path, text);
         const LoadedSettings loaded = Load();
@@ -430,10 +427,7 @@ TEST_F(SettingsStoreTest, EveryValueTheProgramsWriteIsKept) {
             sections[section] +=
                 std::string(key) + "=" + std::to_string(values[i % values.size()]) + "\r\n";
         }
-        std::string text;
-        for (const auto& [section, lines] : sections) {
-            text += "[" + section + "]\r\n" + lines;
-        }
+        const std::string text = testing_support::IniText(sections);
         testing_support::WriteFileBytes(path, text);
         EXPECT_EQ(Load().replaced, std::vector<std::string>{}) << text;
     }

@@ -54,6 +54,22 @@ std::string ReadFileBytes(const std::string& path) {
     return out.str();
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+std::string IniText(const std::map<std::string, std::string>& sections) {
+    std::string text;
+    for (const auto& [section, lines] : sections) {
+        text += "[" + section + "]\r\n" + lines;
+    }
+    return text;
+}
+
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;

@@ -23,14 +23,6 @@ struct Row {
     int oldExitMinute = 0;
 };
 
-std::size_t Count(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 TEST_F(AdminSheetTest, SettingsThatAreNoWholeNumberInRangeReadAsTheirDefault) {
     int powerOffs = 0;
     platform::ScopedPowerOff power([&] {
@@ -66,13 +58,15 @@ TEST_F(AdminSheetTest, SettingsThatAreNoWholeNumberInRangeReadAsTheirDefault) {
 
         const std::string log = Log();
         for (const char* replaced : row.replaced) {
-            EXPECT_EQ(
-                Count(log, LogLine(12, "SYS",
-                                   std::string(" Setting out of range replaced: ") + replaced)),
-                1u)
+            EXPECT_EQ(testing_support::CountOf(
+                          log, LogLine(12, "SYS",
+                                       std::string(" Setting out of range replaced: ") + replaced)),
+                      1u)
                 << log;
         }
-        EXPECT_EQ(Count(log, "Setting out of range replaced"), row.replaced.size()) << log;
+        EXPECT_EQ(testing_support::CountOf(log, "Setting out of range replaced"),
+                  row.replaced.size())
+            << log;
 
         // No exit time: the label says so and the time page offers none.
         EXPECT_EQ(qobject_cast<QLabel*>(dialog->Control(dvr::IDC_EXIT_TIME_LABEL))->text(), "None");

@@ -430,10 +430,7 @@ TEST_F(TrendlomarkForm, ValuesItNeverWritesShowAsTheDefaultAndAreLoggedOnce) {
     for (const Row& row : rows) {
         sections[row.section] += std::string(row.key) + "=" + row.value + "\r\n";
     }
-    std::string settings;
-    for (const auto& [section, lines] : sections) {
-        settings += "[" + section + "]\r\n" + lines;
-    }
+    const std::string settings = testing_support::IniText(sections);
     Start(settings);
     for (const int tab : {0, 2, 0, 2}) {
         OpenTab(tab);
