@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/strings.h"
+#include "tests/support/ini_text.h"
 #include "tests/support/test_support.h"
 
 using dvr::LoadedSettings;

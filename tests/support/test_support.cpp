@@ -47,27 +47,19 @@ std::string Numbered(const std::string& prefix, long long number) {
     return text;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+int CountOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
         ++count;
     }
     return count;
 }
 
-std::string IniText(const std::map<std::string, std::string>& sections) {
-    std::string text;
-    for (const auto& [section, lines] : sections) {
-        text += "[" + section + "]\r\n" + lines;
-    }
-    return text;
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {

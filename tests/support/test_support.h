@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,13 +72,10 @@ private:
 std::string Numbered(const std::string& prefix, long long number);
 
 std::string ReadFileBytes(const std::string& path);
+// How many times part stands in text (overlaps counted).
+int CountOf(const std::string& text, const std::string& part);
 // Every file below root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& root);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
-
-// How often part stands in text (overlaps counted).
-std::size_t CountOf(const std::string& text, const std::string& part);
-// An INI text of the sections (name to their "KEY=value\r\n" lines), in name order.
-std::string IniText(const std::map<std::string, std::string>& sections);
 
 }  // namespace testing_support

@@ -426,6 +426,14 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The registry holds the password: a first start makes it private, and a file an older
 // version left open to others is closed at the next start, logged once.
 TEST_F(StartUpTest, TheRegistryIsPrivateToItsOwner) {
@@ -441,8 +449,7 @@ TEST_F(StartUpTest, TheRegistryIsPrivateToItsOwner) {
         "SYS- The registry file was open to other users and is now "
         "private to you: " +
         registryFile + "\r\n";
-    EXPECT_EQ(testing_support::CountOf(ReadFileBytes(folder + "LOG/20261208.dat"), madePrivate),
-              0u);
+    EXPECT_EQ(CountOf(ReadFileBytes(folder + "LOG/20261208.dat"), madePrivate), 0u);
 
     ASSERT_EQ(::chmod(registryFile.c_str(), 0644), 0);
     for (int start = 0; start < 2; ++start) {
@@ -451,8 +458,7 @@ TEST_F(StartUpTest, TheRegistryIsPrivateToItsOwner) {
         dialog.CloseInOrder();
     }
     EXPECT_EQ(ModeOf(registryFile), 0600u);
-    EXPECT_EQ(testing_support::CountOf(ReadFileBytes(folder + "LOG/20261208.dat"), madePrivate),
-              1u);
+    EXPECT_EQ(CountOf(ReadFileBytes(folder + "LOG/20261208.dat"), madePrivate), 1u);
     EXPECT_EQ(RegistryValue("Software\\KeldoReriZov\\Path"), program.str() + "/Media_Data");
 }
 

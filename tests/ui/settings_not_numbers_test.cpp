@@ -61,11 +61,11 @@ TEST_F(AdminSheetTest, SettingsThatAreNoWholeNumberInRangeReadAsTheirDefault) {
             EXPECT_EQ(testing_support::CountOf(
                           log, LogLine(12, "SYS",
                                        std::string(" Setting out of range replaced: ") + replaced)),
-                      1u)
+                      1)
                 << log;
         }
         EXPECT_EQ(testing_support::CountOf(log, "Setting out of range replaced"),
-                  row.replaced.size())
+                  int(row.replaced.size()))
             << log;
 
         // No exit time: the label says so and the time page offers none.

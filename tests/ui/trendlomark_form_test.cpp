@@ -15,6 +15,7 @@
 #include "platform/timer_host.h"
 #include "settings_app/control_ids.h"
 #include "settings_app/timer_ids.h"
+#include "tests/support/ini_text.h"
 #include "tests/ui/screenshots.h"
 #include "tests/ui/trendlomark_form_fixture.h"
 
