@@ -2,6 +2,8 @@
 // settings file may hold them: the loaded area, whatever its corners, is what the detector
 // compares and what the live picture tints, on frames of either size, and neither ever
 // touches a byte outside its frame.
+// The pictures never change, so each channel's reference is taken once; the loops over a
+// frame's pixels are left out of the coverage tracing (pixel_loops_untraced.txt).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,15 +18,6 @@
 
 namespace {
 
-dvr::CMotionDetector& Detector() {
-    static dvr::CMotionDetector* detector = [] {
-        auto* made = new dvr::CMotionDetector;
-        made->Init();
-        return made;
-    }();
-    return *detector;
-}
-
 // A frame of exactly its size on the heap, so that a byte past it is caught; made once.
 uint8_t* Frame(std::size_t bytes, uint8_t seed) {
     auto* frame = new uint8_t[bytes];
@@ -32,6 +25,21 @@ uint8_t* Frame(std::size_t bytes, uint8_t seed) {
         frame[i] = static_cast<uint8_t>(i * 13 + seed);
     }
     return frame;
+}
+
+uint8_t* const kReference = Frame(dvr::kSmallFrameBytes, 1);
+
+// The detector with every channel's reference taken, made once.
+dvr::CMotionDetector& Detector() {
+    static dvr::CMotionDetector* detector = [] {
+        auto* made = new dvr::CMotionDetector;
+        made->Init();
+        for (int ch = 1; ch <= dvr::kChannels; ++ch) {
+            made->ResetReference(kReference, ch);
+        }
+        return made;
+    }();
+    return *detector;
 }
 
 }  // namespace
@@ -45,13 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         options.resolution = ch % 2 == 0 ? 2 : 1;
         std::vector<std::string> replaced;
         store.LoadMotion(ch, options, &replaced);
-        static uint8_t* const reference = Frame(dvr::kSmallFrameBytes, 1);
         static uint8_t* const moved = Frame(dvr::kSmallFrameBytes, 7);
         static uint8_t* const small = Frame(dvr::kSmallFrameBytes, 2);
         static uint8_t* const large = Frame(dvr::kLargeFrameBytes, 3);
         dvr::CMotionDetector& detector = Detector();
         detector.SetChannelParameters(ch, options);
-        detector.ResetReference(reference, ch);
         detector.DetectCh1(moved, ch, dvr::kSmallWidth, dvr::kSmallHeight, 1);
         // The live picture is tinted at the camera's size, whichever the setting says.
         dvr::MotionProcessing::TintMotionArea(small, dvr::kSmallWidth, dvr::kSmallHeight,

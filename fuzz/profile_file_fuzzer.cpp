@@ -1,5 +1,6 @@
 // An INI file as a user or a disk may hand it over: every section and key reads without harm,
-// and one write adds its key without changing what any other key reads.
+// alike through the file and through a snapshot of it, and one write adds its key without
+// changing what any other key reads.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     platform::ProfileFile file(WriteScratchFile("profile.ini", bytes));
     const Entries before = ReadAll(file);
+    const platform::ProfileSnapshot snapshot(file);
+    for (const auto& [name, value] : before) {
+        if (snapshot.Find(name.first, name.second) != value) {
+            std::abort();  // the snapshot reads another value
+        }
+        // Another spelling of the same names (case, blanks) finds the same value.
+        std::string section = " " + name.first + "\t";
+        std::string key = name.second;
+        for (char& c : key) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (snapshot.Find(section, key) != file.Find(section, key)) {
+            std::abort();
+        }
+    }
     for (const auto& [name, value] : before) {
         for (const std::size_t buffer : {std::size_t(0), std::size_t(1), std::size_t(5)}) {
             const std::string cut = file.GetString(name.first, name.second, "d", buffer);

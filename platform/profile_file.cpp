@@ -364,13 +364,21 @@ std::string TruncateUtf8(const std::string& text, std::size_t maxBytes) {
 ProfileFile::ProfileFile(std::string path, mode_t newFileMode)
     : path_(std::move(path)), newFileMode_(newFileMode) {}
 
-std::string ProfileFile::GetString(const std::string& section, const std::string& key,
-                                   const std::string& defaultValue, std::size_t bufferSize) const {
+namespace {
+// What a read into a buffer of bufferSize bytes (the terminating zero included) gives.
+std::string BufferText(const std::optional<std::string>& found, const std::string& defaultValue,
+                       std::size_t bufferSize) {
     if (bufferSize == 0) {
         return {};
     }
-    const std::optional<std::string> found = Find(section, key);
     return TruncateUtf8(found ? *found : defaultValue, bufferSize - 1);
+}
+}  // namespace
+
+std::string ProfileFile::GetString(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue, std::size_t bufferSize) const {
+    return BufferText(bufferSize == 0 ? std::nullopt : Find(section, key), defaultValue,
+                      bufferSize);
 }
 
 std::optional<std::string> ProfileFile::Find(const std::string& section,
@@ -505,6 +513,43 @@ bool ProfileFile::EnsureSection(const std::string& section) {
         AppendLines(text, SectionHeader(wantSection));
         return text;
     });
+}
+
+ProfileSnapshot::ProfileSnapshot(const ProfileFile& file) {
+    const FileText text = ReadFile(file.path());
+    if (text.result != ReadResult::Ok) {
+        return;
+    }
+    LineReader reader(text.bytes);
+    Line line;
+    std::unordered_map<std::string, std::string>* current = nullptr;
+    while (reader.Next(line)) {
+        if (line.kind == Kind::Section) {
+            const auto [added, isNew] = sections_.try_emplace(Folded(line.name));
+            current = isNew ? &added->second : nullptr;  // a later one of that name is not read
+        } else if (current != nullptr && line.kind == Kind::Entry) {
+            current->try_emplace(Folded(line.name), Unquote(line.value));
+        }
+    }
+}
+
+std::optional<std::string> ProfileSnapshot::Find(const std::string& section,
+                                                 const std::string& key) const {
+    const auto found = sections_.find(Folded(Trim(section)));
+    if (found == sections_.end()) {
+        return std::nullopt;
+    }
+    const auto entry = found->second.find(Folded(Trim(key)));
+    if (entry == found->second.end()) {
+        return std::nullopt;
+    }
+    return entry->second;
+}
+
+std::string ProfileSnapshot::GetString(const std::string& section, const std::string& key,
+                                       const std::string& defaultValue,
+                                       std::size_t bufferSize) const {
+    return BufferText(Find(section, key), defaultValue, bufferSize);
 }
 
 std::vector<std::string> ProfileFile::SectionNames() const {

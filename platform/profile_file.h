@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -60,6 +61,21 @@ private:
 
     std::string path_;
     mode_t newFileMode_;
+};
+
+// The file's entries as one read found them, for a reader that looks up many keys: each lookup
+// gives what ProfileFile::Find and GetString gave at that read, without reading the file again.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const ProfileFile& file);
+
+    std::optional<std::string> Find(const std::string& section, const std::string& key) const;
+    std::string GetString(const std::string& section, const std::string& key,
+                          const std::string& defaultValue, std::size_t bufferSize) const;
+
+private:
+    // By folded name: each section's first occurrence, and in it each key's first entry.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
 };
 
 // Cuts text to at most maxBytes bytes without splitting a UTF-8 character.

@@ -22,9 +22,9 @@ session_needs Xvfb trayer xdotool ffmpeg ffprobe md5sum
 session_prepare "$build"
 rm -f "$shots"/window_use_*.png
 weekday=$(($(date +%w) + 1)) # 1 = Sunday
-# Only channel 2's object moves; its alarm sounds. Rotation every 4 seconds. Channel 4 is
+# Only channel 2's object moves; its alarm sounds. Rotation every 5 seconds. Channel 4 is
 # reserved for the last hour of today, so its reservation always lies ahead.
-printf '%s\r\n' "[OPTION]" "RotationTime=4" "[CH2MOTION]" "SOUND=1" "[CH4]" \
+printf '%s\r\n' "[OPTION]" "RotationTime=5" "[CH2MOTION]" "SOUND=1" "[CH4]" \
   "FUNCTION$weekday=1" "STARTTIME-$weekday=23" "ENDTIME1-$weekday=100" \
   "ENDTIME2-$weekday=24" >"$program/DERUDUZI.dll"
 export NORVI_SYNTHETIC_MOTION="1:none,3:none,4:none" NORVI_SOUND_LOG="$work/sound.log"
@@ -77,7 +77,7 @@ within 10 visible '^Circulation$' || fail "no rotation notice"
 xdotool windowfocus --sync "$(window '^Circulation$')" key Return
 within 5 bash -c "! xdotool search --onlyvisible --name '^Circulation$' | grep -q ." ||
   fail "the rotation notice stays"
-sleep 5.5 # one step of 4 seconds
+sleep 6 # one step of 5 seconds
 [ "$(name2)" = "$split2" ] || fail "after the rotation step channel 2's name is not shown"
 [ "$(name1)" != "$split1" ] || fail "after the rotation step channel 1's name is still shown"
 say "the rotation shows channel 2 under its own name"

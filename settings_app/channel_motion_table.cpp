@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
-#include "dvr/core/settings_store.h"
+#include "dvr/core/setting_number.h"
 
 namespace trendlomark {
-
-namespace {
-// Buffers as the program has always read them: four characters for the flags and corners,
-// nine for the thresholds.
-constexpr std::size_t kFlagBuffer = 5;
-constexpr std::size_t kThresholdBuffer = 10;
-
-int Read(const platform::ProfileFile& file, const std::string& section, const std::string& key,
-         std::size_t buffer) {
-    return dvr::ProfileInt(file.GetString(section, key, "0", buffer));
-}
-}  // namespace
 
 std::string MotionSection(int channel) {
     std::string section = "CH";
@@ -34,27 +22,35 @@ bool ChannelMotionTable::AllEqualOne(const ChannelValues& values) const {
     return std::all_of(values.begin(), values.end(), [](int v) { return v == 1; });
 }
 
-ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& file) {
+ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& settings,
+                                          std::vector<std::string>* replaced) {
+    const platform::ProfileSnapshot file(settings);
     ChannelMotionTable table;
+    // Every key reads as 0 when missing or when its value is not one this program writes.
+    const auto read = [&](const std::string& section, const std::string& key,
+                          dvr::NumberRule rule) {
+        return dvr::ReadNumber(file, section, key, 0, rule, replaced);
+    };
     for (int ch = 1; ch <= kChannels; ++ch) {
         const int i = ch - 1;
         const std::string section = MotionSection(ch);
-        table.topX[i] = Read(file, section, "TOPX", kFlagBuffer);
-        table.topY[i] = Read(file, section, "TOPY", kFlagBuffer);
-        table.bottomX[i] = Read(file, section, "BOTTOMX", kFlagBuffer);
-        table.bottomY[i] = Read(file, section, "BOTTOMY", kFlagBuffer);
-        table.sound[i] = Read(file, section, "SOUND", kFlagBuffer);
-        table.motionTracker[i] = Read(file, section, "MOTIONTRACKER", kFlagBuffer);
-        table.sms[i] = Read(file, section, "SMS", kFlagBuffer);
-        table.vms[i] = Read(file, section, "VMS", kFlagBuffer);
-        table.motionAuto[i] = Read(file, section, "MOTIONAUTO", kFlagBuffer);
-        table.threshold1[i] = Read(file, section, "THRESHOLD1", kThresholdBuffer);
-        table.threshold2[i] = Read(file, section, "THRESHOLD2", kThresholdBuffer);
+        table.topX[i] = read(section, "TOPX", dvr::IsPictureX);
+        table.topY[i] = read(section, "TOPY", dvr::IsPictureY);
+        table.bottomX[i] = read(section, "BOTTOMX", dvr::IsPictureX);
+        table.bottomY[i] = read(section, "BOTTOMY", dvr::IsPictureY);
+        table.sound[i] = read(section, "SOUND", dvr::IsSwitch);
+        table.motionTracker[i] = read(section, "MOTIONTRACKER", dvr::IsSwitch);
+        table.sms[i] = read(section, "SMS", dvr::IsSwitch);
+        table.vms[i] = read(section, "VMS", dvr::IsSwitch);
+        table.motionAuto[i] = read(section, "MOTIONAUTO", dvr::IsSwitch);
+        // Only a pair of the sensitivity list chooses a radio; any other leaves them alone.
+        table.threshold1[i] = read(section, "THRESHOLD1", dvr::AnyWholeNumber);
+        table.threshold2[i] = read(section, "THRESHOLD2", dvr::AnyWholeNumber);
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
         std::string key = "CAM";
         key += std::to_string(ch);
-        table.cam[ch - 1] = Read(file, "CAMAREA", key, kFlagBuffer);
+        table.cam[ch - 1] = read("CAMAREA", key, dvr::IsSwitch);
     }
     return table;
 }

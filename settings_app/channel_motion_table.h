@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/profile_file.h"
 
@@ -37,7 +38,9 @@ struct ChannelMotionTable {
 // "CH1MOTION".."CH4MOTION".
 std::string MotionSection(int channel);
 
-// Reads every entry; a missing file or key, or a text that is no number, gives 0.
-ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& file);
+// Reads every entry; a missing file or key gives 0, and so does a value this program never
+// writes (no whole number, or outside the key's range), which is noted in `replaced` when given.
+ChannelMotionTable LoadChannelMotionTable(const platform::ProfileFile& file,
+                                          std::vector<std::string>* replaced = nullptr);
 
 }  // namespace trendlomark

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "dvr/core/settings_store.h"
+#include "dvr/core/setting_number.h"
 #include "platform/strings.h"
 #include "settings_app/string_ids.h"
 
@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kRepeatLengths[kRepeatContinuous] = {"05s", "10s", "15s", "20s", "30s", "40s",
                                                            "50s", "55s", "01m", "05m", "10m", "20m",
                                                            "30m", "40m", "50m", "60m"};
+constexpr int kAlertDelayStep = 10;   // seconds from one delay entry to the next
+constexpr int kSoundNotIncluded = 2;  // SOUND_INCLUDING: the sound does not wait for the delay
 
 std::string Formatted(const char* format, const std::string& a, int number, const std::string& b) {
     char text[512];
@@ -56,13 +58,8 @@ int RepeatEntryFor(const std::string& stored) {
     return kRepeatContinuous;
 }
 
-int IntervalEntryFor(const std::string& stored) {
-    const int minutes = dvr::ProfileInt(stored);
-    return minutes >= 1 && minutes <= kIntervalEntries ? minutes - 1 : -1;
-}
-
 int AlertDelaySeconds(int index) {
-    return index >= 1 && index < kAlertDelayEntries ? index * 10 : 0;
+    return index >= 1 && index < kAlertDelayEntries ? index * kAlertDelayStep : 0;
 }
 
 std::string AlertDelayEntryText(int index) {
@@ -72,26 +69,21 @@ std::string AlertDelayEntryText(int index) {
     return platform::Strings::Get(IDS_FORM_NO_DELAY);
 }
 
-int AlertDelayEntryFor(const std::string& stored) {
-    for (int i = 1; i < kAlertDelayEntries; ++i) {
-        if (stored == std::to_string(AlertDelaySeconds(i))) {
-            return i;
-        }
-    }
-    return 0;
-}
-
-CommonPageValues ReadCommonPage(const platform::ProfileFile& file) {
+CommonPageValues ReadCommonPage(const platform::ProfileFile& settings,
+                                std::vector<std::string>* replaced) {
+    const platform::ProfileSnapshot file(settings);
     CommonPageValues values;
     const std::string dir = file.GetString("SIRENDIR", "DIR", "0", 200);
     if (dir != "0") {
         values.alarmPath = dir;
     }
     values.repeatEntry = RepeatEntryFor(file.GetString("SOUNDREPEAT", "REPEAT", "0", 6));
-    values.intervalEntry = IntervalEntryFor(file.GetString("SMSGAP", "GAP", "1", 5));
-    values.alertDelayEntry = AlertDelayEntryFor(file.GetString("ALARMDELAY", "GAP", "0", 10));
-    values.alertIncluded = values.alertDelayEntry != 0 &&
-                           file.GetString("ALARMDELAY", "SOUND_INCLUDING", "2", 5) != "2";
+    values.intervalEntry =
+        dvr::ReadNumber(file, "SMSGAP", "GAP", 1, dvr::IsAlertInterval, replaced) - 1;
+    values.alertDelayEntry = dvr::ReadAlarmDelay(file, replaced) / kAlertDelayStep;
+    const int soundIncluding = dvr::ReadNumber(file, "ALARMDELAY", "SOUND_INCLUDING",
+                                               kSoundNotIncluded, dvr::IsSoundIncluding, replaced);
+    values.alertIncluded = values.alertDelayEntry != 0 && soundIncluding != kSoundNotIncluded;
     return values;
 }
 
@@ -102,7 +94,7 @@ std::string RepeatConfirmation(int index) {
     }
     const std::string text = kRepeatLengths[index];
     const int unit = text[2] == 's' ? IDS_SECOND : IDS_MINUTE;
-    return Formatted("%s : %d %s", title, dvr::ProfileInt(text), platform::Strings::Get(unit));
+    return Formatted("%s : %d %s", title, std::stoi(text), platform::Strings::Get(unit));
 }
 
 std::string IntervalConfirmation(int index) {

@@ -23,17 +23,16 @@ int RepeatEntryFor(const std::string& stored);
 
 // Message-alert interval: "1" .. "30" minutes.
 constexpr int kIntervalEntries = 30;
-// The entry for a stored GAP, -1 (nothing chosen) outside 1-30.
-int IntervalEntryFor(const std::string& stored);
 
 // Alert delay: none, then 10 .. 60 seconds.
 constexpr int kAlertDelayEntries = 7;
 int AlertDelaySeconds(int index);  // 0 for none
 std::string AlertDelayEntryText(int index);
-// "10" .. "60" choose their entry; any other text, the old "not used" word included, none.
-int AlertDelayEntryFor(const std::string& stored);
 
-// What the common page shows when it opens, read from the settings file.
+// What the common page shows when it opens, read from the settings file. A value the lists never
+// write chooses the key's default entry (an interval of 1 minute, no delay, the sound not held
+// back) and is noted in `replaced` when given; a repetition of another form chooses the
+// continuous entry.
 struct CommonPageValues {
     std::string alarmPath;  // empty when none was chosen
     int repeatEntry = kRepeatContinuous;
@@ -41,7 +40,8 @@ struct CommonPageValues {
     int alertDelayEntry = 0;
     bool alertIncluded = false;
 };
-CommonPageValues ReadCommonPage(const platform::ProfileFile& file);
+CommonPageValues ReadCommonPage(const platform::ProfileFile& file,
+                                std::vector<std::string>* replaced = nullptr);
 
 // The confirmations shown after a choice.
 std::string RepeatConfirmation(int index);

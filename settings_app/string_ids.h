@@ -118,6 +118,7 @@ enum StringId : int {
     IDS_RUNTIME_FOLDER_UNSAFE = 73904,
     IDS_REGISTRY_MADE_PRIVATE = 73905,
     IDS_REGISTRY_NOT_PRIVATE = 73906,
+    IDS_SETTING_REPLACED = 73907,  // the log line of a setting read as its default
 };
 
 }  // namespace trendlomark

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QString>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -102,9 +103,17 @@ bool ChannelNamesValid(const PerChannel<std::string>& names) {
     return true;
 }
 
+int TypedNumber(const std::string& text) {
+    int value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) {
+        return 0;
+    }
+    return value;
+}
+
 LimitVerdict CheckFreeSpaceLimit(const std::string& text, int freeTenths) {
-    const int limit = ProfileInt(text);
-    if (text.empty() || limit <= 0) {
+    const int limit = TypedNumber(text);
+    if (limit <= 0) {
         return LimitVerdict::Restore;
     }
     return limit < freeTenths / 10 ? LimitVerdict::Accept : LimitVerdict::Refuse;

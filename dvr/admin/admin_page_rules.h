@@ -31,6 +31,9 @@ bool ChannelNameAcceptable(const std::string& utf8);
 // Four names that may stand together: none empty, no two alike without regard to case.
 bool ChannelNamesValid(const PerChannel<std::string>& names);
 
+// The number a list entry or a digits-only edit shows ("5", "007"); 0 when it shows none.
+int TypedNumber(const std::string& text);
+
 // A free-space limit typed into its edit, against the free space of its root in the units of
 // CDiskSpace::GetFreeSpace (root, 1) (tenths of a gigabyte, roughly).
 enum class LimitVerdict {

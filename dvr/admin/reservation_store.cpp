@@ -46,8 +46,10 @@ bool IsReserved(const ReservationEntry& entry) {
 }
 
 std::string ReservationCellText(const ReservationEntry& entry) {
-    // A function the schedule does not know runs nothing, so the cell shows nothing.
-    if (!IsReservedFunction(entry.function)) {
+    // A function the schedule does not know, or a cell without its start or end hour, runs
+    // nothing, so the cell shows nothing.
+    const int end = IsSet(entry.endSameDay) ? entry.endSameDay : entry.endOverMidnight;
+    if (!IsReservedFunction(entry.function) || !IsSet(entry.start) || !IsSet(end)) {
         return {};
     }
     int word = IDS_RESERVED_MR;
@@ -56,7 +58,6 @@ std::string ReservationCellText(const ReservationEntry& entry) {
     } else if (entry.function == kReservedRecording) {
         word = IDS_RESERVED_RECORD;
     }
-    const int end = IsSet(entry.endSameDay) ? entry.endSameDay : entry.endOverMidnight;
     char hours[16];
     std::snprintf(hours, sizeof(hours), "%02d~%02d ", entry.start, end);
     return hours + platform::Strings::Get(word);
@@ -93,8 +94,17 @@ bool ReservationStore::AnyReserved() const {
     return false;
 }
 
+int EndIntoNextDay(const ReservationEntry& entry) {
+    if (IsSet(entry.endOverMidnight)) {
+        return entry.endOverMidnight;
+    }
+    return entry.endSameDay == kLastHour ? 0 : kNotReserved;
+}
+
 bool ReservationStore::Overlaps(const PerChannel<ReservationWeek>& schedule,
                                 const ReservationChoice& choice) {
+    const int endIntoNextDay =
+        EndIntoNextDay(MakeReservation(choice.start, choice.end, choice.function));
     for (int ch : choice.channels) {
         if (!ValidChannel(ch)) {
             continue;
@@ -103,16 +113,17 @@ bool ReservationStore::Overlaps(const PerChannel<ReservationWeek>& schedule,
             if (!ValidWeekday(d)) {
                 continue;
             }
-            // Only a range past midnight reaches into another day: a daytime range never
-            // meets its neighbours, however the hours compare.
+            // Only a range that reaches midnight meets another day: a daytime range never
+            // meets its neighbours, however the hours compare. Meeting is judged on the next
+            // day's clock, where an end at 24 is its hour 0, and an end at the next day's start
+            // meets it.
             const ReservationWeek& week = schedule[ch];
-            const int endFromDayBefore = week[PreviousWeekday(d)].endOverMidnight;
+            const int endFromDayBefore = EndIntoNextDay(week[PreviousWeekday(d)]);
             if (IsSet(endFromDayBefore) && endFromDayBefore >= choice.start) {
                 return true;
             }
-            const bool pastMidnight = choice.end < choice.start;
             const int nextStart = week[NextWeekday(d)].start;
-            if (pastMidnight && IsSet(nextStart) && choice.end >= nextStart) {
+            if (IsSet(endIntoNextDay) && IsSet(nextStart) && endIntoNextDay >= nextStart) {
                 return true;
             }
         }

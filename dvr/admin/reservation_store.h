@@ -77,9 +77,11 @@ public:
     // Clears the chosen cells (all four keys "100").
     void Cancel(const std::vector<int>& channels, const std::vector<int>& weekdays);
 
-    // The overlap rule, on a whole schedule: for each chosen channel and day, the previous
-    // day's range past midnight must end before the start, and a range past midnight must end
-    // before the next day's start. Ranges within their day never meet.
+    // The overlap rule, on a whole schedule: for each chosen channel and day, a range of the
+    // previous day that reaches midnight (past it, or ending at 24) must end before the start,
+    // and the chosen range, when it reaches midnight, before the next day's start. An end at
+    // 24 counts as the next day's hour 0, so "20-24" and "22-0" meet a next day's start of 0
+    // alike. Ranges within their day never meet.
     static bool Overlaps(const PerChannel<ReservationWeek>& schedule,
                          const ReservationChoice& choice);
 
@@ -90,6 +92,10 @@ private:
     OperatingOptions& options_;
     LogLine log_;
 };
+
+// The hour of the next day at which a range that reaches midnight ends: its end past midnight,
+// or 0 for a range ending at 24; kNotReserved for a range that ends within its day.
+int EndIntoNextDay(const ReservationEntry& entry);
 
 // The cell a choice writes: the end goes to ENDTIME1 when the range runs past midnight.
 ReservationEntry MakeReservation(int start, int end, int function);

@@ -23,7 +23,7 @@ ReloadedSettings ReadReloadedSettings(platform::ProfileFile& file, const std::st
     if (repeat >= 0) {
         next.alarmSoundSeconds = repeat;
     }
-    next.alertHoldOffSeconds = store.ReadAlertHoldOff(5);
+    next.alertHoldOffSeconds = store.ReadAlertHoldOff();
     return next;
 }
 

@@ -1,7 +1,7 @@
 #include "dvr/core/settings_store.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -11,27 +11,11 @@
 namespace dvr {
 
 namespace {
-constexpr std::size_t kSize22 = 22;
-constexpr std::size_t kMotionSize = 10;
-constexpr std::size_t kFlagSize = 5;
-constexpr int kMaxMessageIntervalMinutes = 24 * 60;
-constexpr const char* kSpaceLimitDefault = "1";
-// A replaced value is quoted in the log up to this length.
-constexpr std::size_t kMaxQuotedBytes = 64;
-
-// A schedule key holds an hour or function the reservation dialog offers, or "100" for none.
-// Anything else would start a function no one chose, or at an hour that never comes.
-constexpr int kScheduleUnset = 100;
-constexpr const char* kScheduleUnsetText = "100";
-constexpr int kScheduleLastHour = 24;
-constexpr int kScheduleLastFunction = 2;  // 0 motion, 1 recording, 2 both
-
-bool IsScheduleHour(int value) {
-    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastHour);
-}
-bool IsScheduleFunction(int value) {
-    return value == kScheduleUnset || (value >= 0 && value <= kScheduleLastFunction);
-}
+constexpr std::size_t kNameSize = 22;
+constexpr int kMaxThreshold1 = 255;
+constexpr int kMaxThreshold2 = 16;
+// What a schedule or exit-time key holds when nothing is set.
+constexpr int kUnset = 100;
 
 std::string ChannelSection(int channel) {
     return "CH" + std::to_string(channel);
@@ -39,69 +23,41 @@ std::string ChannelSection(int channel) {
 std::string MotionSection(int channel) {
     return ChannelSection(channel) + "MOTION";
 }
-}  // namespace
 
-int ProfileInt(const std::string& text) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str()) {
-        return 0;
-    }
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
+struct Bounds {
+    int low;
+    int high;      // a value above becomes this
+    int belowLow;  // a value below low becomes this
+};
 
-std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
-                            const std::string& key, const std::string& defaultValue, int used) {
-    // The whole value, not what the load's buffer kept of it; a very long one is cut.
-    std::string held = file.Find(section, key).value_or(defaultValue);
-    if (held.size() > kMaxQuotedBytes) {
-        held = platform::TruncateUtf8(held, kMaxQuotedBytes) + "...";
-    }
-    return "[" + section + "] " + key + "=" + held + " -> " + std::to_string(used);
-}
-
-int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key) {
-    return ProfileInt(file.GetString("HDDSET", key, kSpaceLimitDefault, kSize22));
-}
-
-SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
-    : file_(file), programFolder_(std::move(programFolder)) {}
-
-int SettingsStore::ReadInt(const std::string& section, const std::string& key,
-                           const char* defaultValue, std::size_t size) {
-    return ProfileInt(file_.GetString(section, key, defaultValue, size));
-}
-
-int SettingsStore::ReadBounded(const std::string& section, const std::string& key,
-                               const char* defaultValue, const Bounds& bounds,
-                               std::vector<std::string>& replaced) {
-    const std::string text = file_.GetString(section, key, defaultValue, kSize22);
-    const int value = ProfileInt(text);
+// A whole number brought within bounds; what is not a whole number reads as the default.
+// Either is noted in `replaced`.
+int ReadBounded(const platform::ProfileSnapshot& settings, const std::string& section,
+                const std::string& key, int defaultValue, const Bounds& bounds,
+                std::vector<std::string>* replaced) {
+    const int value = ReadNumber(settings, section, key, defaultValue, AnyWholeNumber, replaced);
     const int used = value < bounds.low ? bounds.belowLow : std::min(value, bounds.high);
-    if (used != value) {
-        replaced.push_back(ReplacedSetting(file_, section, key, defaultValue, used));
+    if (used != value && replaced != nullptr) {
+        replaced->push_back(
+            ReplacedSetting(settings, section, key, std::to_string(defaultValue), used));
     }
     return used;
 }
 
-int SettingsStore::ReadScheduleKey(const std::string& section, const std::string& key,
-                                   bool (*allowed)(int), std::vector<std::string>& replaced) {
-    const std::string text = file_.GetString(section, key, kScheduleUnsetText, kSize22);
-    const int value = ProfileInt(text);
-    if (allowed(value)) {
-        return value;
-    }
-    replaced.push_back(ReplacedSetting(file_, section, key, kScheduleUnsetText, kScheduleUnset));
-    return kScheduleUnset;
-}
-
-int SettingsStore::ReadAlertHoldOff(std::size_t repeatSize) {
-    const int messageInterval = ReadInt("SMSGAP", "GAP", "0", kFlagSize);
+int AlertHoldOff(const platform::ProfileSnapshot& settings, std::vector<std::string>* replaced) {
+    const int messageInterval = ReadNumber(settings, "SMSGAP", "GAP", 0, IsAlertInterval, replaced);
     if (messageInterval > 0) {
-        return std::min(messageInterval, kMaxMessageIntervalMinutes) * 60;
+        return messageInterval * 60;
     }
-    return ReadInt("SMSREPEAT", "REPEAT", "1", repeatSize);
+    return ReadNumber(settings, "SMSREPEAT", "REPEAT", 1, IsAlertHoldOff, replaced);
+}
+}  // namespace
+
+SettingsStore::SettingsStore(platform::ProfileFile& file, std::string programFolder)
+    : file_(file), programFolder_(std::move(programFolder)) {}
+
+int SettingsStore::ReadAlertHoldOff(std::vector<std::string>* replaced) {
+    return AlertHoldOff(platform::ProfileSnapshot(file_), replaced);
 }
 
 int SettingsStore::ParseSoundRepeat(const std::string& text) {
@@ -117,7 +73,11 @@ int SettingsStore::ParseSoundRepeat(const std::string& text) {
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return -1;
     }
-    const int count = ProfileInt(digits);
+    int count = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    if (error != std::errc() || count > INT_MAX / 60) {
+        return -1;
+    }
     return unit == 's' ? count : count * 60;
 }
 
@@ -169,85 +129,84 @@ void ApplyMotionArea(ChannelOptions& options, int topX, int topY, int bottomX, i
 
 void SettingsStore::LoadMotion(int channel, ChannelOptions& options,
                                std::vector<std::string>* replaced) {
+    LoadMotion(platform::ProfileSnapshot(file_), channel, options, replaced);
+}
+
+void SettingsStore::LoadMotion(const platform::ProfileSnapshot& settings, int channel,
+                               ChannelOptions& options, std::vector<std::string>* replaced) {
     const std::string section = MotionSection(channel);
-    options.motionAuto = ReadInt(section, "MOTIONAUTO", "1", kMotionSize);
+    const auto read = [&](const char* key, int defaultValue, NumberRule rule) {
+        return ReadNumber(settings, section, key, defaultValue, rule, replaced);
+    };
+    options.motionAuto = read("MOTIONAUTO", 1, IsSwitch);
     if (options.motionAuto == 1) {
         file_.WriteString(section, "MOTIONAUTO", "1");
     }
-    const std::string threshold1 = file_.GetString(section, "THRESHOLD1", "15", kMotionSize);
-    const std::string threshold2 = file_.GetString(section, "THRESHOLD2", "15", kMotionSize);
-    options.threshold1 = ProfileInt(threshold1);
-    options.threshold2 = ProfileInt(threshold2);
-    // Manual thresholds outside these ranges would count every pixel, or never any block.
-    options.detectorThreshold1 =
-        options.motionAuto == 1 ? 30 : std::clamp(options.threshold1, 1, 255);
-    options.detectorThreshold2 =
-        options.motionAuto == 1 ? 16 : std::clamp(options.threshold2, 1, 16);
-    if (replaced != nullptr && options.motionAuto != 1) {
-        if (options.detectorThreshold1 != options.threshold1) {
-            replaced->push_back(
-                ReplacedSetting(file_, section, "THRESHOLD1", "15", options.detectorThreshold1));
-        }
-        if (options.detectorThreshold2 != options.threshold2) {
-            replaced->push_back(
-                ReplacedSetting(file_, section, "THRESHOLD2", "15", options.detectorThreshold2));
-        }
-    }
-    const int topX = ReadInt(section, "TOPX", "0", kFlagSize);
-    const int topY = ReadInt(section, "TOPY", "0", kFlagSize);
-    const int bottomX = ReadInt(section, "BOTTOMX", "0", kFlagSize);
-    const int bottomY = ReadInt(section, "BOTTOMY", "0", kFlagSize);
-    options.alarmSound = ReadInt(section, "SOUND", "0", kFlagSize);
-    options.areaTint = ReadInt(section, "MOTIONTRACKER", "0", kFlagSize);
-    options.sms = ReadInt(section, "SMS", "0", kFlagSize);
-    options.vms = ReadInt(section, "VMS", "0", kFlagSize);
+    // The thresholds count only when set by hand; manual ones outside these ranges would count
+    // every pixel, or never any block.
+    std::vector<std::string>* manual = options.motionAuto == 1 ? nullptr : replaced;
+    options.threshold1 =
+        ReadBounded(settings, section, "THRESHOLD1", 15, {1, kMaxThreshold1, 1}, manual);
+    options.threshold2 =
+        ReadBounded(settings, section, "THRESHOLD2", 15, {1, kMaxThreshold2, 1}, manual);
+    options.detectorThreshold1 = options.motionAuto == 1 ? 30 : options.threshold1;
+    options.detectorThreshold2 = options.motionAuto == 1 ? 16 : options.threshold2;
+    const int topX = read("TOPX", 0, IsPictureX);
+    const int topY = read("TOPY", 0, IsPictureY);
+    const int bottomX = read("BOTTOMX", 0, IsPictureX);
+    const int bottomY = read("BOTTOMY", 0, IsPictureY);
+    options.alarmSound = read("SOUND", 0, IsSwitch);
+    options.areaTint = read("MOTIONTRACKER", 0, IsSwitch);
+    options.sms = read("SMS", 0, IsSwitch);
+    options.vms = read("VMS", 0, IsSwitch);
     ApplyMotionArea(options, topX, topY, bottomX, bottomY);
 }
 
 void SettingsStore::Load(LoadedSettings& out) {
+    // Every key from one reading of the file; the load's own writes go to keys it has read.
+    const platform::ProfileSnapshot settings(file_);
     OperatingOptions& options = out.options;
+    std::vector<std::string>* replaced = &out.replaced;
+    const auto read = [&](const std::string& section, const std::string& key, int defaultValue,
+                          NumberRule rule) {
+        return ReadNumber(settings, section, key, defaultValue, rule, replaced);
+    };
     for (int ch = 1; ch <= kChannels; ++ch) {
         const std::string section = ChannelSection(ch);
         ChannelOptions& channel = options.channel[ch];
-        out.names[ch] = file_.GetString(section, "NAME", section, kSize22);
+        out.names[ch] = settings.GetString(section, "NAME", section, kNameSize);
         file_.WriteString("CAMAREA", "CAM" + std::to_string(ch), "0");
-        channel.timeStamp = ReadInt(section, "TIMESHOW", "1", kSize22);
+        channel.timeStamp = read(section, "TIMESHOW", 1, IsSwitch);
         // Rates no higher than the lists offer: a huge record rate would repeat every frame
         // without end. A record rate below 1 counts as 3, a display rate below 1 as 1 (it
         // would divide by zero).
         channel.recordRate =
-            ReadBounded(section, "FRAME_RATE", "5", {1, kMaxRecordRate, 3}, out.replaced);
+            ReadBounded(settings, section, "FRAME_RATE", 5, {1, kMaxRecordRate, 3}, replaced);
         channel.displayRate =
-            ReadBounded(section, "PREVIEW_RATE", "10", {1, kMaxDisplayRate, 1}, out.replaced);
+            ReadBounded(settings, section, "PREVIEW_RATE", 10, {1, kMaxDisplayRate, 1}, replaced);
         channel.displayIntervalMs = 1000 / channel.displayRate;
-        const std::string resolution = file_.GetString(section, "RESOLUTION", "1", kSize22);
-        channel.resolution = ProfileInt(resolution);
-        if (channel.resolution != 1 && channel.resolution != 2) {
-            // Any other size records nothing: the regular one is used instead.
-            out.replaced.push_back(ReplacedSetting(file_, section, "RESOLUTION", "1", 1));
-            channel.resolution = 1;
-        }
+        // Any other size records nothing: the regular one is used instead.
+        channel.resolution = read(section, "RESOLUTION", 1, IsResolution);
     }
     for (int ch = 1; ch <= kChannels; ++ch) {
+        // A function or hour the reservation dialog never offers would start a function no one
+        // chose, or at an hour that never comes: such a key reads as "none".
         const std::string section = ChannelSection(ch);
         for (int day = 1; day <= 7; ++day) {
             const std::string d = std::to_string(day);
             ReservationEntry& entry = options.channel[ch].reservations[day];
-            entry.function =
-                ReadScheduleKey(section, "FUNCTION" + d, IsScheduleFunction, out.replaced);
-            entry.start = ReadScheduleKey(section, "STARTTIME-" + d, IsScheduleHour, out.replaced);
-            entry.endOverMidnight =
-                ReadScheduleKey(section, "ENDTIME1-" + d, IsScheduleHour, out.replaced);
-            entry.endSameDay =
-                ReadScheduleKey(section, "ENDTIME2-" + d, IsScheduleHour, out.replaced);
+            entry.function = read(section, "FUNCTION" + d, kUnset, IsScheduleFunction);
+            entry.start = read(section, "STARTTIME-" + d, kUnset, IsScheduleHour);
+            entry.endOverMidnight = read(section, "ENDTIME1-" + d, kUnset, IsScheduleHour);
+            entry.endSameDay = read(section, "ENDTIME2-" + d, kUnset, IsScheduleHour);
         }
     }
-    out.maxWebClients = ReadInt("CONNECT", "CONNECTNUMBER", "1", kSize22);
-    out.webTimeLimit = ReadInt("WEBTIME", "TIME", "0", kSize22);
+    out.maxWebClients = read("CONNECT", "CONNECTNUMBER", 1, IsWebViewerCount);
+    out.webTimeLimit = read("WEBTIME", "TIME", 0, IsWebTimeLimit);
 
-    options.exitHour = ReadInt("OPTION", "CloseHour", "100", kSize22);
-    options.exitMinute = ReadInt("OPTION", "CloseMin", "100", kSize22);
-    if (options.exitHour != 100 && options.exitMinute != 100) {
+    options.exitHour = read("OPTION", "CloseHour", kUnset, IsExitHour);
+    options.exitMinute = read("OPTION", "CloseMin", kUnset, IsExitMinute);
+    if (options.exitHour != kUnset && options.exitMinute != kUnset) {
         char text[32];
         std::snprintf(text, sizeof(text), "%02d:%02d", options.exitHour, options.exitMinute);
         out.exitLabel = {text, 0xFFFFFF};
@@ -256,25 +215,32 @@ void SettingsStore::Load(LoadedSettings& out) {
     }
 
     // Out of range, every frame would start a new file (0) or the minutes would overflow.
-    options.fileHours = ReadBounded("OPTION", "FileTime", "1",
-                                    {kMinFileHours, kMaxFileHours, kMinFileHours}, out.replaced);
-    options.rotationSeconds = ReadInt("OPTION", "RotationTime", "10", kSize22);
-    options.recordLimitGb = ReadSpaceLimit(file_, "HDD");
-    options.backupLimitGb = ReadSpaceLimit(file_, "BACKUPHDD");
-    out.backupOn = ReadInt("OPTION", "BACKUPUSE", "0", kSize22) != 0;
-    options.autoDelete = ReadInt("OPTION", "AUTO", "1", kSize22);
-    options.autoDeleteBackup = ReadInt("OPTION", "AUTOBACKUP", "0", kSize22);
+    options.fileHours = ReadBounded(settings, "OPTION", "FileTime", kMinFileHours,
+                                    {kMinFileHours, kMaxFileHours, kMinFileHours}, replaced);
+    options.rotationSeconds = read("OPTION", "RotationTime", 10, IsRotationSeconds);
+    // Bounded once the drives are known.
+    options.recordLimitGb = read("HDDSET", "HDD", 1, AnyWholeNumber);
+    options.backupLimitGb = read("HDDSET", "BACKUPHDD", 1, AnyWholeNumber);
+    out.backupOn = read("OPTION", "BACKUPUSE", 0, AnyWholeNumber) != 0;
+    options.autoDelete = read("OPTION", "AUTO", 1, IsSwitch);
+    options.autoDeleteBackup = read("OPTION", "AUTOBACKUP", 0, IsSwitch);
 
     for (int ch = 1; ch <= kChannels; ++ch) {
-        LoadMotion(ch, options.channel[ch], &out.replaced);
+        LoadMotion(settings, ch, options.channel[ch], replaced);
     }
 
-    const int repeat = ParseSoundRepeat(file_.GetString("SOUNDREPEAT", "REPEAT", "1", 6));
+    const int repeat = ParseSoundRepeat(settings.GetString("SOUNDREPEAT", "REPEAT", "1", 6));
     if (repeat >= 0) {
         options.alarmSoundSeconds = repeat;
+    } else {
+        replaced->push_back(
+            ReplacedSetting(settings, "SOUNDREPEAT", "REPEAT", "1", options.alarmSoundSeconds));
     }
+    // The alarm delay is read when an alarm comes; a value it cannot use is told here, once.
+    ReadAlarmDelay(settings, replaced);
+    read("ALARMDELAY", "SOUND_INCLUDING", 2, IsSoundIncluding);
 
-    const std::string siren = file_.GetString("SIRENDIR", "DIR", "0", 255);
+    const std::string siren = settings.GetString("SIRENDIR", "DIR", "0", 255);
     if (siren != "0") {
         options.alarmSoundFile = siren;
     } else {
@@ -282,9 +248,9 @@ void SettingsStore::Load(LoadedSettings& out) {
         file_.WriteString("SIRENDIR", "DIR", options.alarmSoundFile);
     }
 
-    options.alertHoldOffSeconds = ReadAlertHoldOff(15);
+    options.alertHoldOffSeconds = AlertHoldOff(settings, replaced);
     options.alertMessage =
-        file_.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
+        settings.GetString("SMSMESSAGE", "MSG", platform::Strings::Get(IDS_INTRUDER), 200);
 }
 
 }  // namespace dvr

@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "dvr/core/main_dialog_state.h"
+#include "dvr/core/setting_number.h"
 #include "platform/profile_file.h"
 
 namespace dvr {
 
 constexpr const char* kSettingsFileName = "DERUDUZI.dll";
 constexpr const char* kUpdateFileName = "VEXOUP.ini";
-
-// Text-to-number as the C library's atoi reads a setting: leading blanks and sign, then
-// leading digits; anything else gives 0. Out-of-range values are clamped instead of overflowing.
-int ProfileInt(const std::string& text);
-
-// How a replaced setting is reported: "[SECTION] KEY=value -> used", the value as the file
-// holds it (defaultValue when the key is missing).
-std::string ReplacedSetting(const platform::ProfileFile& file, const std::string& section,
-                            const std::string& key, const std::string& defaultValue, int used);
-
-// [HDDSET] HDD or BACKUPHDD as a load reads it (the free-space limits are bounded later, once
-// the drives are known).
-int ReadSpaceLimit(const platform::ProfileFile& file, const std::string& key);
 
 // What the exit-time label shows after a load.
 struct ExitTimeLabel {
@@ -57,11 +45,13 @@ public:
     SettingsStore(platform::ProfileFile& file, std::string programFolder);
 
     // Reads the whole file into `out`'s options (the per-channel arrays and the rest); the
-    // OperatingOptions flags keep their values.
+    // OperatingOptions flags keep their values. Every value that cannot be used is noted once
+    // in `out.replaced`, with the value used instead.
     void Load(LoadedSettings& out);
 
     // One channel's motion section (also used when the settings program asks for a reload);
-    // manual thresholds that had to be brought into range are noted in `replaced` when given.
+    // values that cannot be used (the thresholds only when they are used: manual) are noted in
+    // `replaced` when given.
     void LoadMotion(int channel, ChannelOptions& options,
                     std::vector<std::string>* replaced = nullptr);
 
@@ -69,25 +59,13 @@ public:
     static int ParseSoundRepeat(const std::string& text);
 
     // The seconds between message alerts: the interval the user chose in the settings program
-    // ([SMSGAP] GAP, minutes) when set, else [SMSREPEAT] REPEAT. Start-up and reload alike.
-    int ReadAlertHoldOff(std::size_t repeatSize);
+    // ([SMSGAP] GAP, minutes) when set, else [SMSREPEAT] REPEAT. Start-up and reload alike;
+    // values that cannot be used are noted in `replaced` when given.
+    int ReadAlertHoldOff(std::vector<std::string>* replaced = nullptr);
 
 private:
-    int ReadInt(const std::string& section, const std::string& key, const char* defaultValue,
-                std::size_t size);
-    struct Bounds {
-        int low;
-        int high;      // a value above becomes this
-        int belowLow;  // a value below low becomes this
-    };
-    // ReadInt within bounds; a value outside is noted in `replaced`.
-    int ReadBounded(const std::string& section, const std::string& key, const char* defaultValue,
-                    const Bounds& bounds, std::vector<std::string>& replaced);
-
-    // A key of the weekly schedule: a value `allowed` refuses is noted in `replaced` and reads
-    // as "none" (100).
-    int ReadScheduleKey(const std::string& section, const std::string& key, bool (*allowed)(int),
-                        std::vector<std::string>& replaced);
+    void LoadMotion(const platform::ProfileSnapshot& settings, int channel, ChannelOptions& options,
+                    std::vector<std::string>* replaced);
 
     platform::ProfileFile& file_;
     std::string programFolder_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "dvr/core/setting_number.h"
 #include "dvr/core/settings_store.h"
 #include "platform/profile_file.h"
 
@@ -10,7 +11,7 @@ namespace dvr {
 void RemoveUpdateLeftovers(const std::string& programFolder) {
     const std::string marker = programFolder + kUpdateFileName;
     const platform::ProfileFile file(marker);
-    if (file.GetString("VEXOUPDATE", "UPDATE", "0", 2) != "1") {
+    if (ReadNumber(file, "VEXOUPDATE", "UPDATE", 0, IsSwitch, nullptr) != 1) {
         return;
     }
     std::remove((programFolder + "VEXO.exe").c_str());

@@ -2,6 +2,7 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
+#include "dvr/core/setting_number.h"
 #include "dvr/core/settings_reload.h"
 #include "dvr/core/settings_store.h"
 #include "dvr/core/string_ids.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr const char* kDelaySection = "ALARMDELAY";
 constexpr const char* kSoundNowSetting = "2";  // SOUND_INCLUDING: the sound is not held back
-constexpr std::size_t kGapSize = 51;
+constexpr int kSoundNow = 2;
 
 std::string Text(int id) {
     return platform::Strings::Get(id);
@@ -31,15 +32,6 @@ std::string MotionSection(int ch) {
 }
 
 }  // namespace
-
-bool IsOfferedAlarmDelay(const std::string& gap) {
-    for (const char* offered : {"10", "20", "30", "40", "50", "60"}) {
-        if (gap == offered) {
-            return true;
-        }
-    }
-    return false;
-}
 
 AlarmControl::AlarmControl(AlarmControlState state, AlarmHost& host, platform::SoundPlayer& player,
                            const platform::Clock& clock, std::string settingsPath)
@@ -211,11 +203,11 @@ void AlarmControl::OnAlarmRestart() {
         return;
     }
     alarm.restartAllowed = 0;
-    const std::string gap =
-        platform::ProfileFile(settingsPath_).GetString(kDelaySection, "GAP", "0", kGapSize);
-    const int seconds = ProfileInt(gap);
-    const std::string text =
-        seconds != 0 ? gap + " " + Text(IDS_SEC_ALARM_START) : Text(IDS_ALERT_DELAY_NOT_SET);
+    const int seconds =
+        ReadAlarmDelay(platform::ProfileSnapshot{platform::ProfileFile(settingsPath_)}, nullptr);
+    const std::string text = seconds != 0
+                                 ? std::to_string(seconds) + " " + Text(IDS_SEC_ALARM_START)
+                                 : Text(IDS_ALERT_DELAY_NOT_SET);
     host_.ShowMessage(text, Text(IDS_ALERT_CAPTION), platform::MB_OK, platform::MB_ICONQUESTION);
     // No delay: the options come back at once, on the next turn of the UI loop.
     host_.SetTimer(IDT_ALARM_CONTROLS, seconds > 0 ? SecondsToMs(seconds) : 0);
@@ -266,10 +258,10 @@ void AlarmControl::OnMotionAlarm(int ch) {
     if (ch < 1 || ch > kChannels) {
         return;
     }
-    platform::ProfileFile settings(settingsPath_);
-    const std::string gap = settings.GetString(kDelaySection, "GAP", "0", kGapSize);
+    const platform::ProfileSnapshot settings{platform::ProfileFile(settingsPath_)};
     // A delay the settings program never offers counts as none: the alert must not be lost.
-    if (gap == "0" || !IsOfferedAlarmDelay(gap)) {
+    const int delaySeconds = ReadAlarmDelay(settings, nullptr);
+    if (delaySeconds == 0) {
         host_.SendMotionAlert(ch);
         return;
     }
@@ -278,12 +270,11 @@ void AlarmControl::OnMotionAlarm(int ch) {
         return;  // a delay runs already, or the alerts are stopped
     }
     alarm.delayIdle = 0;
-    host_.SetTimer(IDT_ALARM_DELAY, SecondsToMs(ProfileInt(gap)));
+    host_.SetTimer(IDT_ALARM_DELAY, SecondsToMs(delaySeconds));
     delayedChannel_ = ch;
-    const std::string soundIncluding =
-        settings.GetString(kDelaySection, "SOUND_INCLUDING", kSoundNowSetting, kGapSize);
-    if (state_.options.channel[ch].alarmSound == 1 && !Sounding() &&
-        soundIncluding == kSoundNowSetting) {
+    const int soundIncluding = ReadNumber(settings, kDelaySection, "SOUND_INCLUDING", kSoundNow,
+                                          IsSoundIncluding, nullptr);
+    if (state_.options.channel[ch].alarmSound == 1 && !Sounding() && soundIncluding == kSoundNow) {
         StartAlarmSound(ch);
     }
     Log(kEventSystem, IDS_ALERT_DELAY_USE, " ");

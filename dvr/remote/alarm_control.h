@@ -41,9 +41,6 @@ struct AlarmControlState {
     const ChannelState& channels;  // which cameras are on
 };
 
-// The alarm delays the settings program offers ([ALARMDELAY] GAP, seconds).
-bool IsOfferedAlarmDelay(const std::string& gap);
-
 class AlarmControl {
 public:
     // settingsPath: the settings file; the suspended options and the delay are kept there.

@@ -60,7 +60,7 @@ void CDvrMainDlg::BoundSpaceLimits() {
     // The limits are bounded by the drives they apply to, so only once the roots are known;
     // a root that cannot be measured keeps its limit.
     std::vector<std::string> replaced;
-    const platform::ProfileFile file(m_paths.settingsPath);
+    const platform::ProfileSnapshot file{platform::ProfileFile(m_paths.settingsPath)};
     const auto bound = [&](const std::string& root, const char* key, int& limit) {
         const auto drive = root.empty() ? std::nullopt : m_env.storage->QueryFree(root);
         if (!drive) {

@@ -132,6 +132,7 @@ constexpr platform::StringEntry kEnglish[] = {
      "(owned by you, mode 0700), so the program stops. Remove it or set XDG_RUNTIME_DIR:"},
     {73905, "The registry file was open to other users and is now private to you"},
     {73906, "The registry file is open to other users and could not be made private"},
+    {73907, "Setting out of range replaced"},
 };
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "dvr/core/event_log.h"
 #include "dvr/core/registry_privacy.h"
 #include "platform/clock.h"
 #include "platform/strings.h"
 #include "platform/ui/window_forward.h"
+#include "settings_app/common_page_lists.h"
 #include "settings_app/string_ids.h"
 #include "settings_app/ui/form_layout.h"
 #include "settings_app/ui/trendlomark_view.h"
@@ -24,7 +26,7 @@ CMainFrame::CMainFrame(TrendlomarkEnvironment& environment, QWidget* parent)
                              platform::Strings::Get(IDS_REGISTRY_MADE_PRIVATE),
                              platform::Strings::Get(IDS_REGISTRY_NOT_PRIVATE));
     const std::string settingsPath = m_env.programFolder + kSettingsFileName;
-    m_table = LoadChannelMotionTable(platform::ProfileFile(settingsPath));
+    LoadSettings(platform::ProfileFile(settingsPath));
     // The undo copy is made before the form can change anything.
     m_writer =
         std::make_unique<SettingsWriter>(settingsPath, m_env.programFolder + kUndoCopyFileName);
@@ -41,6 +43,18 @@ CMainFrame::CMainFrame(TrendlomarkEnvironment& environment, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::LoadSettings(const platform::ProfileFile& settings) {
+    std::vector<std::string> replaced;
+    m_table = LoadChannelMotionTable(settings, &replaced);
+    // The common page reads its keys each time it is shown; what it cannot use is told once.
+    ReadCommonPage(settings, &replaced);
+    const dvr::EventLogWriter log(m_env.programFolder, platform::SystemClock());
+    for (const std::string& setting : replaced) {
+        log.Write(dvr::kEventSystem, 0,
+                  dvr::Blank(platform::Strings::Get(IDS_SETTING_REPLACED) + ": " + setting));
+    }
+}
 
 void CMainFrame::BringForward() {
     platform::ui::BringForward(this);

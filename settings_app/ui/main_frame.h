@@ -29,6 +29,10 @@ public:
     void BringForward();
 
 private:
+    // The channel table from the settings file; values this program cannot use read as 0 (or
+    // the list's default) and go to the day's log, once.
+    void LoadSettings(const platform::ProfileFile& settings);
+
     TrendlomarkEnvironment& m_env;
     ChannelMotionTable m_table;
     std::unique_ptr<SettingsWriter> m_writer;

@@ -324,6 +324,9 @@ TEST_F(AlarmControlTest, MotionAlarmTable) {
         {"a delay runs already", "30", "2", false, true, false, {}, false},
         {"alerts stopped", "30", "2", true, false, false, {}, false},
         {"a delay never offered counts as none", "15", "2", true, true, true, {}, false},
+        {"a delay that is no whole number counts as none", "30s", "2", true, true, true, {}, false},
+        // SOUND_INCLUDING reads as its default (2): the sound is not held back.
+        {"a sound switch that is no whole number", "30", "1x", true, true, false, 30000, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -79,6 +79,8 @@ TEST_F(ProfileFileTest, LookupFollowsTheProfileRules) {
     for (const LookupCase& c : cases) {
         const ProfileFile file = WithContent(c.content);
         EXPECT_EQ(file.Find(c.section, c.key), c.expected) << c.what;
+        // A reader of many keys reads the file once and finds the same.
+        EXPECT_EQ(platform::ProfileSnapshot(file).Find(c.section, c.key), c.expected) << c.what;
     }
 }
 
@@ -104,6 +106,8 @@ TEST_F(ProfileFileTest, ValueIsCutToBufferWithoutSplittingUtf8) {
     for (const CutCase& c : cases) {
         const ProfileFile file = WithContent("[S]\nk=" + c.value + "\n");
         EXPECT_EQ(file.GetString("S", "k", "", c.bufferSize), c.expected)
+            << c.value << " / " << c.bufferSize;
+        EXPECT_EQ(platform::ProfileSnapshot(file).GetString("S", "k", "", c.bufferSize), c.expected)
             << c.value << " / " << c.bufferSize;
     }
     // Bytes that are not UTF-8 are cut as bytes, not eaten further back.

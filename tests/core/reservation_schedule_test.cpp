@@ -166,6 +166,35 @@ TEST_F(ReservationStoreTest, OnlyRangesThatMeetInTheWeekAreRefused) {
          {{kSun, {4, 8}}},
          {{1}, {kSat}, 22, 3, 1},
          ReservationVerdict::Written},
+        // A range ending at 24 and one ending at 0 past midnight end at the same moment: both
+        // meet a next day's start of 0, neither one of 1, whichever is set first.
+        {"Monday 20-24 before Tuesday 0-5",
+         {{kTue, {0, 5}}},
+         {{1}, {kMon}, 20, 24, 1},
+         ReservationVerdict::Overlap},
+        {"Monday 22-0 before Tuesday 0-5",
+         {{kTue, {0, 5}}},
+         {{1}, {kMon}, 22, 0, 1},
+         ReservationVerdict::Overlap},
+        {"Tuesday 0-5 after Monday 20-24",
+         {{kMon, {20, 24}}},
+         {{1}, {kTue}, 0, 5, 1},
+         ReservationVerdict::Overlap},
+        {"Tuesday 0-5 after Monday 22-0",
+         {{kMon, {22, 0}}},
+         {{1}, {kTue}, 0, 5, 1},
+         ReservationVerdict::Overlap},
+        {"Monday 20-24 before Tuesday 1-5",
+         {{kTue, {1, 5}}},
+         {{1}, {kMon}, 20, 24, 1},
+         ReservationVerdict::Written},
+        {"Tuesday 1-5 after Monday 22-0",
+         {{kMon, {22, 0}}},
+         {{1}, {kTue}, 1, 5, 1},
+         ReservationVerdict::Written},
+        // Every day around the clock: each day's end at 24 meets the next day's start of 0.
+        {"all days 0-24", {}, {{1}, allDays, 0, 24, 1}, ReservationVerdict::Overlap},
+        {"all days 1-24", {}, {{1}, allDays, 1, 24, 1}, ReservationVerdict::Written},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

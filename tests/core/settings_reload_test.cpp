@@ -16,7 +16,7 @@ TEST(SettingsReloadTest, MissingKeysTakeTheStartUpDefaults) {
     file.WriteString("CH2MOTION", "MOTIONAUTO", "0");
     file.WriteString("SIRENDIR", "DIR", "0");
     file.WriteString("SOUNDREPEAT", "REPEAT", "05m");
-    file.WriteString("SMSREPEAT", "REPEAT", "123456");  // five bytes read
+    file.WriteString("SMSREPEAT", "REPEAT", "1234");
     OperatingOptions current;
     current.channel[1].resolution = 2;
     const ReloadedSettings next = ReadReloadedSettings(file, dir.str() + "/", current);
@@ -34,6 +34,9 @@ TEST(SettingsReloadTest, MissingKeysTakeTheStartUpDefaults) {
 
     file.WriteString("SOUNDREPEAT", "REPEAT", "Con.");
     EXPECT_FALSE(ReadReloadedSettings(file, dir.str() + "/", current).alarmSoundSeconds);
+    // A hold-off of more than a day is no hold-off the recorder keeps, and no shorter one either.
+    file.WriteString("SMSREPEAT", "REPEAT", "123456");
+    EXPECT_EQ(ReadReloadedSettings(file, dir.str() + "/", current).alertHoldOffSeconds, 1);
 }
 
 TEST(SettingsReloadTest, AnyLiveCameraWithAnAlertArmsTheAlarm) {

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <map>
+#include <optional>
+#include <tuple>
+
 #include "platform/strings.h"
+#include "tests/support/ini_text.h"
 #include "tests/support/test_support.h"
 
 using dvr::LoadedSettings;
@@ -176,16 +184,33 @@ TEST_F(SettingsStoreTest, GarbageFileLoadsWithDefaults) {
     EXPECT_EQ(loaded.options.channel[3].recordRate, 5);
 }
 
-TEST(ProfileIntTest, ReadsLikeAtoi) {
-    const std::pair<const char*, int> cases[] = {{"12", 12},
-                                                 {" 7", 7},
-                                                 {"-3", -3},
-                                                 {"4abc", 4},
-                                                 {"abc", 0},
-                                                 {"", 0},
-                                                 {"99999999999", 2147483647}};
+// Only the form the programs write is a whole number; a number beyond int's range is one that
+// no rule allows, never a wrapped value.
+TEST(WholeNumberTest, OnlyWhatTheProgramsWrite) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"12", 12},
+        {"0", 0},
+        {"-3", -3},
+        {"100", 100},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-99999999999", INT_MIN},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"4abc", std::nullopt},
+        {"0x5", std::nullopt},
+        {"1.5", std::nullopt},
+        {" 7", std::nullopt},
+        {"7 ", std::nullopt},
+        {"+5", std::nullopt},
+        {"05", std::nullopt},
+        {"-0", std::nullopt},
+        {"-", std::nullopt},
+        {"- 3", std::nullopt},
+        {"\xef\xbc\x95", std::nullopt},  // a full-width five
+    };
     for (const auto& [text, value] : cases) {
-        EXPECT_EQ(dvr::ProfileInt(text), value) << text;
+        EXPECT_EQ(dvr::WholeNumber(text), value) << text;
     }
 }
 
@@ -230,3 +255,181 @@ TEST_F(SettingsStoreTest, ValuesOutsideWhatThePagesOfferAreReplaced) {
 }
 
 }  // namespace
+
+// Every numeric key the recorder reads: a value that is no whole number (letters, nothing, junk
+// after the digits) or one outside the key's range reads as the key's default, and is named once
+// with the value used. Rates, thresholds and the file length are brought within their bounds
+// instead when they are whole numbers (above); the free-space limits by their drive.
+TEST_F(SettingsStoreTest, ValuesThatAreNoWholeNumberInRangeReadAsTheDefault) {
+    using Read = int (*)(const LoadedSettings&);
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* outOfRange;  // nullptr: every whole number is kept
+        int used;                // the default, named in the note
+        Read read;               // what the recorder keeps
+        int kept;
+    };
+    const Key keys[] = {
+        {"CH2", "TIMESHOW", "2", 1,
+         [](const LoadedSettings& l) { return l.options.channel[2].timeStamp; }, 1},
+        {"CH2", "FRAME_RATE", nullptr, 5,
+         [](const LoadedSettings& l) { return l.options.channel[2].recordRate; }, 5},
+        {"CH2", "PREVIEW_RATE", nullptr, 10,
+         [](const LoadedSettings& l) { return l.options.channel[2].displayRate; }, 10},
+        {"CH2", "RESOLUTION", "0", 1,
+         [](const LoadedSettings& l) { return l.options.channel[2].resolution; }, 1},
+        {"CH2", "FUNCTION4", "3", 100,
+         [](const LoadedSettings& l) { return l.options.channel[2].reservations[4].function; },
+         100},
+        {"CH2", "STARTTIME-4", "25", 100,
+         [](const LoadedSettings& l) { return l.options.channel[2].reservations[4].start; }, 100},
+        {"CH2", "ENDTIME1-4", "-1", 100,
+         [](const LoadedSettings& l) {
+             return l.options.channel[2].reservations[4].endOverMidnight;
+         },
+         100},
+        {"CH2", "ENDTIME2-4", "99", 100,
+         [](const LoadedSettings& l) { return l.options.channel[2].reservations[4].endSameDay; },
+         100},
+        {"CONNECT", "CONNECTNUMBER", "4", 1,
+         [](const LoadedSettings& l) { return l.maxWebClients; }, 1},
+        {"WEBTIME", "TIME", "45", 0, [](const LoadedSettings& l) { return l.webTimeLimit; }, 0},
+        {"OPTION", "CloseHour", "24", 100,
+         [](const LoadedSettings& l) { return l.options.exitHour; }, 100},
+        {"OPTION", "CloseMin", "60", 100,
+         [](const LoadedSettings& l) { return l.options.exitMinute; }, 100},
+        {"OPTION", "FileTime", nullptr, 1,
+         [](const LoadedSettings& l) { return l.options.fileHours; }, 1},
+        {"OPTION", "RotationTime", "0", 10,
+         [](const LoadedSettings& l) { return l.options.rotationSeconds; }, 10},
+        {"OPTION", "BACKUPUSE", nullptr, 0, [](const LoadedSettings& l) { return int(l.backupOn); },
+         0},
+        {"OPTION", "AUTO", "2", 1, [](const LoadedSettings& l) { return l.options.autoDelete; }, 1},
+        {"OPTION", "AUTOBACKUP", "-1", 0,
+         [](const LoadedSettings& l) { return l.options.autoDeleteBackup; }, 0},
+        {"HDDSET", "HDD", nullptr, 1,
+         [](const LoadedSettings& l) { return l.options.recordLimitGb; }, 1},
+        {"HDDSET", "BACKUPHDD", nullptr, 1,
+         [](const LoadedSettings& l) { return l.options.backupLimitGb; }, 1},
+        {"CH3MOTION", "MOTIONAUTO", "2", 1,
+         [](const LoadedSettings& l) { return l.options.channel[3].motionAuto; }, 1},
+        {"CH1MOTION", "THRESHOLD1", nullptr, 15,
+         [](const LoadedSettings& l) { return l.options.channel[1].detectorThreshold1; }, 15},
+        {"CH1MOTION", "THRESHOLD2", nullptr, 15,
+         [](const LoadedSettings& l) { return l.options.channel[1].detectorThreshold2; }, 15},
+        // The other corners make an area from (0, 10) to (200, 100) once TOPX reads as 0.
+        {"CH4MOTION", "TOPX", "321", 0,
+         [](const LoadedSettings& l) { return l.options.channel[4].area.left; }, 0},
+        {"CH3MOTION", "SOUND", "2", 0,
+         [](const LoadedSettings& l) { return l.options.channel[3].alarmSound; }, 0},
+        {"CH3MOTION", "MOTIONTRACKER", "-1", 0,
+         [](const LoadedSettings& l) { return l.options.channel[3].areaTint; }, 0},
+        {"CH3MOTION", "SMS", "10", 0,
+         [](const LoadedSettings& l) { return l.options.channel[3].sms; }, 0},
+        {"CH3MOTION", "VMS", "2", 0,
+         [](const LoadedSettings& l) { return l.options.channel[3].vms; }, 0},
+        // An interval that cannot be used leaves the hold-off to [SMSREPEAT] REPEAT.
+        {"SMSGAP", "GAP", "31", 0,
+         [](const LoadedSettings& l) { return l.options.alertHoldOffSeconds; }, 1},
+        {"SMSREPEAT", "REPEAT", "86401", 1,
+         [](const LoadedSettings& l) { return l.options.alertHoldOffSeconds; }, 1},
+        // Read when an alarm comes; told at the start.
+        {"ALARMDELAY", "GAP", "15", 0, nullptr, 0},
+        {"ALARMDELAY", "SOUND_INCLUDING", "0", 2, nullptr, 0},
+    };
+    // One file per kind of bad value, every key in it at once: each is named exactly once.
+    for (const int kind : {0, 1, 2, 3, 4, 5}) {
+        std::map<std::string, std::string> sections = {
+            {"CH1MOTION", "MOTIONAUTO=0\r\n"},
+            {"CH4MOTION", "TOPY=10\r\nBOTTOMX=200\r\nBOTTOMY=100\r\n"}};
+        std::vector<std::string> notes;
+        std::vector<const Key*> used;
+        for (const Key& k : keys) {
+            const char* bad =
+                kind < 5 ? std::array{"abc", "", "7x", "0x5", "1.5"}[kind] : k.outOfRange;
+            if (bad == nullptr) {
+                continue;
+            }
+            sections[k.section] += std::string(k.key) + "=" + bad + "\r\n";
+            notes.push_back(std::string("[") + k.section + "] " + k.key + "=" + bad + " -> " +
+                            std::to_string(k.used));
+            used.push_back(&k);
+        }
+        const std::string text = testing_support::IniText(sections);
+        SCOPED_TRACE(text);
+        testing_support::WriteFileBytes(path, text);
+        const LoadedSettings loaded = Load();
+        for (const Key* k : used) {
+            if (k->read != nullptr) {
+                EXPECT_EQ(k->read(loaded), k->kept) << k->section << " " << k->key;
+            }
+        }
+        std::vector<std::string> replaced = loaded.replaced;
+        std::sort(replaced.begin(), replaced.end());
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(replaced, notes);
+    }
+}
+
+// Every value the administration sheet, the reservation dialog and the settings program write is
+// read as written and named nowhere.
+TEST_F(SettingsStoreTest, EveryValueTheProgramsWriteIsKept) {
+    const auto range = [](int low, int high, int step = 1) {
+        std::vector<int> values;
+        for (int v = low; v <= high; v += step) {
+            values.push_back(v);
+        }
+        return values;
+    };
+    const auto with = [](std::vector<int> values, int more) {
+        values.push_back(more);
+        return values;
+    };
+    const std::vector<std::tuple<const char*, const char*, std::vector<int>>> written = {
+        {"CH1", "TIMESHOW", {0, 1}},
+        {"CH1", "FRAME_RATE", {3, 5, 7, 10, 15, 20, 25, 30}},
+        {"CH1", "PREVIEW_RATE", {3, 5, 7, 10, 15, 20, 25, 30}},
+        {"CH1", "RESOLUTION", {1, 2}},
+        {"CH1", "FUNCTION1", with(range(0, 2), 100)},
+        {"CH1", "STARTTIME-1", with(range(0, 24), 100)},
+        {"CH1", "ENDTIME1-1", with(range(0, 24), 100)},
+        {"CH1", "ENDTIME2-1", with(range(0, 24), 100)},
+        {"CONNECT", "CONNECTNUMBER", range(0, 3)},
+        {"WEBTIME", "TIME", range(0, 60, 10)},
+        {"OPTION", "CloseHour", with(range(0, 23), 100)},
+        {"OPTION", "CloseMin", with(range(0, 55, 5), 100)},
+        {"OPTION", "FileTime", range(1, 12)},
+        {"OPTION", "RotationTime", range(5, 60, 5)},
+        {"OPTION", "BACKUPUSE", {0, 1}},
+        {"OPTION", "AUTO", {0, 1}},
+        {"OPTION", "AUTOBACKUP", {0, 1}},
+        {"HDDSET", "HDD", {1, 5, 999}},
+        {"CH2MOTION", "MOTIONAUTO", {0}},
+        {"CH2MOTION", "THRESHOLD1", {20, 25, 30, 35, 40}},
+        {"CH2MOTION", "THRESHOLD2", {16}},
+        {"CH2MOTION", "TOPX", {0, 38, 320}},
+        {"CH2MOTION", "TOPY", {0, 76, 240}},
+        {"CH2MOTION", "SOUND", {0, 1}},
+        {"CH2MOTION", "MOTIONTRACKER", {0, 1}},
+        {"CH2MOTION", "SMS", {0, 1}},
+        {"CH2MOTION", "VMS", {0, 1}},
+        {"CH3MOTION", "MOTIONAUTO", {1}},
+        {"CH3MOTION", "THRESHOLD1", {0}},
+        {"CH3MOTION", "THRESHOLD2", {0}},
+        {"ALARMDELAY", "GAP", range(0, 60, 10)},
+        {"ALARMDELAY", "SOUND_INCLUDING", {1, 2}},
+        {"SMSGAP", "GAP", range(1, 30)},
+        {"SMSREPEAT", "REPEAT", {1, 60}},
+    };
+    for (std::size_t i = 0; i < 31; ++i) {
+        std::map<std::string, std::string> sections;
+        for (const auto& [section, key, values] : written) {
+            sections[section] +=
+                std::string(key) + "=" + std::to_string(values[i % values.size()]) + "\r\n";
+        }
+        const std::string text = testing_support::IniText(sections);
+        testing_support::WriteFileBytes(path, text);
+        EXPECT_EQ(Load().replaced, std::vector<std::string>{}) << text;
+    }
+}

@@ -12,7 +12,7 @@ namespace {
 
 using namespace trendlomark;
 
-TEST(TrendlomarkCommonPage, StoredValuesChooseTheirEntries) {
+TEST(TrendlomarkCommonPage, StoredRepetitionsChooseTheirEntries) {
     const struct {
         const char* stored;
         int repeat;
@@ -21,16 +21,44 @@ TEST(TrendlomarkCommonPage, StoredValuesChooseTheirEntries) {
     for (const auto& c : repeats) {
         EXPECT_EQ(RepeatEntryFor(c.stored), c.repeat) << c.stored;
     }
-    EXPECT_EQ(IntervalEntryFor("1"), 0);
-    EXPECT_EQ(IntervalEntryFor("30"), 29);
-    EXPECT_EQ(IntervalEntryFor("0"), -1);
-    EXPECT_EQ(IntervalEntryFor("31"), -1);
+}
+
+// The interval and the delay are chosen by the number stored; a value the lists never write
+// chooses the key's default entry and is named, once per reading.
+TEST(TrendlomarkCommonPage, StoredNumbersChooseTheirEntries) {
+    testing_support::TempDir dir;
+    const std::string path = dir.file("DERUDUZI.dll");
     const struct {
-        const char* stored;
+        const char* gap;
         int entry;
-    } delays[] = {{"0", 0}, {"10", 1}, {"60", 6}, {"35", 0}, {"사용안함", 0}, {"010", 0}};
+        bool replaced;
+    } intervals[] = {{"1", 0, false}, {"30", 29, false}, {"0", 0, true},
+                     {"31", 0, true}, {"12x", 0, true},  {"", 0, true}};
+    for (const auto& c : intervals) {
+        testing_support::WriteFileBytes(path, std::string("[SMSGAP]\nGAP=") + c.gap + "\n");
+        std::vector<std::string> replaced;
+        EXPECT_EQ(ReadCommonPage(platform::ProfileFile(path), &replaced).intervalEntry, c.entry)
+            << c.gap;
+        EXPECT_EQ(replaced, c.replaced ? std::vector<std::string>{std::string("[SMSGAP] GAP=") +
+                                                                  c.gap + " -> 1"}
+                                       : std::vector<std::string>{})
+            << c.gap;
+    }
+    const struct {
+        const char* gap;
+        int entry;
+        bool replaced;
+    } delays[] = {{"0", 0, false},  {"10", 1, false},      {"60", 6, false},
+                  {"35", 0, true},  {"70", 0, true},       {"010", 0, true},
+                  {"10s", 0, true}, {"사용안함", 0, false}};  // older programs' "none"
     for (const auto& c : delays) {
-        EXPECT_EQ(AlertDelayEntryFor(c.stored), c.entry) << c.stored;
+        testing_support::WriteFileBytes(
+            path, std::string("[ALARMDELAY]\nGAP=") + c.gap + "\nSOUND_INCLUDING=1\n");
+        std::vector<std::string> replaced;
+        const CommonPageValues values = ReadCommonPage(platform::ProfileFile(path), &replaced);
+        EXPECT_EQ(values.alertDelayEntry, c.entry) << c.gap;
+        EXPECT_EQ(values.alertIncluded, c.entry != 0) << c.gap;
+        EXPECT_EQ(replaced.size(), c.replaced ? 1u : 0u) << c.gap;
     }
 }
 

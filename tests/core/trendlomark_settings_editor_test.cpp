@@ -268,18 +268,22 @@ TEST_F(TrendlomarkKeyRules, SensitivityOfMatchesOnlyTheRadiosPairs) {
     }
 }
 
-TEST(TrendlomarkChannelTable, ReadsEveryValueWithItsBufferAndZeroForAnythingElse) {
+// Every value as the file holds it: what this program never writes reads as 0 and is named, and
+// a long number is not cut into a shorter one.
+TEST(TrendlomarkChannelTable, ReadsEveryValueAndZeroForWhatItNeverWrites) {
     TempDir dir;
     const std::string path = dir.file("DERUDUZI.dll");
     EXPECT_EQ(LoadChannelMotionTable(platform::ProfileFile(path)).cam, ChannelValues{});
     testing_support::WriteFileBytes(
         path,
         "[CAMAREA]\nCAM1=1\nCAM3=yes\nCAM4=1\n"
-        "[CH2MOTION]\nTOPX=12345\nTHRESHOLD1=123456789\nSOUND=1\nMOTIONTRACKER=1\n"
+        "[CH2MOTION]\nTOPX=12345\nTOPY=30\nTHRESHOLD1=123456789\nSOUND=1\nMOTIONTRACKER=1\n"
         "[CH4MOTION]\nSMS=1\nVMS=x\nMOTIONAUTO=1\nTHRESHOLD2=16\n");
-    const ChannelMotionTable table = LoadChannelMotionTable(platform::ProfileFile(path));
+    std::vector<std::string> replaced;
+    const ChannelMotionTable table = LoadChannelMotionTable(platform::ProfileFile(path), &replaced);
     EXPECT_EQ(table.cam, (ChannelValues{1, 0, 0, 1}));
-    EXPECT_EQ(table.topX, (ChannelValues{0, 1234, 0, 0}));  // four characters at most
+    EXPECT_EQ(table.topX, ChannelValues{});  // not 1234
+    EXPECT_EQ(table.topY, (ChannelValues{0, 30, 0, 0}));
     EXPECT_EQ(table.threshold1, (ChannelValues{0, 123456789, 0, 0}));
     EXPECT_EQ(table.sound, (ChannelValues{0, 1, 0, 0}));
     EXPECT_EQ(table.motionTracker, (ChannelValues{0, 1, 0, 0}));
@@ -291,6 +295,9 @@ TEST(TrendlomarkChannelTable, ReadsEveryValueWithItsBufferAndZeroForAnythingElse
     EXPECT_FALSE(table.CameraOn(3));
     EXPECT_TRUE(table.HasStoredArea(2));
     EXPECT_FALSE(table.HasStoredArea(1));
+    EXPECT_EQ(replaced,
+              (std::vector<std::string>{"[CH2MOTION] TOPX=12345 -> 0", "[CH4MOTION] VMS=x -> 0",
+                                        "[CAMAREA] CAM3=yes -> 0"}));
 }
 
 }  // namespace

@@ -197,6 +197,11 @@ TEST_F(ReservationDlgTest, AllDaysAreTakenAndOnlyMeetingHoursRefused) {
         {"Saturday 22-5", dvr::IDC_RES_CHANNEL3, {kSat}, 22, 5, false},
         {"Sunday 4-8 after it", dvr::IDC_RES_CHANNEL3, {kSun}, 4, 8, true},
         {"Sunday 6-8 after it", dvr::IDC_RES_CHANNEL3, {kSun}, 6, 8, false},
+        // Ending at 24 or at 0 past midnight, Monday meets Tuesday's start of 0 alike.
+        {"Tuesday 0-5", dvr::IDC_RES_CHANNEL4, {kTue}, 0, 5, false},
+        {"Monday 20-24 before it", dvr::IDC_RES_CHANNEL4, {kMon}, 20, 24, true},
+        {"Monday 22-0 before it", dvr::IDC_RES_CHANNEL4, {kMon}, 22, 0, true},
+        {"Monday 20-23 before it", dvr::IDC_RES_CHANNEL4, {kMon}, 20, 23, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -278,7 +278,8 @@ TEST_F(SettingsReloadWindow, RestartControlAfterAReloadRestartsTheAlertsWithTwoC
 }
 
 // The time between message alerts after an OK in the settings program is the one start-up
-// takes: the interval chosen there ([SMSGAP] GAP, minutes) first.
+// takes: the interval chosen there ([SMSGAP] GAP, minutes) first. An interval the settings
+// program never offers (1 to 30 minutes) counts as none, so [SMSREPEAT] REPEAT decides.
 TEST_F(SettingsReloadWindow, AlertHoldOffAfterAReloadIsTheStartUpOne) {
     struct Row {
         const char* gap;     // nullptr: not written
@@ -286,11 +287,8 @@ TEST_F(SettingsReloadWindow, AlertHoldOffAfterAReloadIsTheStartUpOne) {
         int seconds;
     };
     const Row rows[] = {
-        {"5", nullptr, 300},
-        {"1", "30", 60},
-        {nullptr, "30", 30},
-        {"0", nullptr, 1},
-        {"9999", nullptr, 24 * 60 * 60},
+        {"5", nullptr, 300}, {"1", "30", 60},    {nullptr, "30", 30},
+        {"0", nullptr, 1},   {"9999", "45", 45}, {"5x", nullptr, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.gap != nullptr ? row.gap : "no GAP");

@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QTabBar>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "platform/timer_host.h"
 #include "settings_app/control_ids.h"
 #include "settings_app/timer_ids.h"
+#include "tests/support/ini_text.h"
 #include "tests/ui/screenshots.h"
 #include "tests/ui/trendlomark_form_fixture.h"
 
@@ -386,6 +389,74 @@ TEST_F(TrendlomarkForm, AStartClosesALooseRegistryFileAndLogsItOnce) {
         registry + "\r\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
+// Values this program never writes (letters, nothing, junk after the digits, numbers outside the
+// key's range) read as the key's default, 0 or the list's first entry: the form shows that, and
+// the day log names each value once, however often a page reads it again.
+TEST_F(TrendlomarkForm, ValuesItNeverWritesShowAsTheDefaultAndAreLoggedOnce) {
+    WriteSnapshot(2);
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* value;
+        int used;                     // the default, named in the log
+        std::function<bool()> shown;  // on the page where the key shows
+        int tab;
+    };
+    const Row rows[] = {
+        {"CAMAREA", "CAM1", "1abc", 0, [this] { return Tabs()->tabText(1).isEmpty(); }, 0},
+        {"CH2MOTION", "SOUND", "1x", 0, [this] { return !Checked(IDC_ALARM_ON); }, 2},
+        {"CH2MOTION", "MOTIONAUTO", "", 0,
+         [this] { return !Checked(IDC_AUTO_SETTING) && Enabled(IDC_NORMAL); }, 2},
+        // With THRESHOLD1 30, a THRESHOLD2 of 16 would choose Normal.
+        {"CH2MOTION", "THRESHOLD2", "16.0", 0, [this] { return !Checked(IDC_NORMAL); }, 2},
+        {"CH2MOTION", "MOTIONTRACKER", "2", 0, [this] { return !Checked(IDC_SHOW_AREA); }, 2},
+        {"CH2MOTION", "TOPX", "321", 0, [this] { return Frame().Table().topX[1] == 0; }, 2},
+        {"CH2MOTION", "VMS", "1.0", 0, [this] { return !Checked(IDC_VMS_ON); }, 2},
+        {"SMSGAP", "GAP", "45", 1,
+         [this] { return View().Combo(IDC_SMS_INTERVAL)->currentText() == "1"; }, 0},
+        {"ALARMDELAY", "GAP", "30s", 0,
+         [this] {
+             return View().Combo(IDC_ALERT_DELAY)->currentIndex() == 0 &&
+                    !Enabled(IDC_ALERT_INCLUDED);
+         },
+         0},
+        {"ALARMDELAY", "SOUND_INCLUDING", "3", 2, [this] { return !Checked(IDC_ALERT_INCLUDED); },
+         0},
+    };
+    std::map<std::string, std::string> sections = {
+        {"CAMAREA", "CAM2=1\r\n"},
+        {"CH2MOTION", "THRESHOLD1=30\r\nTOPY=10\r\nBOTTOMX=200\r\nBOTTOMY=100\r\n"}};
+    for (const Row& row : rows) {
+        sections[row.section] += std::string(row.key) + "=" + row.value + "\r\n";
+    }
+    const std::string settings = testing_support::IniText(sections);
+    Start(settings);
+    for (const int tab : {0, 2, 0, 2}) {
+        OpenTab(tab);
+        for (const Row& row : rows) {
+            if (row.tab == tab) {
+                EXPECT_TRUE(row.shown()) << row.key << "=" << row.value;
+            }
+        }
+    }
+    OpenTab(1);
+    EXPECT_EQ(View().CurrentTab(), 2);  // channel 1's camera counts as off
+    // Nothing was written back: the file still holds what it held.
+    EXPECT_EQ(testing_support::ReadFileBytes(settingsPath), settings);
+
+    std::string log;
+    for (const auto& day : std::filesystem::directory_iterator(program.file("LOG"))) {
+        log += testing_support::ReadFileBytes(day.path().string());
+    }
+    for (const Row& row : rows) {
+        const std::string line = std::string("SYS- Setting out of range replaced: [") +
+                                 row.section + "] " + row.key + "=" + row.value + " -> " +
+                                 std::to_string(row.used) + "\r\n";
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << line << log;
+    }
 }
 
 }  // namespace

@@ -51,6 +51,32 @@ protected:
     Viewer viewer;
 };
 
+// The sign-in reply tells the time limit in force: the stored one, "MAX" when none is stored,
+// and none (0) for a value that is no limit the recorder keeps, as the recorder reads it.
+TEST_F(WebServerTest, SignInTellsTheTimeLimitInForce) {
+    StartWith({1});
+    const std::pair<const char*, const char*> rows[] = {
+        {nullptr, "MAX"}, {"30", "30"}, {"30min", "0"}, {"45", "0"}, {"", "0"}};
+    for (const auto& [stored, told] : rows) {
+        SCOPED_TRACE(stored != nullptr ? stored : "none stored");
+        platform::ProfileFile file(program.str() + "/DERUDUZI.dll");
+        if (stored != nullptr) {
+            file.WriteString("WEBTIME", "TIME", stored);
+        } else {
+            file.DeleteKey("WEBTIME", "TIME");
+        }
+        viewer.Login("plumo");
+        auto ok = viewer.Next();
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ok->Type(), dvr::kWebLoginOk);
+        EXPECT_EQ(ok->Text(), told);
+        viewer.Close();
+        ASSERT_TRUE(PumpUntil([&] { return !dialog->WebClientExists(); }));
+        ASSERT_TRUE(viewer.Connect(dialog->Web()->Port()));
+        ASSERT_EQ(viewer.Next()->Type(), dvr::kWebAccepted);
+    }
+}
+
 TEST_F(WebServerTest, SignInSequence) {
     Setting("CH1", "NAME", "Front door camera");  // longer than a name field
     Setting("CH1MOTION", "SOUND", "1");

@@ -40,7 +40,7 @@ QLineEdit* LimitEdit(int id) {
 }
 
 int ChosenRate(const QComboBox* list) {
-    return ProfileInt(list->currentText().toStdString());
+    return TypedNumber(list->currentText().toStdString());
 }
 
 }  // namespace
@@ -215,7 +215,7 @@ void CMyPropertyPage5::OnLimit(bool backup) {
     const int free = m_main.m_diskSpace.GetFreeSpace(root, 1);
     switch (CheckFreeSpaceLimit(edit->text().toStdString(), free)) {
         case LimitVerdict::Accept:
-            limit = ProfileInt(edit->text().toStdString());
+            limit = TypedNumber(edit->text().toStdString());
             return;
         case LimitVerdict::Refuse:
             Inform(this, IDS_LIMIT_NOT_BELOW_FREE, IDS_SYSTEM);

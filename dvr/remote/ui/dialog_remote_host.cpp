@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "dvr/core/password_check.h"
+#include "dvr/core/setting_number.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/profile_file.h"
@@ -62,8 +63,12 @@ bool DialogRemoteHost::CheckWebPassword(const std::string& password) const {
 }
 
 std::string DialogRemoteHost::WebTimeText() const {
-    return platform::ProfileFile(dialog_.m_paths.settingsPath)
-        .GetString("WEBTIME", "TIME", "MAX", 10);
+    // A value that is no limit the recorder can keep is told as the one it keeps: none.
+    const platform::ProfileFile file(dialog_.m_paths.settingsPath);
+    if (!file.Find("WEBTIME", "TIME")) {
+        return "MAX";
+    }
+    return std::to_string(ReadNumber(file, "WEBTIME", "TIME", 0, IsWebTimeLimit, nullptr));
 }
 
 void DialogRemoteHost::WebViewerEnded(bool noneLeft) {
