@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QTableView>
-#include <QTreeWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +31,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
 
 namespace dvr {
 namespace {
@@ -124,8 +124,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return player.SearchesFinished() > before; }));
     }
     static void SelectAll(CPlayerDlg& player) {
-        for (int row = 0; row < player.List()->topLevelItemCount(); ++row) {
-            player.List()->topLevelItem(row)->setSelected(true);
+        for (int row = 0; row < testing_support::ListRows(*player.List()); ++row) {
+            testing_support::ChooseRow(*player.List(), row);
         }
     }
 
@@ -270,15 +270,15 @@ TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {
     auto player = OpenPlayer();
     emit static_cast<QComboBox*>(player->Control(IDC_PLAYER_ROOT))->activated(1);
     ASSERT_TRUE(WaitFor([&] { return player->SearchesFinished() == 1; }));
-    ASSERT_EQ(player->List()->topLevelItemCount(), 3);
+    ASSERT_EQ(testing_support::ListRows(*player->List()), 3);
 
     ButtonOf(player->Control(IDC_PLAYER_KEEP))->click();  // nothing chosen
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please select the video to store in the list.");
     boxes.clear();
 
-    player->List()->topLevelItem(1)->setSelected(true);
-    player->List()->topLevelItem(2)->setSelected(true);
+    testing_support::ChooseRow(*player->List(), 1);
+    testing_support::ChooseRow(*player->List(), 2);
     bool ran = false;
     // The folder remembered in the settings file.
     platform::ProfileFile(host.settingsPath).WriteString("Backup", "Dir", target);
@@ -286,13 +286,13 @@ TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {
         ran = true;
         EXPECT_EQ(backup.Target(), target);
         EXPECT_TRUE(static_cast<QCheckBox*>(backup.Control(IDC_BACKUP_KEEP_TARGET))->isChecked());
-        ASSERT_EQ(backup.List()->topLevelItemCount(), 2);
-        EXPECT_EQ(backup.List()->topLevelItem(0)->text(4), "2026120903");
+        ASSERT_EQ(testing_support::ListRows(*backup.List()), 2);
+        EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 4), "2026120903");
         backup.show();
         ButtonOf(backup.Control(IDC_BACKUP_START))->click();
         EXPECT_FALSE(backup.Control(IDC_BACKUP_START)->isEnabled());
         ASSERT_TRUE(WaitFor([&] { return backup.result() == QDialog::Accepted; }));
-        EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+        EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     };
     ButtonOf(player->Control(IDC_PLAYER_KEEP))->click();
     ASSERT_TRUE(ran);
@@ -355,8 +355,8 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     // Only the failure is told: nothing says "finished" when a recording is missing.
     EXPECT_EQ(boxes[0].text,
               "1 of the chosen recordings could not be copied and stay in the list.");
-    ASSERT_EQ(backup.List()->topLevelItemCount(), 1);
-    EXPECT_EQ(backup.List()->topLevelItem(0)->text(0).toStdString(), b.fileName.substr(0, 37));
+    ASSERT_EQ(testing_support::ListRows(*backup.List()), 1);
+    EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 0).toStdString(), b.fileName.substr(0, 37));
     EXPECT_TRUE(backup.Control(IDC_BACKUP_START)->isEnabled());
     EXPECT_FALSE(backup.Timers().IsSet(IDT_BACKUP_CLOSE));
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, a)));
@@ -367,7 +367,7 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2u; }));
     EXPECT_EQ(boxes[1].text, "The recorded video backup is finished.");
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, b)));
-    EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     backup.reject();
 }
 
@@ -397,7 +397,7 @@ TEST_F(ArchiveDialogs, ACutCopyInTheBackupFolderIsReplaced) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(target, rows[i])), ReadFileBytes(recorded[i]));
     }
-    EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     EXPECT_TRUE(testing_support::FilesBelow(target) ==
                 (std::vector<std::string>{"2026120903/CH1/" + rows[0].fileName,
                                           "2026120903/CH1/" + rows[1].fileName,
@@ -410,7 +410,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     const std::string backedUp = Record(host.backupRoot, "2026120905", "CH1", 2);
     auto player = OpenPlayer();
     SearchRecordings(*player);
-    ASSERT_EQ(player->List()->topLevelItemCount(), 1);
+    ASSERT_EQ(testing_support::ListRows(*player->List()), 1);
 
     // A channel in use: the choice never opens.
     host.busy = true;
@@ -431,7 +431,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     ButtonOf(player->Control(IDC_PLAYER_DELETE_ALL))->click();
     EXPECT_TRUE(fs::exists(recorded) && fs::exists(backedUp));
     EXPECT_TRUE(host.events.empty());
-    EXPECT_EQ(player->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(testing_support::ListRows(*player->List()), 1);
     EXPECT_EQ(player->DeletionsFinished(), 0);
 
     boxes.clear();
@@ -449,7 +449,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0],
               std::make_pair(int(kEventVideoDeletion), std::string(" Recording video deletion")));
-    EXPECT_EQ(player->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*player->List()), 0);
     ASSERT_TRUE(WaitFor([&] { return player->BusyDialog() == nullptr; }));
 }
 

@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableView>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +40,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
 
 namespace dvr {
 namespace {
@@ -48,6 +49,10 @@ namespace fs = std::filesystem;
 using playback_testing::ReadFrameNumber;
 using playback_testing::RecordingName;
 using playback_testing::WriteNumberedRecording;
+using testing_support::CellText;
+using testing_support::ChooseRow;
+using testing_support::ListRows;
+using testing_support::RowChosen;
 
 constexpr int kFrames = 12;
 constexpr int kRate = 5;
@@ -112,16 +117,16 @@ protected:
     }
     static std::vector<std::string> Titles(CPlayerDlg& dialog) {
         std::vector<std::string> titles;
-        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) {
-            titles.push_back(dialog.List()->topLevelItem(i)->text(0).toStdString() + " " +
-                             dialog.List()->topLevelItem(i)->text(1).toStdString());
+        for (int i = 0; i < ListRows(*dialog.List()); ++i) {
+            titles.push_back(CellText(*dialog.List(), i, 0).toStdString() + " " +
+                             CellText(*dialog.List(), i, 1).toStdString());
         }
         return titles;
     }
     static void ClickRow(CPlayerDlg& dialog, int row) {
-        QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        emit dialog.List()->itemClicked(item, 0);
+        ASSERT_GE(row, 0);
+        ASSERT_LT(row, ListRows(*dialog.List()));
+        testing_support::ClickListRow(*dialog.List(), row);
     }
     static void Key(QWidget* to, int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -169,7 +174,7 @@ TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 0 .");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : normal");
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(ListRows(*dialog->List()), 0);
     EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
     EXPECT_TRUE(boxes.empty());
 }
@@ -183,17 +188,16 @@ TEST_F(PlayerDialog, SearchListsNewestFirstAndFollowsTabKindAndRoot) {
                                    Title("2026120904", 5, 'M') + " CH1",
                                    Title("2026120903", 10, 'S') + " CH1",
                                }));
-    const QTreeWidgetItem* motion = dialog->List()->topLevelItem(2);
-    EXPECT_EQ(motion->text(2), "Motion");
-    EXPECT_EQ(dialog->List()->topLevelItem(0)->text(2), "Record");
-    EXPECT_TRUE(motion->text(3).endsWith("KB"));
-    EXPECT_EQ(motion->text(4), "2026120904");
+    EXPECT_EQ(CellText(*dialog->List(), 2, 2), "Motion");
+    EXPECT_EQ(CellText(*dialog->List(), 0, 2), "Record");
+    EXPECT_TRUE(CellText(*dialog->List(), 2, 3).endsWith("KB"));
+    EXPECT_EQ(CellText(*dialog->List(), 2, 4), "2026120904");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 4 .");
     EXPECT_TRUE(boxes.empty());
 
     // A tab empties the list at once and searches that channel's folder.
     static_cast<QTabBar*>(dialog->Control(IDC_PLAYER_TAB))->setCurrentIndex(2);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(ListRows(*dialog->List()), 0);
     ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 2; }));
     EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{Title("2026120905", 1, 'S') + " CH2"}));
 
@@ -272,7 +276,7 @@ TEST_F(PlayerDialog, ARowOpensPausedOnItsFirstFrameAndTheArrowsWalkTheList) {
     EXPECT_EQ(dialog->CurrentPath(),
               (tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'))
                   .string());
-    EXPECT_TRUE(dialog->List()->topLevelItem(3)->isSelected());
+    EXPECT_TRUE(RowChosen(*dialog->List(), 3));
     // The keys of the list: Up opens the row above.
     Key(dialog->List(), Qt::Key_Up);
     EXPECT_EQ(dialog->CurrentRow(), 2);
@@ -296,28 +300,26 @@ TEST_F(PlayerDialog, TheListNamesFilesWholeSortsSizesAsNumbersAndWalksInTime) {
     }
     auto dialog = Open();
     Search(*dialog);
-    QTreeWidget* list = dialog->List();
-    ASSERT_EQ(list->topLevelItemCount(), 8);
+    QTableView* list = dialog->List();
+    ASSERT_EQ(ListRows(*list), 8);
     const QString firstName = QString::fromStdString(fs::path(first).stem().string());
     const QString twinName = QString::fromStdString(fs::path(twin).stem().string());
-    EXPECT_EQ(list->topLevelItem(0)->text(0), twinName);  // newest first: the twin came later
-    EXPECT_EQ(list->topLevelItem(1)->text(0), firstName);
+    EXPECT_EQ(CellText(*list, 0, 0), twinName);  // newest first: the twin came later
+    EXPECT_EQ(CellText(*list, 1, 0), firstName);
     EXPECT_TRUE(firstName.endsWith("S"));
 
-    list->header()->setSortIndicator(3, Qt::AscendingOrder);  // a click on "File size"
+    list->horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);  // a click on "File size"
     std::vector<long long> sizes;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        sizes.push_back(
-            QString(list->topLevelItem(row)->text(3)).remove(',').remove("KB").toLongLong());
+    for (int row = 0; row < ListRows(*list); ++row) {
+        sizes.push_back(CellText(*list, row, 3).remove(',').remove("KB").toLongLong());
     }
     EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
 
     // Sorted by channel, the walk still goes by time: 03:10, 04:05, 05:01 (CH2), 05:20, twin.
-    list->header()->setSortIndicator(1, Qt::DescendingOrder);
+    list->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     const auto rowNamed = [&](const QString& name, const QString& channel) {
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            if (list->topLevelItem(row)->text(0) == name &&
-                list->topLevelItem(row)->text(1) == channel) {
+        for (int row = 0; row < ListRows(*list); ++row) {
+            if (CellText(*list, row, 0) == name && CellText(*list, row, 1) == channel) {
                 return row;
             }
         }
@@ -341,7 +343,7 @@ TEST_F(PlayerDialog, TheListNamesFilesWholeSortsSizesAsNumbersAndWalksInTime) {
             // The junk files cannot be opened; the player drops their rows and stays.
             continue;
         }
-        EXPECT_EQ(list->topLevelItem(dialog->CurrentRow())->text(0) + ".VEXO",
+        EXPECT_EQ(CellText(*list, dialog->CurrentRow(), 0) + ".VEXO",
                   QString::fromStdString(name));
     }
     EXPECT_EQ(shown(), RecordingName("2026120903", 10, 'S'));
@@ -352,7 +354,7 @@ TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
     Search(*dialog);
     fs::remove(tree.path() / "rec" / "2026120904" / "CH1" / RecordingName("2026120904", 5, 'M'));
     ClickRow(*dialog, 2);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(ListRows(*dialog->List()), 3);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 3 .");
     EXPECT_EQ(dialog->State(), PlaybackState::None);
     // A file that cannot be played is said so and stays on disk; what the player showed of the
@@ -619,7 +621,7 @@ TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
     const auto choose = [&](std::initializer_list<int> rows) {
         dialog->List()->clearSelection();
         for (int row : rows) {
-            dialog->List()->topLevelItem(row)->setSelected(true);
+            ChooseRow(*dialog->List(), row);
         }
     };
 
@@ -657,7 +659,7 @@ TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
     fs::remove(tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'));
     choose({1});
     Key(dialog->List(), Qt::Key_Delete);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(ListRows(*dialog->List()), 1);
     EXPECT_EQ(host.events.size(), 1u);
 }
 
@@ -730,7 +732,7 @@ TEST_F(PlayerDialog, TheProgressDialogShowsForLongSearchesAndItsStopKeepsTheRows
     busy->OnStop();
     EXPECT_EQ(busy->Mode(), kBusyNone);
     ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 1 && !busy; }));
-    const int kept = dialog->List()->topLevelItemCount();
+    const int kept = ListRows(*dialog->List());
     EXPECT_LT(kept, 28 * 24 * 4 + 4);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), QString("Total : %1 .").arg(kept));
     dialog->OnTimer(IDT_BUSY_CLOSE);  // the late close leaves the closed dialog alone
@@ -759,11 +761,11 @@ TEST_F(PlayerDialog, ClosingDuringASearchEndsTheWalkFirst) {
     dialog->close();
     EXPECT_FALSE(dialog->SearchRunning());
     // What the walk posted before it ended never reaches the closed window's list.
-    const int rows = dialog->List()->topLevelItemCount();
+    const int rows = ListRows(*dialog->List());
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), rows);
+    EXPECT_EQ(ListRows(*dialog->List()), rows);
     EXPECT_EQ(dialog->SearchesFinished(), 0);
 }
 

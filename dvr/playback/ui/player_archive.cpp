@@ -1,5 +1,4 @@
 // The player's backup copy of chosen recordings and its deletion of whole recording roots.
-#include <QTreeWidget>
 #include <cstdio>
 
 #include "dvr/core/control_ids.h"
@@ -9,6 +8,7 @@
 #include "dvr/playback/ui/backup_dlg.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "platform/message_box.h"
 #include "platform/storage.h"
 #include "platform/strings.h"
@@ -25,10 +25,8 @@ std::string Get(int id) {
 
 void CPlayerDlg::OnKeep() {
     std::vector<RecordingRow> rows;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        if (m_list->topLevelItem(row)->isSelected()) {
-            rows.push_back(RowAt(row));
-        }
+    for (int row : SelectedRows()) {
+        rows.push_back(RowAt(row));
     }
     if (rows.empty()) {
         platform::ShowMessageBox(this, Get(IDS_SELECT_TO_BACKUP), Get(IDS_BACKUP), platform::MB_OK,
@@ -118,10 +116,10 @@ void CPlayerDlg::FinishDelete(
         platform::ShowMessageBox(this, text, Get(IDS_FILE_DELETED_CAPTION), platform::MB_OK,
                                  platform::MB_ICONERROR);
     }
-    m_list->clear();
+    m_currentItem.reset();
+    m_model->Clear();
     m_rowCount = 0;
     m_currentRow = -1;
-    m_currentKey.clear();
     ShowTotals();
     // Logged once the files are really gone.
     if (removed > 0) {
