@@ -68,8 +68,8 @@ protected:
         PlayerPrompts prompts;
         prompts.saveStillPath = [this](QWidget*) { return stillPath; };
         prompts.openFilePath = [this](QWidget*) { return openPath; };
-        prompts.chooseRoots = [](QWidget*, const std::string&, const std::string&) {
-            return std::make_optional(std::make_pair(true, true));
+        prompts.chooseRoots = [this](QWidget*, const std::string&, const std::string&) {
+            return roots;
         };
         prompts.pickDate = [this](QWidget*, const std::string& today) {
             return pickedDate.empty() ? today : pickedDate;
@@ -128,6 +128,8 @@ protected:
     std::string stillPath;
     std::string openPath;
     std::string pickedDate;
+    // The roots "All File deletion" empties (record, backup); none when the choice is cancelled.
+    std::optional<std::pair<bool, bool>> roots = std::make_pair(true, true);
 };
 
 }  // namespace dvr::player_testing

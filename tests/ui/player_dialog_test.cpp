@@ -306,6 +306,54 @@ TEST_F(PlayerDialog, AllFileDeletionClearsWhatTheGoneFileShowed) {
     EXPECT_FALSE(dialog->Timers().IsSet(IDT_PLAYBACK));
 }
 
+// "All File deletion" that deletes nothing (the choice cancelled, No to the question, no root
+// ticked) leaves the file on show as it was: the same frame, the same labels, the same row.
+TEST_F(PlayerDialog, AllFileDeletionThatDeletesNothingKeepsTheFileOnShow) {
+    struct Case {
+        const char* what;
+        std::optional<std::pair<bool, bool>> roots;
+        int answer;
+    };
+    const Case cases[] = {
+        {"the choice cancelled", std::nullopt, platform::IDYES},
+        {"No to the question", std::make_pair(true, true), platform::IDNO},
+        {"no root ticked", std::make_pair(false, false), platform::IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = Open();
+        Search(*dialog);
+        ClickRow(*dialog, 1);
+        for (int i = 0; i < 3; ++i) {
+            Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+        }
+        const QString file = LabelText(*dialog, IDC_PLAYER_FILE_LABEL);
+        const QString info = LabelText(*dialog, IDC_PLAYER_INFO_LABEL);
+        const std::string path = dialog->CurrentPath();
+        const int slider = static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value();
+        roots = c.roots;
+        answer = c.answer;
+        Button(*dialog, IDC_PLAYER_DELETE_ALL)->click();
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+        EXPECT_EQ(ShownNumber(*dialog), 3);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/3");
+        EXPECT_EQ(static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value(), slider);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL), file);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), info);
+        EXPECT_EQ(dialog->CurrentPath(), path);
+        EXPECT_EQ(dialog->CurrentRow(), 1);
+        EXPECT_EQ(ListRows(*dialog->List()), 4);
+        EXPECT_TRUE(RowChosen(*dialog->List(), 1));
+        // It goes on from there.
+        Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+        EXPECT_EQ(ShownNumber(*dialog), 4);
+        Button(*dialog, IDC_PLAYER_PLAY)->click();
+        EXPECT_EQ(dialog->State(), PlaybackState::Playing);
+        EXPECT_EQ(dialog->DeletionsFinished(), 0);
+    }
+}
+
 TEST_F(PlayerDialog, PlayingFollowsTheClockAtEveryRateAndStopsAtTheEnd) {
     auto dialog = Open();
     Search(*dialog);

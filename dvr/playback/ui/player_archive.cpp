@@ -53,8 +53,6 @@ void CPlayerDlg::OnDeleteAll() {
     if (!m_host.ConfirmPlaybackUser()) {
         return;
     }
-    // The file on show may be among those deleted: the player lets it go first.
-    UnloadFile();
     const std::string recordRoot = m_host.RecordRoot();
     const std::string backupRoot = m_host.BackupRoot();
     const auto chosen = m_prompts.chooseRoots(this, recordRoot, backupRoot);
@@ -74,8 +72,10 @@ void CPlayerDlg::OnDeleteAll() {
         roots.push_back(recordRoot);
     }
     if (roots.empty() || m_deleteRunning) {
-        return;
+        return;  // nothing is deleted: the file on show stays as it was
     }
+    // The file on show may be among those deleted: the player lets it go first.
+    UnloadFile();
     ShowBusyDialog(m_busy, this, true, Get(IDS_RECORDINGS_DELETING), Get(IDS_SEARCH_CAPTION),
                    kBusyDelete);
     m_deleteRunning = true;
