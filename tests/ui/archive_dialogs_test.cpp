@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QTableView>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -346,8 +348,9 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     boxes.clear();
     int copies = 0;
     CBackupDlg backup(host, host.recordRoot, {a, b}, nullptr, StandardBackupPrompts(),
-                      [&](const std::string& from, const std::string& to) {
-                          return ++copies == 2 ? CopyOutcome::NoSpace : CopyFileBytes(from, to);
+                      [&](const std::string& from, const std::string& to, const CopyGoOn& goOn) {
+                          return ++copies == 2 ? CopyOutcome::NoSpace
+                                               : CopyFileBytes(from, to, goOn);
                       });
     backup.show();
     ButtonOf(backup.Control(IDC_BACKUP_START))->click();
@@ -356,7 +359,8 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     EXPECT_EQ(boxes[0].text,
               "1 of the chosen recordings could not be copied and stay in the list.");
     ASSERT_EQ(testing_support::ListRows(*backup.List()), 1);
-    EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 0).toStdString(), b.fileName.substr(0, 37));
+    EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 0).toStdString(),
+              b.fileName.substr(0, 37));
     EXPECT_TRUE(backup.Control(IDC_BACKUP_START)->isEnabled());
     EXPECT_FALSE(backup.Timers().IsSet(IDT_BACKUP_CLOSE));
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, a)));
@@ -369,6 +373,43 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, b)));
     EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     backup.reject();
+}
+
+// Cancelling the backup's window (Escape, as its close does) while a large recording is being
+// copied stops the copy within a second; nothing of it stays in the backup folder.
+TEST_F(ArchiveDialogs, CancellingTheBackupStopsALargeCopyAtOnce) {
+    const std::string name = RecordingName("2026120903", 1, 'S');
+    const RecordingRow row{name.substr(0, 37), name, "CH1", 'S', "", "2026120903"};
+    fs::create_directories(fs::path(host.recordRoot) / "2026120903" / "CH1");
+    ASSERT_TRUE(playback_testing::WriteSparseFile(dvr::RecordingPath(host.recordRoot, row),
+                                                  uint64_t(3) << 30));
+    const std::string target = program.str() + "/copies";
+    platform::ProfileFile(host.settingsPath).WriteString("Backup", "Dir", target);
+    CBackupDlg backup(host, host.recordRoot, {row});
+    backup.show();
+    ButtonOf(backup.Control(IDC_BACKUP_START))->click();
+    const std::string partial = dvr::RecordingPath(target, row) + ".part";
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code error;
+        const auto size = fs::file_size(partial, error);
+        return !error && size >= (uint64_t(32) << 20);
+    }));
+    ASSERT_TRUE(backup.Copying());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    const auto pressed = std::chrono::steady_clock::now();
+    QCoreApplication::sendEvent(&backup, &escape);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(backup.result(), QDialog::Rejected);
+    EXPECT_FALSE(backup.isVisible());
+    EXPECT_FALSE(backup.Copying());
+    EXPECT_TRUE(testing_support::FilesBelow(target).empty());
+    // Nothing said after the start: the copy neither completed nor failed.
+    testing_support::PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].second, "Record storage is starting");
 }
 
 // A backup folder that holds a cut copy of one recording of the set (a pulled drive, a full
