@@ -171,8 +171,8 @@ private:
 
 std::unique_ptr<dvr::CPlayerDlg> PlayerOver(testing_support::FakePlaybackHost& host,
                                             const HourTree& tree) {
-    auto dates = std::make_shared<std::vector<std::string>>(
-        std::vector<std::string>{tree.from, tree.to});
+    auto dates =
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{tree.from, tree.to});
     dvr::PlayerPrompts prompts = dvr::StandardPlayerPrompts();
     prompts.pickDate = [dates](QWidget*, const std::string&) {
         std::string date = dates->front();

@@ -14,7 +14,8 @@ namespace {
 
 // The digits of the fields [from, from + count) of text joined into one number; the caller
 // has checked that they are digits.
-uint64_t JoinedDigits(std::string_view text, std::initializer_list<std::pair<size_t, size_t>> fields) {
+uint64_t JoinedDigits(std::string_view text,
+                      std::initializer_list<std::pair<size_t, size_t>> fields) {
     uint64_t value = 0;
     for (const auto& [from, count] : fields) {
         for (size_t i = from; i < from + count; ++i) {
@@ -77,10 +78,9 @@ uint32_t RecordingBatch::ChannelNumber(std::string_view channel) {
 
 bool RecordingBatch::Add(const RecordingEntry& entry) {
     const char kind = RecordingKindOf(entry.fileName);
-    const bool hourDigits =
-        entry.hourFolder.size() == 10 &&
-        std::all_of(entry.hourFolder.begin(), entry.hourFolder.end(),
-                    [](char c) { return c >= '0' && c <= '9'; });
+    const bool hourDigits = entry.hourFolder.size() == 10 &&
+                            std::all_of(entry.hourFolder.begin(), entry.hourFolder.end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
     if (kind == 0 || !hourDigits || entry.fileName.size() > std::numeric_limits<uint8_t>::max()) {
         return false;
     }
@@ -117,7 +117,8 @@ void RecordingBatch::Clear() {
 RecordingRow UnpackRecording(const PackedRecording& row, std::string_view fileName,
                              std::string_view channel) {
     char folder[24];
-    std::snprintf(folder, sizeof folder, "%010llu", static_cast<unsigned long long>(row.hourFolder));
+    std::snprintf(folder, sizeof folder, "%010llu",
+                  static_cast<unsigned long long>(row.hourFolder));
     RecordingRow unpacked;
     unpacked.fileName = std::string(fileName);
     unpacked.title = unpacked.fileName.substr(0, kRecordingTitleLength);

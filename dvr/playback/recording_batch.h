@@ -26,8 +26,8 @@ struct PackedRecording {
     uint64_t hourFolder = 0;  // YYYYMMDDHH
     uint64_t nameAt = 0;      // where the file name starts among the names
     int64_t kilobytes = -1;
-    uint32_t end = 0;     // the name's end time, MMDDhhmmss
-    uint32_t twin = 0;    // the number after the kind letter ("-2"), 0 without one
+    uint32_t end = 0;      // the name's end time, MMDDhhmmss
+    uint32_t twin = 0;     // the number after the kind letter ("-2"), 0 without one
     uint32_t channel = 0;  // the channel folder's number among the channels
     uint8_t nameLength = 0;
     char kind = 0;

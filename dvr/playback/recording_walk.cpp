@@ -75,9 +75,8 @@ bool KindWanted(RecordingKind wanted, char kind) {
 }
 
 int64_t HourKey(std::string_view name) {
-    if (name.size() != 10 || !std::all_of(name.begin(), name.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (name.size() != 10 ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return -1;
     }
     int64_t key = 0;

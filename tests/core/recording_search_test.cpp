@@ -163,17 +163,17 @@ protected:
             EXPECT_EQ(row.sizeText, "2KB");
             found.emplace_back(row.hourFolder, row.channel, row.fileName);
         };
-        const int count =
-            walkers == 1
-                ? dvr::ListRecordings(request, [] { return true; }, take)
-                : dvr::ListRecordingBatches(
-                      request, [] { return true; },
-                      [&](dvr::RecordingBatch&& batch) {
-                          for (const dvr::PackedRecording& row : batch.rows) {
-                              take(batch.Unpack(row));
-                          }
-                      },
-                      {}, walkers);
+        const int count = walkers == 1
+                              ? dvr::ListRecordings(
+                                    request, [] { return true; }, take)
+                              : dvr::ListRecordingBatches(
+                                    request, [] { return true; },
+                                    [&](dvr::RecordingBatch&& batch) {
+                                        for (const dvr::PackedRecording& row : batch.rows) {
+                                            take(batch.Unpack(row));
+                                        }
+                                    },
+                                    {}, walkers);
         EXPECT_EQ(count, int(found.size()));
         std::sort(found.begin(), found.end());
         return found;

@@ -12,8 +12,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <filesystem>
 
 #include "dvr/admin/reservation_store.h"
@@ -32,8 +32,8 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/ui/alarm_window_fixture.h"
 #include "tests/ui/clipped_text.h"
-#include "tests/ui/screenshots.h"
 #include "tests/ui/list_rows.h"
+#include "tests/ui/screenshots.h"
 
 namespace {
 

@@ -222,7 +222,7 @@ private:
     RecordingSearch m_search;
     uint64_t m_searchGeneration = 0;
     int m_searchesFinished = 0;
-    std::string m_listedRoot;  // the root the rows on the list came from
+    std::string m_listedRoot;               // the root the rows on the list came from
     std::optional<uint32_t> m_currentItem;  // the open recording's item in the list
     QPointer<CBusyDlg> m_busy;
     platform::Worker m_deleteWorker;

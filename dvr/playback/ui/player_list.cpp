@@ -203,7 +203,9 @@ void CPlayerDlg::OpenNeighbour(bool older) {
 void CPlayerDlg::FollowCurrentRow() {
     // A new sort, or rows coming or going, move the rows; the open one is found again.
     if (m_currentItem) {
-        m_currentRow = m_model->RowOfItem(*m_currentItem);
+        if (const int row = m_model->RowOfItem(*m_currentItem); row >= 0) {
+            m_currentRow = row;
+        }
     }
 }
 

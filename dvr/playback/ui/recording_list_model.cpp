@@ -233,8 +233,9 @@ QVariant RecordingListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return Cell(item, index.column());
         case Qt::DecorationRole:
-            return index.column() == kNameColumn ? QVariant(m_kindIcons[KindIndex(m_items[item].kind)])
-                                                 : QVariant();
+            return index.column() == kNameColumn
+                       ? QVariant(m_kindIcons[KindIndex(m_items[item].kind)])
+                       : QVariant();
         case Qt::TextAlignmentRole:
             return Alignment(index.column());
         default:
