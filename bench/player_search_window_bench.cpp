@@ -13,7 +13,6 @@
 // BM_PlayerSearchWindow/1 and /5: one and five years of hours. Figures are medians over the
 // iterations; the memory and held figures are the largest.
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -34,7 +33,6 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/resident_memory.h"
 #include "dvr/core/control_ids.h"
 #include "dvr/playback/recording_search.h"
 #include "dvr/playback/ui/player_dlg.h"
@@ -119,26 +117,6 @@ const HourTree& Hours(int years) {
     return *tree;
 }
 
-// Reads every folder of the tree once, nothing more.
-int WalkFolders(const std::string& path) {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
-    int entries = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        ++entries;
-        if (entry->d_type == DT_DIR) {
-            entries += WalkFolders(path + "/" + entry->d_name);
-        }
-    }
-    closedir(dir);
-    return entries;
-}
-
 // The longest the event loop went without turning while it is watched: a timer that asks to
 // fire every few milliseconds and notes the largest gap between its turns.
 class HeldWatch {
@@ -197,7 +175,7 @@ void BM_PlayerSearchWindow(benchmark::State& state) {
         return;
     }
     const std::string root = tree.folder.Path() + "rec";
-    WalkFolders(root);  // both sides start from the cache
+    bench::ReadEveryFolder(root);  // both sides start from the cache
     testing_support::FakePlaybackHost host;
     host.recordRoot = root;
     host.backupRoot = root;
@@ -211,7 +189,7 @@ void BM_PlayerSearchWindow(benchmark::State& state) {
     bool timedOut = false;
     for (auto _ : state) {
         const auto walking = Clock::now();
-        benchmark::DoNotOptimize(WalkFolders(root));
+        benchmark::DoNotOptimize(bench::ReadEveryFolder(root));
         const double walk = Seconds(walking);
 
         state.PauseTiming();
