@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -29,29 +28,49 @@ constexpr size_t kBatchRows = 4096;
 constexpr auto kBatchInterval = std::chrono::milliseconds(50);
 constexpr int kMostWalkers = 4;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
+// A folder's entries read straight from the kernel: one open, the reads, one close. A DIR
+// stream costs three more calls a folder, and a walk of years opens hundreds of thousands.
+class FolderEntries {
+public:
+    // The folder `name` below the open folder `at`.
+    FolderEntries(int at, const char* name)
+        : fd_(::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderEntries() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
 
-// The folder `name` below the open folder `at`.
-DirHandle OpenBelow(int at, const char* name) {
-    const int fd = ::openat(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return {};
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // The next entry; null at the end (or when the folder cannot be read further).
+    const dirent64* Next() {
+        if (at_ >= got_) {
+            got_ = fd_ < 0 ? -1 : ::getdents64(fd_, buffer_, sizeof buffer_);
+            at_ = 0;
+            if (got_ <= 0) {
+                return nullptr;
+            }
+        }
+        const auto* entry = reinterpret_cast<const dirent64*>(buffer_ + at_);
+        at_ += entry->d_reclen;
+        return entry;
     }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-    }
-    return DirHandle(dir);
-}
+
+private:
+    int fd_;
+    alignas(dirent64) char buffer_[32 * 1024];
+    ssize_t got_ = 0;
+    ssize_t at_ = 0;
+};
 
 bool IsDots(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-bool IsDirectory(int folder, const dirent* entry) {
+bool IsDirectory(int folder, const dirent64* entry) {
     if (entry->d_type == DT_DIR) {
         return true;
     }
@@ -90,14 +109,14 @@ int64_t HourKey(std::string_view name) {
 std::vector<std::string> HoursInRange(int root, const SearchKeys& keys,
                                       const std::function<bool()>& keepGoing) {
     std::vector<std::string> hours;
-    const DirHandle dir = OpenBelow(root, ".");
-    while (dir && keepGoing()) {
-        const dirent* entry = readdir(dir.get());
+    FolderEntries folder(root, ".");
+    while (keepGoing()) {
+        const dirent64* entry = folder.Next();
         if (entry == nullptr) {
             break;
         }
         const int64_t key = HourKey(entry->d_name);
-        if (key >= keys.from && key <= keys.to && IsDirectory(dirfd(dir.get()), entry)) {
+        if (key >= keys.from && key <= keys.to && IsDirectory(folder.Fd(), entry)) {
             hours.emplace_back(entry->d_name);
         }
     }
@@ -176,34 +195,30 @@ private:
     }
 
     void WalkHour(const std::string& hour, RecordingBatch& batch) {
-        const DirHandle dir = OpenBelow(root_, hour.c_str());
-        if (!dir) {
-            return;
-        }
         if (!request_.channelFolder.empty()) {
-            WalkChannel(dirfd(dir.get()), request_.channelFolder.c_str(), hour, batch);
+            const std::string channel = hour + "/" + request_.channelFolder;
+            WalkChannel(root_, channel.c_str(), request_.channelFolder, hour, batch);
             return;
         }
+        FolderEntries folder(root_, hour.c_str());
         while (keepGoing_()) {
-            const dirent* entry = readdir(dir.get());
+            const dirent64* entry = folder.Next();
             if (entry == nullptr) {
                 break;
             }
-            if (!IsDots(entry->d_name) && IsDirectory(dirfd(dir.get()), entry)) {
-                WalkChannel(dirfd(dir.get()), entry->d_name, hour, batch);
+            if (!IsDots(entry->d_name) && IsDirectory(folder.Fd(), entry)) {
+                WalkChannel(folder.Fd(), entry->d_name, entry->d_name, hour, batch);
             }
         }
     }
 
-    void WalkChannel(int hourFolder, const char* channel, const std::string& hour,
+    // The recordings of the channel folder at `path` below the open folder `at`.
+    void WalkChannel(int at, const char* path, std::string_view channel, const std::string& hour,
                      RecordingBatch& batch) {
-        const DirHandle dir = OpenBelow(hourFolder, channel);
-        if (!dir) {
-            return;
-        }
-        const int folder = dirfd(dir.get());
+        FolderEntries entries(at, path);
+        const int folder = entries.Fd();
         while (keepGoing_()) {
-            const dirent* entry = readdir(dir.get());
+            const dirent64* entry = entries.Next();
             if (entry == nullptr) {
                 break;
             }
