@@ -129,5 +129,13 @@ private:
 
 // This process's resident memory, in MiB.
 double ResidentMiB();
+// The peak of resident memory is counted again from now.
+void ResetPeakResident();
+// The peak of resident memory since the last reset, in MiB.
+double PeakResidentMiB();
+
+// Reads every folder below path once (readdir, nothing more): the reference of a walk over a
+// recording tree. Gives back the entries seen.
+int ReadEveryFolder(const std::string& path);
 
 }  // namespace bench

@@ -62,25 +62,8 @@ private:
     platform::ManualClock clock_{platform::LocalTimeToEpoch(2026, 12, 31, 12, 0, 0)};
 };
 
-// The peak of resident memory is counted again from now.
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The peak of resident memory since the last reset, in MiB.
-double PeakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        status.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
+using bench::PeakResidentMiB;
+using bench::ResetPeakResident;
 
 // The viewer over the days of logs, its dates picked, shown and not yet searched.
 std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::LogDays& logs) {

@@ -10,13 +10,13 @@
 //   start/middle/end   the worst seek near each part of the file / one open
 //
 // BM_RecordingSearch90Days: a recording tree of 90 days x 24 hours x 4 channels (8,640 channel
-// folders with two recordings each) searched as the player does, progress reported after
-// every hour, against plainly reading every folder of the same tree:
+// folders with two recordings each) searched as the player's worker does (its walking threads,
+// its batches), progress reported after every hour, against plainly reading every folder of
+// the same tree:
 //   search_s           seconds of one search (goal: under 1)
 //   search_to_listing  the search / plainly reading the folders
 //   progress_reports   progress reports of one search
 #include <benchmark/benchmark.h>
-#include <dirent.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "dvr/playback/recording_search.h"
+#include "bench/bench_support.h"
+#include "dvr/playback/recording_walk.h"
 #include "platform/avi_file_writer.h"
 #include "platform/avi_reader.h"
 #include "platform/video_encoder.h"
@@ -209,26 +210,6 @@ const std::string& NinetyDayTree() {
     return root;
 }
 
-// Reads every folder of the tree once, nothing more.
-int PlainListing(const std::string& path) {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
-    int entries = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') {
-            continue;
-        }
-        ++entries;
-        if (entry->d_type == DT_DIR) {
-            entries += PlainListing(path + "/" + entry->d_name);
-        }
-    }
-    closedir(dir);
-    return entries;
-}
-
 void BM_RecordingSearch90Days(benchmark::State& state) {
     const std::string& root = NinetyDayTree();
     if (root.empty()) {
@@ -244,13 +225,13 @@ void BM_RecordingSearch90Days(benchmark::State& state) {
         dvr::SearchRequest request{root, {2026090100, 2026112923}, "", dvr::RecordingKind::All};
         reports = 0;
         const auto search = Clock::now();
-        rows = dvr::ListRecordings(
+        rows = dvr::ListRecordingBatches(
             request, [] { return true; },
-            [](dvr::RecordingRow&& row) { benchmark::DoNotOptimize(row); },
-            [&](int, int) { ++reports; });
+            [](dvr::RecordingBatch&& batch) { benchmark::DoNotOptimize(batch); },
+            [&](int, int) { ++reports; }, dvr::SearchWalkers());
         searchTotal += Seconds(search);
         const auto listing = Clock::now();
-        benchmark::DoNotOptimize(PlainListing(root));
+        benchmark::DoNotOptimize(bench::ReadEveryFolder(root));
         listingTotal += Seconds(listing);
         ++runs;
     }

@@ -23,7 +23,7 @@ bool IsNoSpace(int error) {
 }
 }  // namespace
 
-CopyOutcome CopyFileBytes(const std::string& from, const std::string& to) {
+CopyOutcome CopyFileBytes(const std::string& from, const std::string& to, const CopyGoOn& goOn) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return errno == ENOENT ? CopyOutcome::SourceMissing : CopyOutcome::Failed;
@@ -37,6 +37,10 @@ CopyOutcome CopyFileBytes(const std::string& from, const std::string& to) {
     CopyOutcome outcome = CopyOutcome::Copied;
     std::vector<char> buffer(1 << 20);
     for (;;) {
+        if (goOn && !goOn()) {
+            outcome = CopyOutcome::Cancelled;
+            break;
+        }
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got == 0) {
             break;
@@ -74,7 +78,7 @@ CopyOutcome CopyFileBytes(const std::string& from, const std::string& to) {
     return outcome;
 }
 
-bool SameFileContent(const std::string& a, const std::string& b) {
+bool SameFileContent(const std::string& a, const std::string& b, const CopyGoOn& goOn) {
     std::error_code error;
     const auto sizeA = std::filesystem::file_size(a, error);
     if (error) {
@@ -89,6 +93,9 @@ bool SameFileContent(const std::string& a, const std::string& b) {
     std::vector<char> bufferA(1 << 20);
     std::vector<char> bufferB(bufferA.size());
     while (inA && inB) {
+        if (goOn && !goOn()) {
+            return false;
+        }
         inA.read(bufferA.data(), std::streamsize(bufferA.size()));
         inB.read(bufferB.data(), std::streamsize(bufferB.size()));
         if (inA.gcount() != inB.gcount() ||
@@ -100,7 +107,8 @@ bool SameFileContent(const std::string& a, const std::string& b) {
 }
 
 CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& targetRoot,
-                            const RecordingRow& row, const FileCopier& copier) {
+                            const RecordingRow& row, const FileCopier& copier,
+                            const CopyGoOn& goOn) {
     namespace fs = std::filesystem;
     std::error_code error;
     const std::string source = RecordingPath(sourceRoot, row);
@@ -110,12 +118,15 @@ CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& ta
     const std::string target = RecordingPath(targetRoot, row);
     CreateFolderLevels(fs::path(target).parent_path().string());
     const bool there = fs::exists(target, error);
-    if (there && SameFileContent(source, target)) {
+    if (there && SameFileContent(source, target, goOn)) {
         return CopyOutcome::AlreadyThere;
+    }
+    if (goOn && !goOn()) {
+        return CopyOutcome::Cancelled;
     }
     const std::string partial = target + kPartialSuffix;
     fs::remove(partial, error);  // a piece left by a copy that was cut off
-    const CopyOutcome outcome = copier(source, partial);
+    const CopyOutcome outcome = copier(source, partial, goOn);
     if (outcome != CopyOutcome::Copied) {
         fs::remove(partial, error);
         return outcome;
@@ -150,17 +161,19 @@ void BackupCopy::Start(std::string sourceRoot, std::string targetRoot,
                        std::vector<RecordingRow> rows, Callbacks callbacks) {
     Cancel();
     pause_ = false;
+    cancel_ = false;
     running_ = true;
     worker_.Start([this, sourceRoot = std::move(sourceRoot), targetRoot = std::move(targetRoot),
                    rows = std::move(rows), callbacks = std::move(callbacks)](platform::Worker&) {
         int copied = 0;
         int failed = 0;
+        const CopyGoOn goOn = [this] { return !cancel_.load(); };
         for (int i = 0; i < int(rows.size()) && !pause_; ++i) {
             if (callbacks.started) {
                 callbacks.started(i);
             }
             const CopyOutcome outcome =
-                BackupRecording(sourceRoot, targetRoot, rows[size_t(i)], copier_);
+                BackupRecording(sourceRoot, targetRoot, rows[size_t(i)], copier_, goOn);
             if (CopyIsThere(outcome)) {
                 ++copied;
             } else {
@@ -179,6 +192,7 @@ void BackupCopy::Start(std::string sourceRoot, std::string targetRoot,
 }
 
 void BackupCopy::Cancel() {
+    cancel_ = true;
     pause_ = true;
     worker_.Stop();
     running_ = false;

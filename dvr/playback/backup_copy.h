@@ -22,6 +22,7 @@ enum class CopyOutcome {
     Replaced,       // a copy of that name differed from the recording and was replaced
     SourceMissing,  // the recording is not under the root it was listed from
     NoSpace,        // the backup folder's disk is full
+    Cancelled,      // the copy was stopped before it was whole
     Failed,         // anything else that kept the copy from being made
 };
 
@@ -31,22 +32,32 @@ inline bool CopyIsThere(CopyOutcome outcome) {
            outcome == CopyOutcome::Replaced;
 }
 
+// Asked between the pieces of a copy (a MiB each); false stops it as cancelled. Empty: never
+// stopped.
+using CopyGoOn = std::function<bool()>;
+
 // Copies the bytes of from into the new file to; the platform's way by default, a test's to
 // fill the disk.
-using FileCopier = std::function<CopyOutcome(const std::string& from, const std::string& to)>;
-CopyOutcome CopyFileBytes(const std::string& from, const std::string& to);
+using FileCopier =
+    std::function<CopyOutcome(const std::string& from, const std::string& to, const CopyGoOn&)>;
+CopyOutcome CopyFileBytes(const std::string& from, const std::string& to,
+                          const CopyGoOn& goOn = {});
 
-// Whether the two files hold the same bytes (false when either cannot be read).
-bool SameFileContent(const std::string& a, const std::string& b);
+// Whether the two files hold the same bytes (false when either cannot be read, or goOn stopped
+// the comparison).
+bool SameFileContent(const std::string& a, const std::string& b, const CopyGoOn& goOn = {});
 
-// The copy of one recording from sourceRoot into targetRoot/<hour>/<channel>/<name>.
+// The copy of one recording from sourceRoot into targetRoot/<hour>/<channel>/<name>. A copy
+// stopped by goOn leaves nothing of itself behind.
 CopyOutcome BackupRecording(const std::string& sourceRoot, const std::string& targetRoot,
-                            const RecordingRow& row, const FileCopier& copier = CopyFileBytes);
+                            const RecordingRow& row, const FileCopier& copier = CopyFileBytes,
+                            const CopyGoOn& goOn = {});
 
 // Bytes of the recordings the rows name (those that can be found).
 uint64_t SelectionBytes(const std::string& sourceRoot, const std::vector<RecordingRow>& rows);
 
-// The copy of a selection on a worker of its own; Pause lets the recording in hand finish.
+// The copy of a selection on a worker of its own; Pause lets the recording in hand finish,
+// Cancel stops it within a piece and waits for the worker.
 class BackupCopy {
 public:
     struct Callbacks {
@@ -71,6 +82,7 @@ private:
     platform::Worker worker_;
     std::atomic<bool> running_{false};
     std::atomic<bool> pause_{false};
+    std::atomic<bool> cancel_{false};
 };
 
 }  // namespace dvr

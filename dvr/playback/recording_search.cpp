@@ -1,7 +1,6 @@
 #include "dvr/playback/recording_search.h"
 
-#include <dirent.h>
-#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "dvr/video/recording_names.h"
 
@@ -17,9 +15,7 @@ namespace dvr {
 
 namespace {
 
-constexpr int kRowBatch = 64;
-
-bool AllDigits(const std::string& text, size_t from, size_t count) {
+bool AllDigits(std::string_view text, size_t from, size_t count) {
     if (from + count > text.size()) {
         return false;
     }
@@ -32,88 +28,9 @@ bool AllDigits(const std::string& text, size_t from, size_t count) {
 constexpr char kTimesLayout[] = "9999-99-99 99h99m99s-99-99 99h99m99s";
 static_assert(sizeof(kTimesLayout) - 1 == kRecordingKindIndex);
 
-bool EndsWithNoCase(const std::string& text, const char* tail) {
+bool EndsWithNoCase(std::string_view text, const char* tail) {
     const size_t n = std::strlen(tail);
-    return text.size() >= n && strncasecmp(text.c_str() + text.size() - n, tail, n) == 0;
-}
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-bool IsDirectory(int folder, const dirent* entry) {
-    if (entry->d_type == DT_DIR) {
-        return true;
-    }
-    if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) {
-        return false;
-    }
-    struct stat info {};
-    return fstatat(folder, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsDots(const char* name) {
-    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
-}
-
-int64_t HourKey(const std::string& name) {
-    if (name.size() != 10 || !AllDigits(name, 0, 10)) {
-        return -1;
-    }
-    return std::stoll(name);
-}
-
-std::string SizeOfEntry(int folder, const char* name) {
-    struct stat info {};
-    if (fstatat(folder, name, &info, 0) != 0 || !S_ISREG(info.st_mode)) {
-        return {};
-    }
-    return GroupThousands(uint64_t(info.st_size) / 1024) + "KB";
-}
-
-bool KindWanted(RecordingKind wanted, char kind) {
-    switch (wanted) {
-        case RecordingKind::All:
-            return true;
-        case RecordingKind::Save:
-            return kind == kContinuousKind;
-        case RecordingKind::Motion:
-            return kind == kMotionKind;
-    }
-    return false;
-}
-
-// Lists the recordings of one channel folder.
-int ListChannelFolder(const std::string& path, const std::string& hour, const std::string& channel,
-                      const SearchRequest& request, const std::function<bool()>& keepGoing,
-                      const std::function<void(RecordingRow&&)>& onRow) {
-    DirHandle dir(opendir(path.c_str()));
-    if (!dir) {
-        return 0;
-    }
-    int found = 0;
-    while (keepGoing()) {
-        const dirent* entry = readdir(dir.get());
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string name = entry->d_name;
-        const char kind = RecordingKindOf(name);
-        if (kind == 0 || !KindWanted(request.kind, kind) || IsDirectory(dirfd(dir.get()), entry)) {
-            continue;
-        }
-        RecordingRow row;
-        row.title = name.substr(0, kRecordingTitleLength);
-        row.fileName = name;
-        row.channel = channel;
-        row.kind = kind;
-        row.sizeText = SizeOfEntry(dirfd(dir.get()), entry->d_name);
-        row.hourFolder = hour;
-        onRow(std::move(row));
-        ++found;
-    }
-    return found;
+    return text.size() >= n && strncasecmp(text.data() + text.size() - n, tail, n) == 0;
 }
 
 std::string WithSlash(const std::string& path) {
@@ -126,7 +43,7 @@ std::string RecordingPath(const std::string& root, const RecordingRow& row) {
     return WithSlash(root) + row.hourFolder + "/" + row.channel + "/" + row.fileName;
 }
 
-char RecordingKindOf(const std::string& fileName) {
+char RecordingKindOf(std::string_view fileName) {
     if (fileName.size() < kRecordingTitleLength || !EndsWithNoCase(fileName, kFinalExtension)) {
         return 0;
     }
@@ -214,75 +131,6 @@ std::optional<SearchKeys> MakeSearchKeys(const std::string& fromDate, int fromHo
         return std::nullopt;
     }
     return keys;
-}
-
-int ListRecordings(const SearchRequest& request, const std::function<bool()>& keepGoing,
-                   const std::function<void(RecordingRow&&)>& onRow,
-                   const std::function<void(int, int)>& onProgress) {
-    const std::string root = WithSlash(request.root);
-    std::vector<std::string> hours;
-    if (DirHandle dir{opendir(root.c_str())}) {
-        while (keepGoing()) {
-            const dirent* entry = readdir(dir.get());
-            if (entry == nullptr) {
-                break;
-            }
-            const int64_t key = HourKey(entry->d_name);
-            if (key >= request.keys.from && key <= request.keys.to &&
-                IsDirectory(dirfd(dir.get()), entry)) {
-                hours.emplace_back(entry->d_name);
-            }
-        }
-    }
-    // Newest first, as the list shows them.
-    std::sort(hours.begin(), hours.end(), std::greater<>());
-    const int total = int(hours.size());
-    int found = 0;
-    for (int done = 0; done < total && keepGoing(); ++done) {
-        const std::string hourPath = root + hours[size_t(done)] + "/";
-        if (!request.channelFolder.empty()) {
-            found += ListChannelFolder(hourPath + request.channelFolder, hours[size_t(done)],
-                                       request.channelFolder, request, keepGoing, onRow);
-        } else if (DirHandle dir{opendir(hourPath.c_str())}) {
-            while (keepGoing()) {
-                const dirent* entry = readdir(dir.get());
-                if (entry == nullptr) {
-                    break;
-                }
-                if (IsDots(entry->d_name) || !IsDirectory(dirfd(dir.get()), entry)) {
-                    continue;
-                }
-                found += ListChannelFolder(hourPath + entry->d_name, hours[size_t(done)],
-                                           entry->d_name, request, keepGoing, onRow);
-            }
-        }
-        if (onProgress) {
-            onProgress(done + 1, total);
-        }
-    }
-    return found;
-}
-
-void RecordingSearch::Start(SearchRequest request, Callbacks callbacks) {
-    auto found = std::make_shared<int>(0);
-    Run(
-        [request = std::move(request), callbacks, found](const std::function<bool()>& keepGoing) {
-            RowBatch<RecordingRow> batch(kRowBatch, callbacks.rows);
-            *found = ListRecordings(
-                request, keepGoing, [&](RecordingRow&& row) { batch.Add(std::move(row)); },
-                [&](int done, int total) {
-                    batch.Flush();
-                    if (callbacks.progress) {
-                        callbacks.progress(done, total);
-                    }
-                });
-            batch.Flush();
-        },
-        [finished = callbacks.finished, found](bool stopped) {
-            if (finished) {
-                finished(*found, stopped);
-            }
-        });
 }
 
 }  // namespace dvr

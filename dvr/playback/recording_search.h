@@ -2,19 +2,15 @@
 // (YYYYMMDDHH), in them the channel folders, in them the recordings, named
 //     "YYYY-MM-DD HHhMMmSSs-MM-DD HHhMMmSSs" + kind letter [+ "-N"] + ".VEXO"
 // (36 characters of start and end times, S for a continuous recording or M for a motion clip,
-// a number when the name was taken). Nothing but names of that pattern is listed.
-//
-// The walk runs on a worker thread of its own and hands its rows over in batches; a new search
-// cancels and joins the one before, so two walks never fill one list.
+// a number when the name was taken). Nothing but names of that pattern is listed. The walk
+// itself, in batches and on a worker, is in recording_walk.h.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include "dvr/playback/walk_worker.h"
+#include <string_view>
 
 namespace dvr {
 
@@ -38,7 +34,7 @@ struct RecordingRow {
 std::string RecordingPath(const std::string& root, const RecordingRow& row);
 
 // The kind letter of a recording's file name, or 0 when the name is not one of a recording.
-char RecordingKindOf(const std::string& fileName);
+char RecordingKindOf(std::string_view fileName);
 
 // A file's length in whole kilobytes with a comma before every third digit from the right and
 // "KB" behind ("1,205KB"); empty when the file cannot be read.
@@ -75,25 +71,11 @@ struct SearchRequest {
     RecordingKind kind = RecordingKind::All;
 };
 
-// The walk itself, on the calling thread. keepGoing is asked before every entry; the walk ends
-// as soon as it says no, keeping what was found. onProgress gets (hour folders walked, hour
-// folders in the range). Returns the number of rows found.
+// The walk, one row at a time, on the calling thread. keepGoing is asked before every entry;
+// the walk ends as soon as it says no, keeping what was found. onProgress gets (hour folders
+// walked, hour folders in the range). Returns the number of rows found.
 int ListRecordings(const SearchRequest& request, const std::function<bool()>& keepGoing,
                    const std::function<void(RecordingRow&&)>& onRow,
                    const std::function<void(int, int)>& onProgress = {});
-
-class RecordingSearch : public WalkWorker {
-public:
-    struct Callbacks {
-        // A batch of rows found; called on the worker thread.
-        std::function<void(std::vector<RecordingRow>&&)> rows;
-        std::function<void(int done, int total)> progress;
-        // The walk ended (rows: all found; stopped: ended by Stop or Cancel).
-        std::function<void(int rows, bool stopped)> finished;
-    };
-
-    // Cancels and joins a walk that still runs, then starts this one.
-    void Start(SearchRequest request, Callbacks callbacks);
-};
 
 }  // namespace dvr

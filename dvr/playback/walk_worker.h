@@ -1,12 +1,10 @@
 // The worker of a walk over files (the recording search, the log search): one walk at a time,
 // a new one cancelling and joining the one before; Stop lets it end early with what it found.
-// Rows go out in batches, so the window that lists them is not woken for each.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "platform/worker.h"
 
@@ -45,31 +43,6 @@ protected:
 private:
     platform::Worker worker_;
     std::atomic<bool> running_{false};
-};
-
-// Collects rows and hands them on in batches of a given size; Flush hands on the rest.
-template <typename Row>
-class RowBatch {
-public:
-    RowBatch(int size, std::function<void(std::vector<Row>&&)> handOn)
-        : size_(size), handOn_(std::move(handOn)) {}
-    void Add(Row&& row) {
-        rows_.push_back(std::move(row));
-        if (int(rows_.size()) >= size_) {
-            Flush();
-        }
-    }
-    void Flush() {
-        if (!rows_.empty() && handOn_) {
-            handOn_(std::move(rows_));
-        }
-        rows_.clear();
-    }
-
-private:
-    int size_;
-    std::function<void(std::vector<Row>&&)> handOn_;
-    std::vector<Row> rows_;
 };
 
 }  // namespace dvr

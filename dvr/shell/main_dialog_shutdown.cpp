@@ -34,6 +34,11 @@ void CDvrMainDlg::StopWorkers() {
     m_recording->StopRecordThreads();
     StopDiskCleanup();
     StopWebStream();
+    // A close that comes while a box or dialog waits for the user (a termination signal, the
+    // scheduled exit) ends that loop too, or the window's own loop could never return. It ends
+    // here, before the end is logged: a dialog's work (a backup copy) stops with its dialog,
+    // and nothing of it is written after "program exit".
+    platform::ui::EndModalLoops(this);
 }
 
 void CDvrMainDlg::LogProgramExit(const std::string& text) {
@@ -70,9 +75,6 @@ void CDvrMainDlg::CloseEvents() {}
 
 void CDvrMainDlg::EndDialog() {
     done(m_exitCode);
-    // A close that comes while a box or dialog waits for the user (a termination signal, the
-    // scheduled exit) ends that loop too, or the window's own loop could never return.
-    platform::ui::EndModalLoops(this);
     // The command that opened that box must not go on once it returns: the box ends the
     // process there instead.
     platform::EndProgramAtBoxes(m_exitCode);

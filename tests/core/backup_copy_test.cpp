@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dvr/playback/root_delete.h"
@@ -54,7 +57,8 @@ TEST_F(BackupTree, CopiesKeepTheTreeAndReplaceOnlyACopyThatDiffers) {
     }
     EXPECT_TRUE(fs::is_directory(fs::path(deep) / "2026120904" / "CH1"));
     // A copy with the same bytes is kept without copying again.
-    const dvr::FileCopier mustNotCopy = [](const std::string&, const std::string&) {
+    const dvr::FileCopier mustNotCopy = [](const std::string&, const std::string&,
+                                           const dvr::CopyGoOn&) {
         ADD_FAILURE() << "a whole copy was copied again";
         return CopyOutcome::Failed;
     };
@@ -69,7 +73,7 @@ TEST_F(BackupTree, CopiesKeepTheTreeAndReplaceOnlyACopyThatDiffers) {
     }
     // A replacement that cannot be made leaves the old copy as it was.
     WriteFileBytes(dvr::RecordingPath(deep, a), "fir");
-    const dvr::FileCopier full = [](const std::string&, const std::string&) {
+    const dvr::FileCopier full = [](const std::string&, const std::string&, const dvr::CopyGoOn&) {
         return CopyOutcome::NoSpace;
     };
     EXPECT_EQ(dvr::BackupRecording(source.str(), deep, a, full), CopyOutcome::NoSpace);
@@ -85,7 +89,8 @@ TEST_F(BackupTree, AFullDiskLeavesNoRecordingNamedCopy) {
     const RecordingRow row = Put("2026120903", "CH1", 1, std::string(5000, 'v'));
     std::string partial;
     // The disk fills after half the recording was written.
-    const dvr::FileCopier fillsUp = [&](const std::string&, const std::string& to) {
+    const dvr::FileCopier fillsUp = [&](const std::string&, const std::string& to,
+                                        const dvr::CopyGoOn&) {
         partial = to;
         WriteFileBytes(to, std::string(2500, 'v'));
         return CopyOutcome::NoSpace;
@@ -114,13 +119,14 @@ TEST_F(BackupTree, TheWorkerReportsEachRowAndPausesAfterTheOneInHand) {
     bool paused = false;
     int calls = 0;
     // The second copy fills the disk; the pause comes during the third.
-    dvr::BackupCopy copy([&](const std::string& from, const std::string& to) {
-        ++calls;
-        if (calls == 2) {
-            return CopyOutcome::NoSpace;
-        }
-        return dvr::CopyFileBytes(from, to);
-    });
+    dvr::BackupCopy copy(
+        [&](const std::string& from, const std::string& to, const dvr::CopyGoOn& goOn) {
+            ++calls;
+            if (calls == 2) {
+                return CopyOutcome::NoSpace;
+            }
+            return dvr::CopyFileBytes(from, to, goOn);
+        });
     dvr::BackupCopy::Callbacks callbacks;
     callbacks.started = [&](int row) {
         if (row == 2) {
@@ -161,6 +167,62 @@ TEST_F(BackupTree, TheWorkerReportsEachRowAndPausesAfterTheOneInHand) {
     EXPECT_EQ(copied, 1);
     EXPECT_FALSE(paused);
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target.str(), rows[3])));
+}
+
+// A copy stopped part way (the user's cancel, the program's close) leaves nothing of itself: no
+// piece under the temporary name and no recording-named copy; a copy there before stays as it
+// was. The worker's Cancel stops the recording in hand, however large, and waits for it.
+TEST_F(BackupTree, ACopyStoppedPartWayLeavesNothingOfItself) {
+    const RecordingRow row = Put("2026120903", "CH1", 1, "");
+    const std::string from = dvr::RecordingPath(source.str(), row);
+    ASSERT_TRUE(playback_testing::WriteSparseFile(from, uint64_t(64) << 20));
+    const std::string to = dvr::RecordingPath(target.str(), row);
+    int asked = 0;
+    const dvr::CopyGoOn threePieces = [&] { return ++asked <= 3; };
+    EXPECT_EQ(
+        dvr::BackupRecording(source.str(), target.str(), row, dvr::CopyFileBytes, threePieces),
+        CopyOutcome::Cancelled);
+    EXPECT_EQ(asked, 4);
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_FALSE(fs::exists(to + ".part"));
+    // A copy of the same size that differs: stopped while it is compared, it is kept.
+    ASSERT_TRUE(playback_testing::WriteSparseFile(to, uint64_t(64) << 20));
+    WriteFileBytes(to + ".part", "left over");
+    std::ofstream(to, std::ios::in | std::ios::out | std::ios::binary).write("x", 1);
+    asked = 0;
+    EXPECT_EQ(
+        dvr::BackupRecording(source.str(), target.str(), row, dvr::CopyFileBytes, threePieces),
+        CopyOutcome::Cancelled);
+    EXPECT_EQ(ReadFileBytes(to).substr(0, 2), std::string("x\0", 2));
+    fs::remove(to);
+    fs::remove(to + ".part");
+
+    // The worker, on a recording of 4 GiB: cancelled while it copies.
+    ASSERT_TRUE(playback_testing::WriteSparseFile(from, uint64_t(4) << 30));
+    std::mutex lock;
+    std::vector<CopyOutcome> outcomes;
+    dvr::BackupCopy copy;
+    dvr::BackupCopy::Callbacks callbacks;
+    callbacks.done = [&](int, CopyOutcome outcome) {
+        std::lock_guard<std::mutex> guard(lock);
+        outcomes.push_back(outcome);
+    };
+    copy.Start(source.str(), target.str(), {row}, callbacks);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto copiedSoFar = [&] {
+        std::error_code error;
+        const auto size = fs::file_size(to + ".part", error);
+        return error ? 0 : size;
+    };
+    while (copiedSoFar() < (uint64_t(8) << 20) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(copiedSoFar(), uint64_t(8) << 20);
+    copy.Cancel();
+    EXPECT_FALSE(copy.Running());
+    EXPECT_EQ(outcomes, std::vector<CopyOutcome>{CopyOutcome::Cancelled});
+    EXPECT_FALSE(fs::exists(to));
+    EXPECT_FALSE(fs::exists(to + ".part"));
 }
 
 TEST(RootDeletion, RefusesRootsThatMustNeverBeEmptied) {

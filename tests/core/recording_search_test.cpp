@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dvr/playback/recording_delete.h"
+#include "dvr/playback/recording_walk.h"
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/test_support.h"
 
@@ -151,18 +152,28 @@ protected:
         Write(hour, channel, RecordingName(hour, minute, kind));
     }
     using Found = std::tuple<std::string, std::string, std::string>;  // hour, channel, file
+    // One walking thread hands on each row; several hand on batches, unpacked here.
     std::vector<Found> List(int64_t from, int64_t to, const std::string& channel,
-                            RecordingKind kind) {
+                            RecordingKind kind, int walkers = 1) {
         SearchRequest request{root.str(), {from, to}, channel, kind};
         std::vector<Found> found;
-        const int count = dvr::ListRecordings(
-            request, [] { return true; },
-            [&](RecordingRow&& row) {
-                EXPECT_EQ(row.title, row.fileName.substr(0, 37));
-                EXPECT_EQ(row.kind, row.title[36]);
-                EXPECT_EQ(row.sizeText, "2KB");
-                found.emplace_back(row.hourFolder, row.channel, row.fileName);
-            });
+        const auto take = [&](RecordingRow&& row) {
+            EXPECT_EQ(row.title, row.fileName.substr(0, 37));
+            EXPECT_EQ(row.kind, row.title[36]);
+            EXPECT_EQ(row.sizeText, "2KB");
+            found.emplace_back(row.hourFolder, row.channel, row.fileName);
+        };
+        const int count = walkers == 1
+                              ? dvr::ListRecordings(
+                                    request, [] { return true; }, take)
+                              : dvr::ListRecordingBatches(
+                                    request, [] { return true; },
+                                    [&](dvr::RecordingBatch&& batch) {
+                                        for (const dvr::PackedRecording& row : batch.rows) {
+                                            take(batch.Unpack(row));
+                                        }
+                                    },
+                                    {}, walkers);
         EXPECT_EQ(count, int(found.size()));
         std::sort(found.begin(), found.end());
         return found;
@@ -240,7 +251,9 @@ TEST_F(RecordingTree, SearchRulesByRangeChannelAndKind) {
         SCOPED_TRACE(c.what);
         std::vector<Found> expected = c.expected;
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(List(c.from, c.to, c.channel, c.kind), expected);
+        for (int walkers : {1, 3}) {
+            EXPECT_EQ(List(c.from, c.to, c.channel, c.kind, walkers), expected) << walkers;
+        }
     }
 }
 
@@ -281,9 +294,9 @@ TEST_F(RecordingTree, WorkerHandsOverEveryRowAndStopKeepsTheRowsSoFar) {
     int reported = -1;
     bool stopped = true;
     dvr::RecordingSearch::Callbacks callbacks;
-    callbacks.rows = [&](std::vector<RecordingRow>&& rows) {
+    callbacks.rows = [&](dvr::RecordingBatch&& rows) {
         std::lock_guard<std::mutex> guard(lock);
-        handed += int(rows.size());
+        handed += int(rows.rows.size());
     };
     callbacks.finished = [&](int rows, bool wasStopped) {
         std::lock_guard<std::mutex> guard(lock);

@@ -1,5 +1,8 @@
 #include "tests/support/playback_test_helpers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/avi_file_writer.h"
@@ -90,6 +93,15 @@ std::string RecordingName(const std::string& hourFolder, int minute, char kind) 
                   m.c_str(), d.c_str(), h.c_str(), minute, m.c_str(), d.c_str(), h.c_str(), minute,
                   kind);
     return name;
+}
+
+bool WriteSparseFile(const std::string& path, uint64_t bytes) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) {
+        return false;
+    }
+    const bool sized = ::ftruncate(file, off_t(bytes)) == 0;
+    return ::close(file) == 0 && sized;
 }
 
 }  // namespace playback_testing

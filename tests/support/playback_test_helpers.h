@@ -21,4 +21,8 @@ bool WriteNumberedRecording(const std::string& path, int width, int height, int 
 // hour folder's date and hour and the given minute.
 std::string RecordingName(const std::string& hourFolder, int minute, char kind);
 
+// A large recording that costs no disk: a sparse file of that many bytes, whose reading gives
+// zeros. False when it cannot be made.
+bool WriteSparseFile(const std::string& path, uint64_t bytes);
+
 }  // namespace playback_testing

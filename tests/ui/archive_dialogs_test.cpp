@@ -7,10 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
 #include <QTableView>
-#include <QTreeWidget>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
 
 namespace dvr {
 namespace {
@@ -124,8 +126,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return player.SearchesFinished() > before; }));
     }
     static void SelectAll(CPlayerDlg& player) {
-        for (int row = 0; row < player.List()->topLevelItemCount(); ++row) {
-            player.List()->topLevelItem(row)->setSelected(true);
+        for (int row = 0; row < testing_support::ListRows(*player.List()); ++row) {
+            testing_support::ChooseRow(*player.List(), row);
         }
     }
 
@@ -270,15 +272,15 @@ TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {
     auto player = OpenPlayer();
     emit static_cast<QComboBox*>(player->Control(IDC_PLAYER_ROOT))->activated(1);
     ASSERT_TRUE(WaitFor([&] { return player->SearchesFinished() == 1; }));
-    ASSERT_EQ(player->List()->topLevelItemCount(), 3);
+    ASSERT_EQ(testing_support::ListRows(*player->List()), 3);
 
     ButtonOf(player->Control(IDC_PLAYER_KEEP))->click();  // nothing chosen
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Please select the video to store in the list.");
     boxes.clear();
 
-    player->List()->topLevelItem(1)->setSelected(true);
-    player->List()->topLevelItem(2)->setSelected(true);
+    testing_support::ChooseRow(*player->List(), 1);
+    testing_support::ChooseRow(*player->List(), 2);
     bool ran = false;
     // The folder remembered in the settings file.
     platform::ProfileFile(host.settingsPath).WriteString("Backup", "Dir", target);
@@ -286,13 +288,13 @@ TEST_F(ArchiveDialogs, BackupCopiesFromTheListedRootAndRemembersTheFolder) {
         ran = true;
         EXPECT_EQ(backup.Target(), target);
         EXPECT_TRUE(static_cast<QCheckBox*>(backup.Control(IDC_BACKUP_KEEP_TARGET))->isChecked());
-        ASSERT_EQ(backup.List()->topLevelItemCount(), 2);
-        EXPECT_EQ(backup.List()->topLevelItem(0)->text(4), "2026120903");
+        ASSERT_EQ(testing_support::ListRows(*backup.List()), 2);
+        EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 4), "2026120903");
         backup.show();
         ButtonOf(backup.Control(IDC_BACKUP_START))->click();
         EXPECT_FALSE(backup.Control(IDC_BACKUP_START)->isEnabled());
         ASSERT_TRUE(WaitFor([&] { return backup.result() == QDialog::Accepted; }));
-        EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+        EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     };
     ButtonOf(player->Control(IDC_PLAYER_KEEP))->click();
     ASSERT_TRUE(ran);
@@ -346,8 +348,9 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     boxes.clear();
     int copies = 0;
     CBackupDlg backup(host, host.recordRoot, {a, b}, nullptr, StandardBackupPrompts(),
-                      [&](const std::string& from, const std::string& to) {
-                          return ++copies == 2 ? CopyOutcome::NoSpace : CopyFileBytes(from, to);
+                      [&](const std::string& from, const std::string& to, const CopyGoOn& goOn) {
+                          return ++copies == 2 ? CopyOutcome::NoSpace
+                                               : CopyFileBytes(from, to, goOn);
                       });
     backup.show();
     ButtonOf(backup.Control(IDC_BACKUP_START))->click();
@@ -355,8 +358,9 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     // Only the failure is told: nothing says "finished" when a recording is missing.
     EXPECT_EQ(boxes[0].text,
               "1 of the chosen recordings could not be copied and stay in the list.");
-    ASSERT_EQ(backup.List()->topLevelItemCount(), 1);
-    EXPECT_EQ(backup.List()->topLevelItem(0)->text(0).toStdString(), b.fileName.substr(0, 37));
+    ASSERT_EQ(testing_support::ListRows(*backup.List()), 1);
+    EXPECT_EQ(testing_support::CellText(*backup.List(), 0, 0).toStdString(),
+              b.fileName.substr(0, 37));
     EXPECT_TRUE(backup.Control(IDC_BACKUP_START)->isEnabled());
     EXPECT_FALSE(backup.Timers().IsSet(IDT_BACKUP_CLOSE));
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, a)));
@@ -367,8 +371,45 @@ TEST_F(ArchiveDialogs, AFullBackupDiskIsToldAndKeepsTheRows) {
     ASSERT_TRUE(WaitFor([&] { return boxes.size() == 2u; }));
     EXPECT_EQ(boxes[1].text, "The recorded video backup is finished.");
     EXPECT_TRUE(fs::exists(dvr::RecordingPath(target, b)));
-    EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     backup.reject();
+}
+
+// Cancelling the backup's window (Escape, as its close does) while a large recording is being
+// copied stops the copy within a second; nothing of it stays in the backup folder.
+TEST_F(ArchiveDialogs, CancellingTheBackupStopsALargeCopyAtOnce) {
+    const std::string name = RecordingName("2026120903", 1, 'S');
+    const RecordingRow row{name.substr(0, 37), name, "CH1", 'S', "", "2026120903"};
+    fs::create_directories(fs::path(host.recordRoot) / "2026120903" / "CH1");
+    ASSERT_TRUE(playback_testing::WriteSparseFile(dvr::RecordingPath(host.recordRoot, row),
+                                                  uint64_t(3) << 30));
+    const std::string target = program.str() + "/copies";
+    platform::ProfileFile(host.settingsPath).WriteString("Backup", "Dir", target);
+    CBackupDlg backup(host, host.recordRoot, {row});
+    backup.show();
+    ButtonOf(backup.Control(IDC_BACKUP_START))->click();
+    const std::string partial = dvr::RecordingPath(target, row) + ".part";
+    ASSERT_TRUE(WaitFor([&] {
+        std::error_code error;
+        const auto size = fs::file_size(partial, error);
+        return !error && size >= (uint64_t(32) << 20);
+    }));
+    ASSERT_TRUE(backup.Copying());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    const auto pressed = std::chrono::steady_clock::now();
+    QCoreApplication::sendEvent(&backup, &escape);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(backup.result(), QDialog::Rejected);
+    EXPECT_FALSE(backup.isVisible());
+    EXPECT_FALSE(backup.Copying());
+    EXPECT_TRUE(testing_support::FilesBelow(target).empty());
+    // Nothing said after the start: the copy neither completed nor failed.
+    testing_support::PumpFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0].second, "Record storage is starting");
 }
 
 // A backup folder that holds a cut copy of one recording of the set (a pulled drive, a full
@@ -397,7 +438,7 @@ TEST_F(ArchiveDialogs, ACutCopyInTheBackupFolderIsReplaced) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(ReadFileBytes(dvr::RecordingPath(target, rows[i])), ReadFileBytes(recorded[i]));
     }
-    EXPECT_EQ(backup.List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*backup.List()), 0);
     EXPECT_TRUE(testing_support::FilesBelow(target) ==
                 (std::vector<std::string>{"2026120903/CH1/" + rows[0].fileName,
                                           "2026120903/CH1/" + rows[1].fileName,
@@ -410,7 +451,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     const std::string backedUp = Record(host.backupRoot, "2026120905", "CH1", 2);
     auto player = OpenPlayer();
     SearchRecordings(*player);
-    ASSERT_EQ(player->List()->topLevelItemCount(), 1);
+    ASSERT_EQ(testing_support::ListRows(*player->List()), 1);
 
     // A channel in use: the choice never opens.
     host.busy = true;
@@ -431,7 +472,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     ButtonOf(player->Control(IDC_PLAYER_DELETE_ALL))->click();
     EXPECT_TRUE(fs::exists(recorded) && fs::exists(backedUp));
     EXPECT_TRUE(host.events.empty());
-    EXPECT_EQ(player->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(testing_support::ListRows(*player->List()), 1);
     EXPECT_EQ(player->DeletionsFinished(), 0);
 
     boxes.clear();
@@ -449,7 +490,7 @@ TEST_F(ArchiveDialogs, AllFileDeletionEmptiesTheChosenRootsAndKeepsThem) {
     ASSERT_EQ(host.events.size(), 1u);
     EXPECT_EQ(host.events[0],
               std::make_pair(int(kEventVideoDeletion), std::string(" Recording video deletion")));
-    EXPECT_EQ(player->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(testing_support::ListRows(*player->List()), 0);
     ASSERT_TRUE(WaitFor([&] { return player->BusyDialog() == nullptr; }));
 }
 

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QPrinter>
 #include <QTableView>
-#include <QTreeWidget>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +33,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
 
 namespace dvr {
 namespace {
@@ -104,11 +104,11 @@ TEST_P(ClippedText, ThePlayerAndItsDialogs) {
     static_cast<QAbstractButton*>(player.Control(IDC_PLAYER_SEARCH))->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return player.SearchesFinished() > before; },
                                            std::chrono::seconds(10)));
-    ASSERT_EQ(player.List()->topLevelItemCount(), 3);
+    ASSERT_EQ(testing_support::ListRows(*player.List()), 3);
     ExpectNothingCut(player, "player");
 
     std::vector<RecordingRow> rows;
-    for (int row = 0; row < player.List()->topLevelItemCount(); ++row) {
+    for (int row = 0; row < testing_support::ListRows(*player.List()); ++row) {
         rows.push_back(player.RowAt(row));
     }
     CBackupDlg backup(host, host.recordRoot, rows, nullptr);

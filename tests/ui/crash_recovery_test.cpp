@@ -1,23 +1,34 @@
 // A recorder killed while four channels record leaves files that the next start finishes:
 // every one gets its final name and plays.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "dvr/core/control_ids.h"
 #include "dvr/playback/recording_search.h"
 #include "dvr/playback/ui/backup_dlg.h"
+#include "dvr/playback/ui/player_dlg.h"
 #include "dvr/shell/app.h"
 #include "dvr/shell/main_dialog.h"
 #include "platform/message_box.h"
@@ -209,6 +220,74 @@ TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
 }
 
+// Runs only inside the child process of the test below: the player's Custody on a recording of
+// 1.5 GiB, copying into the remembered folder with "Directory save" unticked (so the folder is
+// forgotten when the backup window closes); "copy started" is printed once it starts.
+TEST(CrashRecoveryChild, BackupOfALargeRecording) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+    platform::ProfileFile(std::string(folder) + "/DERUDUZI.dll")
+        .WriteString("Backup", "Dir", std::string(folder) + "/copies");
+    dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+    ASSERT_TRUE(dialog.OnInitDialog());
+    platform::ui::InstallWidgetMessageBoxes();
+    dvr::CloseOnTerminationSignal(dialog);
+    // Runs `step` on the window's loop once `ready` holds.
+    const auto once = [&dialog](std::function<bool()> ready, std::function<void()> step) {
+        auto* poll = new QTimer(&dialog);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll, ready, step] {
+            if (ready()) {
+                poll->stop();
+                step();
+            }
+        });
+        poll->start(20);
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.OnPlayer();
+        auto* player = static_cast<dvr::CPlayerDlg*>(dialog.PlayerWindow());
+        // The recording stands in the last hour the player's search covers.
+        const std::string date =
+            static_cast<QLabel*>(player->Control(dvr::IDC_PLAYER_TO_DATE))->text().toStdString();
+        const int hour =
+            static_cast<QComboBox*>(player->Control(dvr::IDC_PLAYER_TO_HOUR))->currentIndex();
+        char folderName[16];
+        std::snprintf(folderName, sizeof folderName, "%s%s%s%02d", date.substr(0, 4).c_str(),
+                      date.substr(5, 2).c_str(), date.substr(8, 2).c_str(), hour);
+        const fs::path channel = fs::path(player->SearchRoot()) / folderName / "CH1";
+        fs::create_directories(channel);
+        ASSERT_TRUE(playback_testing::WriteSparseFile(
+            (channel / playback_testing::RecordingName(folderName, 1, 'S')).string(), uint64_t(3)
+                                                                                          << 29));
+        static_cast<QAbstractButton*>(player->Control(dvr::IDC_PLAYER_SEARCH))->click();
+        once([player] { return player->SearchesFinished() > 0; },
+             [player, &once] {
+                 player->List()->selectRow(0);
+                 once(
+                     [] {
+                         return qobject_cast<dvr::CBackupDlg*>(QApplication::activeModalWidget()) !=
+                                nullptr;
+                     },
+                     [] {
+                         auto* backup =
+                             qobject_cast<dvr::CBackupDlg*>(QApplication::activeModalWidget());
+                         static_cast<QAbstractButton*>(backup->Control(dvr::IDC_BACKUP_KEEP_TARGET))
+                             ->click();
+                         static_cast<QAbstractButton*>(backup->Control(dvr::IDC_BACKUP_START))
+                             ->click();
+                         std::printf("copy started\n");
+                         std::fflush(stdout);
+                     });
+                 static_cast<QAbstractButton*>(player->Control(dvr::IDC_PLAYER_KEEP))->click();
+             });
+    });
+    EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
 // Starts this test program again as the child that runs CrashRecoveryChild.`childTest` in
 // `folder` with `cameras` synthetic cameras; `mode` (when given) tells it what the channels do.
 void StartChild(QProcess& child, const std::string& folder, const char* childTest,
@@ -271,6 +350,41 @@ std::string DayLogs(const std::string& folder) {
     }
     return log;
 }
+
+// The files written in some folders, in the order the kernel saw them written.
+class WriteOrder {
+public:
+    explicit WriteOrder(const std::vector<std::string>& folders)
+        : watch_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        for (const std::string& folder : folders) {
+            folders_[inotify_add_watch(watch_, folder.c_str(),
+                                       IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO)] = folder;
+        }
+    }
+    ~WriteOrder() { ::close(watch_); }
+    WriteOrder(const WriteOrder&) = delete;
+    WriteOrder& operator=(const WriteOrder&) = delete;
+
+    // Every write since the last call, as "<folder>/<name>", oldest first.
+    std::vector<std::string> Writes() {
+        std::vector<std::string> writes;
+        alignas(inotify_event) char buffer[1 << 16];
+        for (ssize_t got; (got = ::read(watch_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    writes.push_back(folders_[event->wd] + "/" + event->name);
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return writes;
+    }
+
+private:
+    int watch_;
+    std::map<int, std::string> folders_;
+};
 
 // "program exit" is the last line the recorder logged.
 void ExpectProgramExitLast(const std::string& log) {
@@ -427,6 +541,52 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringTheBackupsFinishedBoxLogsNoCompl
     EXPECT_NE(log.find("Record storage is starting"), std::string::npos) << log;
     EXPECT_EQ(log.find("Record storage is completing"), std::string::npos) << log;
     ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
+}
+
+// A termination signal during the backup copy of a large recording: the copy stops with the
+// recorder, which ends within seconds; no copy, whole or partial, stays in the backup folder,
+// and nothing is written after "program exit" (neither the log nor the settings file).
+TEST(CrashRecoveryTest, ATerminationSignalDuringALargeBackupCopyStopsIt) {
+    testing_support::TempDir dir;
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(StartChild(child, dir.str(), "BackupOfALargeRecording", "1"));
+    std::string out;
+    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, "copy started", 300, out));
+    const std::string copies = dir.str() + "/copies";
+    const auto copiedSoFar = [&] {
+        uint64_t bytes = 0;
+        for (const fs::path& file : FilesWith(copies, ".part")) {
+            std::error_code error;
+            const auto size = fs::file_size(file, error);
+            bytes += error ? 0 : size;
+        }
+        return bytes;
+    };
+    for (int i = 0; i < 300 && copiedSoFar() < (uint64_t(64) << 20); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(copiedSoFar(), uint64_t(64) << 20) << "the copy did not get under way";
+    const std::string settings = dir.str() + "/DERUDUZI.dll";
+    WriteOrder order({dir.str(), dir.str() + "/LOG"});
+    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 5000, out));
+    EXPECT_TRUE(testing_support::FilesBelow(copies).empty());
+    const std::string log = DayLogs(dir.str());
+    EXPECT_NE(log.find("Record storage is starting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Record storage is completing"), std::string::npos) << log;
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(log));
+    // The unticked folder was forgotten before the end was logged, not after it.
+    const std::vector<std::string> writes = order.Writes();
+    const auto last = [&writes](const std::function<bool(const std::string&)>& wanted) {
+        const auto found = std::find_if(writes.rbegin(), writes.rend(), wanted);
+        return found == writes.rend() ? -1 : int(writes.rend() - found) - 1;
+    };
+    const int settingsWritten = last([&](const std::string& file) { return file == settings; });
+    const int lastLogged = last([&](const std::string& file) {
+        return file.rfind(dir.str() + "/LOG/", 0) == 0 && file.ends_with(".dat");
+    });
+    ASSERT_GE(settingsWritten, 0);
+    EXPECT_LT(settingsWritten, lastLogged);
+    EXPECT_EQ(platform::ProfileFile(settings).GetString("Backup", "Dir", "", 260), "0");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QSlider>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableView>
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +40,8 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
+#include "tests/ui/player_dialog_fixture.h"
 
 namespace dvr {
 namespace {
@@ -47,108 +49,20 @@ namespace {
 namespace fs = std::filesystem;
 using playback_testing::ReadFrameNumber;
 using playback_testing::RecordingName;
-using playback_testing::WriteNumberedRecording;
-
-constexpr int kFrames = 12;
-constexpr int kRate = 5;
+using player_testing::kFrames;
+using player_testing::kRate;
+using player_testing::PlayerDialog;
+using player_testing::WaitFor;
+using testing_support::CellText;
+using testing_support::ChooseRow;
+using testing_support::ListRows;
+using testing_support::RowChosen;
 
 QString ScreenshotPath(const QString& name) {
     const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("../screenshots");
     QDir().mkpath(folder);
     return QDir(folder).filePath(name);
 }
-
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    return testing_support::PumpUntil(done, std::chrono::milliseconds(ms));
-}
-
-class PlayerDialog : public ::testing::Test, public testing_support::RecordedMessageBoxes {
-protected:
-    PlayerDialog() : RecordedMessageBoxes(platform::IDYES) {}
-    void SetUp() override {
-        host.recordRoot = (tree.path() / "rec").string();
-        host.backupRoot = (tree.path() / "bak").string();
-        host.names[1] = "CH1";
-        host.names[4] = "Entrance Hall";
-        Record("rec", "2026120903", "CH1", 10, 'S');
-        Record("rec", "2026120904", "CH1", 5, 'M');
-        Record("rec", "2026120905", "CH2", 1, 'S');
-        Record("rec", "2026120905", "CH1", 20, 'S');
-        Record("bak", "2026120905", "CH1", 30, 'S');
-    }
-    std::string Record(const std::string& root, const std::string& hour, const std::string& ch,
-                       int minute, char kind) {
-        const fs::path folder = tree.path() / root / hour / ch;
-        fs::create_directories(folder);
-        const std::string path = (folder / RecordingName(hour, minute, kind)).string();
-        EXPECT_TRUE(WriteNumberedRecording(path, 320, 240, kRate, kFrames));
-        return path;
-    }
-    std::unique_ptr<CPlayerDlg> Open() {
-        PlayerPrompts prompts;
-        prompts.saveStillPath = [this](QWidget*) { return stillPath; };
-        prompts.openFilePath = [this](QWidget*) { return openPath; };
-        prompts.chooseRoots = [](QWidget*, const std::string&, const std::string&) {
-            return std::make_optional(std::make_pair(true, true));
-        };
-        prompts.pickDate = [this](QWidget*, const std::string& today) {
-            return pickedDate.empty() ? today : pickedDate;
-        };
-        auto dialog = std::make_unique<CPlayerDlg>(host, nullptr, prompts);
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        dialog->show();
-        return dialog;
-    }
-    void Search(CPlayerDlg& dialog) {
-        const int before = dialog.SearchesFinished();
-        Button(dialog, IDC_PLAYER_SEARCH)->click();
-        ASSERT_TRUE(WaitFor([&] { return dialog.SearchesFinished() > before; }));
-    }
-    static QAbstractButton* Button(CPlayerDlg& dialog, int id) {
-        return static_cast<QAbstractButton*>(dialog.Control(id));
-    }
-    static QString LabelText(CPlayerDlg& dialog, int id) {
-        return static_cast<QLabel*>(dialog.Control(id))->text();
-    }
-    static std::vector<std::string> Titles(CPlayerDlg& dialog) {
-        std::vector<std::string> titles;
-        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) {
-            titles.push_back(dialog.List()->topLevelItem(i)->text(0).toStdString() + " " +
-                             dialog.List()->topLevelItem(i)->text(1).toStdString());
-        }
-        return titles;
-    }
-    static void ClickRow(CPlayerDlg& dialog, int row) {
-        QTreeWidgetItem* item = dialog.List()->topLevelItem(row);
-        ASSERT_NE(item, nullptr);
-        emit dialog.List()->itemClicked(item, 0);
-    }
-    static void Key(QWidget* to, int key) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(to, &press);
-    }
-    static int ShownNumber(CPlayerDlg& dialog) {
-        return ReadFrameNumber(dialog.FrameBuffer(), 320, 240);
-    }
-    // Lets the clock run and the picture timer fire once.
-    void PlayFor(CPlayerDlg& dialog, double seconds) {
-        host.clock.AdvanceMonotonic(seconds);
-        dialog.OnTimer(IDT_PLAYBACK_PICTURE);
-        if (dialog.State() == PlaybackState::Playing) {
-            dialog.OnTimer(IDT_PLAYBACK);
-        }
-    }
-    static std::string Title(const std::string& hour, int minute, char kind) {
-        return RecordingName(hour, minute, kind).substr(0, 37);
-    }
-
-    testing_support::ScopedEnglishTexts texts;
-    testing_support::TempDir tree;
-    testing_support::FakePlaybackHost host;
-    std::string stillPath;
-    std::string openPath;
-    std::string pickedDate;
-};
 
 TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {
     auto dialog = Open();
@@ -169,7 +83,7 @@ TEST_F(PlayerDialog, OpensOnTodayWithTheDefaultHoursAndSearchesNothing) {
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 0 .");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "0/0");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_RATE_LABEL), "Replay speed : normal");
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(ListRows(*dialog->List()), 0);
     EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
     EXPECT_TRUE(boxes.empty());
 }
@@ -183,17 +97,16 @@ TEST_F(PlayerDialog, SearchListsNewestFirstAndFollowsTabKindAndRoot) {
                                    Title("2026120904", 5, 'M') + " CH1",
                                    Title("2026120903", 10, 'S') + " CH1",
                                }));
-    const QTreeWidgetItem* motion = dialog->List()->topLevelItem(2);
-    EXPECT_EQ(motion->text(2), "Motion");
-    EXPECT_EQ(dialog->List()->topLevelItem(0)->text(2), "Record");
-    EXPECT_TRUE(motion->text(3).endsWith("KB"));
-    EXPECT_EQ(motion->text(4), "2026120904");
+    EXPECT_EQ(CellText(*dialog->List(), 2, 2), "Motion");
+    EXPECT_EQ(CellText(*dialog->List(), 0, 2), "Record");
+    EXPECT_TRUE(CellText(*dialog->List(), 2, 3).endsWith("KB"));
+    EXPECT_EQ(CellText(*dialog->List(), 2, 4), "2026120904");
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 4 .");
     EXPECT_TRUE(boxes.empty());
 
     // A tab empties the list at once and searches that channel's folder.
     static_cast<QTabBar*>(dialog->Control(IDC_PLAYER_TAB))->setCurrentIndex(2);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(ListRows(*dialog->List()), 0);
     ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 2; }));
     EXPECT_EQ(Titles(*dialog), (std::vector<std::string>{Title("2026120905", 1, 'S') + " CH2"}));
 
@@ -272,7 +185,7 @@ TEST_F(PlayerDialog, ARowOpensPausedOnItsFirstFrameAndTheArrowsWalkTheList) {
     EXPECT_EQ(dialog->CurrentPath(),
               (tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'))
                   .string());
-    EXPECT_TRUE(dialog->List()->topLevelItem(3)->isSelected());
+    EXPECT_TRUE(RowChosen(*dialog->List(), 3));
     // The keys of the list: Up opens the row above.
     Key(dialog->List(), Qt::Key_Up);
     EXPECT_EQ(dialog->CurrentRow(), 2);
@@ -296,28 +209,26 @@ TEST_F(PlayerDialog, TheListNamesFilesWholeSortsSizesAsNumbersAndWalksInTime) {
     }
     auto dialog = Open();
     Search(*dialog);
-    QTreeWidget* list = dialog->List();
-    ASSERT_EQ(list->topLevelItemCount(), 8);
+    QTableView* list = dialog->List();
+    ASSERT_EQ(ListRows(*list), 8);
     const QString firstName = QString::fromStdString(fs::path(first).stem().string());
     const QString twinName = QString::fromStdString(fs::path(twin).stem().string());
-    EXPECT_EQ(list->topLevelItem(0)->text(0), twinName);  // newest first: the twin came later
-    EXPECT_EQ(list->topLevelItem(1)->text(0), firstName);
+    EXPECT_EQ(CellText(*list, 0, 0), twinName);  // newest first: the twin came later
+    EXPECT_EQ(CellText(*list, 1, 0), firstName);
     EXPECT_TRUE(firstName.endsWith("S"));
 
-    list->header()->setSortIndicator(3, Qt::AscendingOrder);  // a click on "File size"
+    list->horizontalHeader()->setSortIndicator(3, Qt::AscendingOrder);  // a click on "File size"
     std::vector<long long> sizes;
-    for (int row = 0; row < list->topLevelItemCount(); ++row) {
-        sizes.push_back(
-            QString(list->topLevelItem(row)->text(3)).remove(',').remove("KB").toLongLong());
+    for (int row = 0; row < ListRows(*list); ++row) {
+        sizes.push_back(CellText(*list, row, 3).remove(',').remove("KB").toLongLong());
     }
     EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
 
     // Sorted by channel, the walk still goes by time: 03:10, 04:05, 05:01 (CH2), 05:20, twin.
-    list->header()->setSortIndicator(1, Qt::DescendingOrder);
+    list->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     const auto rowNamed = [&](const QString& name, const QString& channel) {
-        for (int row = 0; row < list->topLevelItemCount(); ++row) {
-            if (list->topLevelItem(row)->text(0) == name &&
-                list->topLevelItem(row)->text(1) == channel) {
+        for (int row = 0; row < ListRows(*list); ++row) {
+            if (CellText(*list, row, 0) == name && CellText(*list, row, 1) == channel) {
                 return row;
             }
         }
@@ -341,8 +252,7 @@ TEST_F(PlayerDialog, TheListNamesFilesWholeSortsSizesAsNumbersAndWalksInTime) {
             // The junk files cannot be opened; the player drops their rows and stays.
             continue;
         }
-        EXPECT_EQ(list->topLevelItem(dialog->CurrentRow())->text(0) + ".VEXO",
-                  QString::fromStdString(name));
+        EXPECT_EQ(CellText(*list, dialog->CurrentRow(), 0) + ".VEXO", QString::fromStdString(name));
     }
     EXPECT_EQ(shown(), RecordingName("2026120903", 10, 'S'));
 }
@@ -352,7 +262,7 @@ TEST_F(PlayerDialog, ARowWhoseFileHasGoneLeavesTheList) {
     Search(*dialog);
     fs::remove(tree.path() / "rec" / "2026120904" / "CH1" / RecordingName("2026120904", 5, 'M'));
     ClickRow(*dialog, 2);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(ListRows(*dialog->List()), 3);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), "Total : 3 .");
     EXPECT_EQ(dialog->State(), PlaybackState::None);
     // A file that cannot be played is said so and stays on disk; what the player showed of the
@@ -394,6 +304,54 @@ TEST_F(PlayerDialog, AllFileDeletionClearsWhatTheGoneFileShowed) {
     EXPECT_FALSE(Button(*dialog, IDC_PLAYER_STOP)->isEnabled());
     EXPECT_TRUE(dialog->FrameBuffer().empty());
     EXPECT_FALSE(dialog->Timers().IsSet(IDT_PLAYBACK));
+}
+
+// "All File deletion" that deletes nothing (the choice cancelled, No to the question, no root
+// ticked) leaves the file on show as it was: the same frame, the same labels, the same row.
+TEST_F(PlayerDialog, AllFileDeletionThatDeletesNothingKeepsTheFileOnShow) {
+    struct Case {
+        const char* what;
+        std::optional<std::pair<bool, bool>> roots;
+        int answer;
+    };
+    const Case cases[] = {
+        {"the choice cancelled", std::nullopt, platform::IDYES},
+        {"No to the question", std::make_pair(true, true), platform::IDNO},
+        {"no root ticked", std::make_pair(false, false), platform::IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = Open();
+        Search(*dialog);
+        ClickRow(*dialog, 1);
+        for (int i = 0; i < 3; ++i) {
+            Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+        }
+        const QString file = LabelText(*dialog, IDC_PLAYER_FILE_LABEL);
+        const QString info = LabelText(*dialog, IDC_PLAYER_INFO_LABEL);
+        const std::string path = dialog->CurrentPath();
+        const int slider = static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value();
+        roots = c.roots;
+        answer = c.answer;
+        Button(*dialog, IDC_PLAYER_DELETE_ALL)->click();
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_EQ(dialog->State(), PlaybackState::Paused);
+        EXPECT_EQ(ShownNumber(*dialog), 3);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FRAME_COUNTER), "12/3");
+        EXPECT_EQ(static_cast<QSlider*>(dialog->Control(IDC_PLAYER_SLIDER))->value(), slider);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_FILE_LABEL), file);
+        EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_INFO_LABEL), info);
+        EXPECT_EQ(dialog->CurrentPath(), path);
+        EXPECT_EQ(dialog->CurrentRow(), 1);
+        EXPECT_EQ(ListRows(*dialog->List()), 4);
+        EXPECT_TRUE(RowChosen(*dialog->List(), 1));
+        // It goes on from there.
+        Button(*dialog, IDC_PLAYER_STEP_FORWARD)->click();
+        EXPECT_EQ(ShownNumber(*dialog), 4);
+        Button(*dialog, IDC_PLAYER_PLAY)->click();
+        EXPECT_EQ(dialog->State(), PlaybackState::Playing);
+        EXPECT_EQ(dialog->DeletionsFinished(), 0);
+    }
 }
 
 TEST_F(PlayerDialog, PlayingFollowsTheClockAtEveryRateAndStopsAtTheEnd) {
@@ -619,7 +577,7 @@ TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
     const auto choose = [&](std::initializer_list<int> rows) {
         dialog->List()->clearSelection();
         for (int row : rows) {
-            dialog->List()->topLevelItem(row)->setSelected(true);
+            ChooseRow(*dialog->List(), row);
         }
     };
 
@@ -657,7 +615,7 @@ TEST_F(PlayerDialog, DeletingRemovesExactlyTheChosenFilesAndLogsOnce) {
     fs::remove(tree.path() / "rec" / "2026120903" / "CH1" / RecordingName("2026120903", 10, 'S'));
     choose({1});
     Key(dialog->List(), Qt::Key_Delete);
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(ListRows(*dialog->List()), 1);
     EXPECT_EQ(host.events.size(), 1u);
 }
 
@@ -730,7 +688,7 @@ TEST_F(PlayerDialog, TheProgressDialogShowsForLongSearchesAndItsStopKeepsTheRows
     busy->OnStop();
     EXPECT_EQ(busy->Mode(), kBusyNone);
     ASSERT_TRUE(WaitFor([&] { return dialog->SearchesFinished() == 1 && !busy; }));
-    const int kept = dialog->List()->topLevelItemCount();
+    const int kept = ListRows(*dialog->List());
     EXPECT_LT(kept, 28 * 24 * 4 + 4);
     EXPECT_EQ(LabelText(*dialog, IDC_PLAYER_TOTAL), QString("Total : %1 .").arg(kept));
     dialog->OnTimer(IDT_BUSY_CLOSE);  // the late close leaves the closed dialog alone
@@ -759,11 +717,11 @@ TEST_F(PlayerDialog, ClosingDuringASearchEndsTheWalkFirst) {
     dialog->close();
     EXPECT_FALSE(dialog->SearchRunning());
     // What the walk posted before it ended never reaches the closed window's list.
-    const int rows = dialog->List()->topLevelItemCount();
+    const int rows = ListRows(*dialog->List());
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(dialog->List()->topLevelItemCount(), rows);
+    EXPECT_EQ(ListRows(*dialog->List()), rows);
     EXPECT_EQ(dialog->SearchesFinished(), 0);
 }
 

@@ -12,9 +12,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QTableView>
-#include <QTreeWidget>
+#include <QTimer>
 #include <filesystem>
 
 #include "dvr/admin/reservation_store.h"
@@ -33,6 +32,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/ui/alarm_window_fixture.h"
 #include "tests/ui/clipped_text.h"
+#include "tests/ui/list_rows.h"
 #include "tests/ui/screenshots.h"
 
 namespace {
@@ -227,10 +227,8 @@ TEST_F(UserGuidePlayback, PlayerDeletionBackupViewerAndPrintOptions) {
         player.show();
         qobject_cast<QAbstractButton*>(player.Control(dvr::IDC_PLAYER_SEARCH))->click();
         ASSERT_TRUE(WaitFor([&] { return player.SearchesFinished() > 0; }));
-        ASSERT_EQ(player.List()->topLevelItemCount(), 2);
-        QTreeWidgetItem* first = player.List()->topLevelItem(0);
-        first->setSelected(true);
-        emit player.List()->itemClicked(first, 0);
+        ASSERT_EQ(testing_support::ListRows(*player.List()), 2);
+        testing_support::ClickListRow(*player.List(), 0);
         testing_support::PumpFor(std::chrono::milliseconds(300));
         EXPECT_TRUE(testing_support::SaveGuidePicture(player, "player"));
     }

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +17,7 @@
 #include "dvr/core/string_ids.h"
 #include "dvr/core/timer_ids.h"
 #include "dvr/playback/ui/playback_skin.h"
-#include "dvr/playback/ui/recording_list_item.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "dvr/shell/hover_button.h"
 #include "dvr/video/disk_space.h"
 #include "platform/message_box.h"
@@ -110,9 +110,9 @@ void CBackupDlg::BuildControls() {
     add(IDC_BACKUP_KEEP_TARGET, new QCheckBox(Text(IDS_DLG_DIRECTORY_SAVE), this),
         {10, 56, 250, 20});
     add(0, new QLabel(Text(IDS_DLG_RAW_FILE_LIST), this), {10, 82, 300, 18});
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
+    m_model = new RecordingListModel(this);
+    m_list = new QTableView(this);
+    SetUpRecordingList(*m_list, *m_model);
     add(IDC_BACKUP_LIST, m_list, {10, 100, 500, 200});
     auto* bar = new QProgressBar(this);
     bar->setRange(0, 100);
@@ -142,9 +142,10 @@ void CBackupDlg::BuildControls() {
 void CBackupDlg::OnInitDialog() {
     setFixedSize(kBackupWidth, kBackupHeight);
     BuildControls();
-    m_list->setHeaderLabels({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
-                             Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
-                             Text(IDS_COLUMN_FOLDER_NAME)});
+    m_model->SetHeadings({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
+                          Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
+                          Text(IDS_COLUMN_FOLDER_NAME)});
+    m_model->SetKindWords(Text(IDS_SECTION_RECORD), Text(IDS_SECTION_MOTION));
     QStringList channels;
     for (int ch = 1; ch <= kChannels; ++ch) {
         channels << QString::fromStdString(m_host.ChannelName(ch));
@@ -165,22 +166,15 @@ void CBackupDlg::OnInitDialog() {
     browse->setGeometry(right - browseWidth, browse->y(), browseWidth, browse->height());
     QWidget* target = Control(IDC_BACKUP_TARGET);
     target->resize(browse->x() - 7 - target->x(), target->height());
-    // Oldest first: they are copied in this order.
+    // Oldest first: they are copied in this order, and listed so.
     std::stable_sort(
         m_rows.begin(), m_rows.end(),
         [](const RecordingRow& a, const RecordingRow& b) { return a.title < b.title; });
-    for (const RecordingRow& row : m_rows) {
-        auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, RecordingListName(row.fileName));
-        item->setText(1, QString::fromStdString(row.channel));
-        item->setText(2, Text(row.kind == 'M' ? IDS_SECTION_MOTION : IDS_SECTION_RECORD));
-        item->setText(3, QString::fromStdString(row.sizeText));
-        item->setText(4, QString::fromStdString(row.hourFolder));
-        for (int column = 0; column < 4; ++column) {
-            item->setTextAlignment(column, Qt::AlignCenter);
-        }
-        m_items.push_back(item);
-    }
+    RecordingBatch listed;
+    std::erase_if(m_rows, [&listed](const RecordingRow& row) { return !listed.Add(row); });
+    m_copied.assign(m_rows.size(), false);
+    m_model->sort(kNameColumn, Qt::AscendingOrder);
+    m_model->Append(std::move(listed));
     Control(IDC_BACKUP_PAUSE)->setEnabled(false);
     const std::string stored = platform::ProfileFile(m_host.SettingsPath())
                                    .GetString(kBackupSection, kBackupDirKey, kNoFolder, 260);
@@ -217,7 +211,7 @@ void CBackupDlg::OnCopyStart() {
     std::vector<RecordingRow> remaining;
     std::vector<int> rowOf;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (m_items[i] != nullptr) {
+        if (!m_copied[i]) {
             remaining.push_back(m_rows[i]);
             rowOf.push_back(int(i));
         }
@@ -272,8 +266,8 @@ void CBackupDlg::CopyEnded(int row, CopyOutcome outcome) {
     SetProgress(100);
     // A recording goes from the list once its copy is there; a failed one stays.
     if (CopyIsThere(outcome)) {
-        delete m_items[size_t(row)];
-        m_items[size_t(row)] = nullptr;
+        m_copied[size_t(row)] = true;
+        m_model->RemoveRows({m_model->RowOfItem(uint32_t(row))});
     }
 }
 

@@ -13,8 +13,7 @@
 #include "dvr/playback/backup_copy.h"
 #include "dvr/playback/playback_host.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTableView;
 
 namespace platform {
 class TimerHost;
@@ -27,6 +26,8 @@ struct BackupPrompts {
     std::function<std::string(QWidget* parent)> chooseFolder;
 };
 BackupPrompts StandardBackupPrompts();
+
+class RecordingListModel;
 
 class CBackupDlg : public QDialog {
     Q_OBJECT
@@ -45,7 +46,7 @@ public:
     void OnTimer(int id);
 
     QWidget* Control(int id) const;
-    QTreeWidget* List() const { return m_list; }
+    QTableView* List() const { return m_list; }
     const std::string& Target() const { return m_target; }
     bool Copying() const { return m_copy.Running(); }
     int Progress() const { return m_progress; }
@@ -65,8 +66,8 @@ private:
 
     PlaybackHost& m_host;
     std::string m_sourceRoot;
-    std::vector<RecordingRow> m_rows;
-    std::vector<QTreeWidgetItem*> m_items;  // the row of each recording; null once copied
+    std::vector<RecordingRow> m_rows;  // oldest first; each the list's item of its index
+    std::vector<bool> m_copied;
     BackupPrompts m_prompts;
     BackupCopy m_copy;
     platform::TimerHost* m_timers = nullptr;
@@ -77,7 +78,8 @@ private:
     int m_copiesEnded = 0;
     uint64_t m_generation = 0;
     std::map<int, QWidget*> m_controls;
-    QTreeWidget* m_list = nullptr;
+    QTableView* m_list = nullptr;
+    RecordingListModel* m_model = nullptr;
 };
 
 }  // namespace dvr

@@ -1,5 +1,4 @@
 // The player's backup copy of chosen recordings and its deletion of whole recording roots.
-#include <QTreeWidget>
 #include <cstdio>
 
 #include "dvr/core/control_ids.h"
@@ -9,6 +8,7 @@
 #include "dvr/playback/ui/backup_dlg.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "platform/message_box.h"
 #include "platform/storage.h"
 #include "platform/strings.h"
@@ -25,10 +25,8 @@ std::string Get(int id) {
 
 void CPlayerDlg::OnKeep() {
     std::vector<RecordingRow> rows;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        if (m_list->topLevelItem(row)->isSelected()) {
-            rows.push_back(RowAt(row));
-        }
+    for (int row : SelectedRows()) {
+        rows.push_back(RowAt(row));
     }
     if (rows.empty()) {
         platform::ShowMessageBox(this, Get(IDS_SELECT_TO_BACKUP), Get(IDS_BACKUP), platform::MB_OK,
@@ -55,8 +53,6 @@ void CPlayerDlg::OnDeleteAll() {
     if (!m_host.ConfirmPlaybackUser()) {
         return;
     }
-    // The file on show may be among those deleted: the player lets it go first.
-    UnloadFile();
     const std::string recordRoot = m_host.RecordRoot();
     const std::string backupRoot = m_host.BackupRoot();
     const auto chosen = m_prompts.chooseRoots(this, recordRoot, backupRoot);
@@ -76,8 +72,10 @@ void CPlayerDlg::OnDeleteAll() {
         roots.push_back(recordRoot);
     }
     if (roots.empty() || m_deleteRunning) {
-        return;
+        return;  // nothing is deleted: the file on show stays as it was
     }
+    // The file on show may be among those deleted: the player lets it go first.
+    UnloadFile();
     ShowBusyDialog(m_busy, this, true, Get(IDS_RECORDINGS_DELETING), Get(IDS_SEARCH_CAPTION),
                    kBusyDelete);
     m_deleteRunning = true;
@@ -118,10 +116,10 @@ void CPlayerDlg::FinishDelete(
         platform::ShowMessageBox(this, text, Get(IDS_FILE_DELETED_CAPTION), platform::MB_OK,
                                  platform::MB_ICONERROR);
     }
-    m_list->clear();
+    m_currentItem.reset();
+    m_model->Clear();
     m_rowCount = 0;
     m_currentRow = -1;
-    m_currentKey.clear();
     ShowTotals();
     // Logged once the files are really gone.
     if (removed > 0) {

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/string_ids.h"
@@ -22,7 +22,7 @@
 #include "dvr/playback/ui/file_delete_dlg.h"
 #include "dvr/playback/ui/playback_skin.h"
 #include "dvr/playback/ui/playback_view.h"
-#include "dvr/playback/ui/recording_list_item.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "dvr/shell/colour_label.h"
 #include "dvr/shell/hover_button.h"
 #include "platform/strings.h"
@@ -234,19 +234,15 @@ void CPlayerDlg::BuildControls() {
         m_tabs->addTab(name);
     }
     m_tabs->resize(std::max(kList.width(), m_tabs->sizeHint().width()), m_tabs->height());
-    m_list = Add<QTreeWidget>(IDC_PLAYER_LIST, kList);
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_model = new RecordingListModel(this);
+    m_model->SetHeadings({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
+                          Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
+                          Text(IDS_COLUMN_FOLDER_NAME)});
+    m_model->SetKindWords(Text(IDS_SECTION_RECORD), Text(IDS_SECTION_MOTION));
+    m_list = Add<QTableView>(IDC_PLAYER_LIST, kList);
+    SetUpRecordingList(*m_list, *m_model);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_list->setUniformRowHeights(true);
     m_list->installEventFilter(this);
-    m_list->setHeaderLabels({Text(IDS_COLUMN_FILE_NAME), Text(IDS_COLUMN_CHANNEL_NAME),
-                             Text(IDS_COLUMN_SECTION), Text(IDS_COLUMN_FILE_SIZE),
-                             Text(IDS_COLUMN_FOLDER_NAME)});
-    for (int column = 0; column < m_list->columnCount(); ++column) {
-        m_list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
-    }
     QStringList channels;
     for (int ch = 1; ch <= kChannels; ++ch) {
         channels << QString::fromStdString(m_host.ChannelName(ch));
@@ -354,9 +350,9 @@ void CPlayerDlg::ConnectControls() {
             OnTabChange(tab);
         }
     });
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { OnClickList(item); });
-    QAbstractItemModel* rows = m_list->model();
+    connect(m_list, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { OnClickList(index); });
+    QAbstractItemModel* rows = m_model;
     connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { FollowCurrentRow(); });
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this] { FollowCurrentRow(); });
     connect(rows, &QAbstractItemModel::rowsRemoved, this, [this] { FollowCurrentRow(); });
@@ -368,10 +364,11 @@ void CPlayerDlg::ConnectControls() {
 }
 
 void CPlayerDlg::EnableControls() {
-    if (m_currentRow >= 0 && m_currentRow < m_list->topLevelItemCount()) {
-        QTreeWidgetItem* item = m_list->topLevelItem(m_currentRow);
-        m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-        item->setSelected(true);
+    if (m_currentRow >= 0 && m_currentRow < m_model->rowCount()) {
+        const QModelIndex current = m_model->index(m_currentRow, 0);
+        m_list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        m_list->selectionModel()->select(current,
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 }
 
@@ -399,7 +396,7 @@ bool CPlayerDlg::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             const int row = m_currentRow + (key == Qt::Key_Down ? 1 : -1);
-            if (row >= 0 && row < m_list->topLevelItemCount()) {
+            if (row >= 0 && row < m_model->rowCount()) {
                 m_list->clearSelection();
                 OpenRowAfterClick(row);
             }

@@ -20,7 +20,7 @@
 #include "dvr/core/main_dialog_state.h"
 #include "dvr/playback/playback_graph.h"
 #include "dvr/playback/playback_host.h"
-#include "dvr/playback/recording_search.h"
+#include "dvr/playback/recording_walk.h"
 #include "dvr/playback/root_delete.h"
 #include "dvr/playback/ui/busy_dlg.h"
 #include "dvr/shell/skin_dialog.h"
@@ -30,10 +30,10 @@
 class QAbstractButton;
 class QComboBox;
 class QMenu;
+class QModelIndex;
 class QSlider;
 class QTabBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTableView;
 
 namespace platform {
 class TimerHost;
@@ -44,6 +44,7 @@ namespace dvr {
 class CBackupDlg;
 class CColorLabel;
 class CPlaybackView;
+class RecordingListModel;
 
 constexpr const char* kPlayerCaption = "VEXO PLAYER";
 constexpr int kPlayerWidth = 740;
@@ -80,7 +81,8 @@ public:
     void InitControls();
     void InitToolTips();
     QWidget* Control(int id) const;
-    QTreeWidget* List() const { return m_list; }
+    QTableView* List() const { return m_list; }
+    const RecordingListModel& Model() const { return *m_model; }
     CPlaybackView* View() const { return m_view; }
     void EnableControls();
     void OnClose();
@@ -125,7 +127,7 @@ public:
     void OnSelRoot(int index);
     void OnSelKind(int index);
     void OnTabChange(int tab);
-    void OnClickList(QTreeWidgetItem* item);
+    void OnClickList(const QModelIndex& index);
     void OnPrevFile();  // "<<"
     void OnNextFile();  // ">>"
     // Opens the recording next in time before (older) or after the open one.
@@ -152,6 +154,8 @@ public:
     CBusyDlg* BusyDialog() const { return m_busy; }
     // The row's recording as listed.
     RecordingRow RowAt(int row) const;
+    // The rows chosen in the list, top to bottom.
+    std::vector<int> SelectedRows() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -175,7 +179,7 @@ private:
     void StopPlaybackTimers();
     void ShowTotals();
     void StartSearch();
-    void AddRows(std::vector<RecordingRow>&& rows);
+    void AddRows(RecordingBatch&& rows);
     void SearchFinished(int rows);
     void OpenRowAfterClick(int row);
     void RefuseUnrenderable();
@@ -218,8 +222,8 @@ private:
     RecordingSearch m_search;
     uint64_t m_searchGeneration = 0;
     int m_searchesFinished = 0;
-    std::string m_listedRoot;  // the root the rows on the list came from
-    std::string m_currentKey;  // the open recording's place in time
+    std::string m_listedRoot;               // the root the rows on the list came from
+    std::optional<uint32_t> m_currentItem;  // the open recording's item in the list
     QPointer<CBusyDlg> m_busy;
     platform::Worker m_deleteWorker;
     std::atomic<bool> m_deleteRunning{false};
@@ -227,7 +231,8 @@ private:
 
     std::map<int, QWidget*> m_controls;
     CPlaybackView* m_view = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTableView* m_list = nullptr;
+    RecordingListModel* m_model = nullptr;
     QTabBar* m_tabs = nullptr;
     QSlider* m_slider = nullptr;
     bool m_closed = false;

@@ -3,10 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QMenu>
-#include <QPainter>
 #include <QTabBar>
-#include <QTreeWidget>
+#include <QTableView>
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
@@ -15,7 +15,7 @@
 #include "dvr/playback/recording_delete.h"
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
-#include "dvr/playback/ui/recording_list_item.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "dvr/video/recording_names.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
@@ -30,23 +30,19 @@ std::string Get(int id) {
     return platform::Strings::Get(id);
 }
 
-// The small pictures of the rows: image 0 for motion clips, image 1 for recordings.
-QIcon KindIcon(char kind) {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kind == kMotionKind ? QColor(210, 60, 50) : QColor(50, 110, 210));
-    painter.drawEllipse(QRectF(3, 3, 10, 10));
-    return QIcon(picture);
-}
-
 }  // namespace
 
 RecordingRow CPlayerDlg::RowAt(int row) const {
-    const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
-    return item != nullptr ? item->Row() : RecordingRow();
+    return m_model->Row(row);
+}
+
+std::vector<int> CPlayerDlg::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 void CPlayerDlg::ShowTotals() {
@@ -77,14 +73,14 @@ void CPlayerDlg::OnSearch() {
     const uint64_t generation = ++m_searchGeneration;
     m_rowCount = 0;
     m_currentRow = -1;
-    m_currentKey.clear();
-    m_list->clear();
+    m_currentItem.reset();
+    m_model->Clear();
     m_listedRoot = m_searchRoot;
     m_timers->Set(IDT_BUSY_SHOW, kBusyShowDelayMs);
 
     const QPointer<CPlayerDlg> self(this);
     RecordingSearch::Callbacks callbacks;
-    callbacks.rows = [self, generation](std::vector<RecordingRow>&& rows) {
+    callbacks.rows = [self, generation](RecordingBatch&& rows) {
         platform::PostToUi([self, generation, rows = std::move(rows)]() mutable {
             if (self && self->m_searchGeneration == generation) {
                 self->AddRows(std::move(rows));
@@ -108,24 +104,15 @@ void CPlayerDlg::OnSearch() {
     m_search.Start(std::move(request), std::move(callbacks));
 }
 
-void CPlayerDlg::AddRows(std::vector<RecordingRow>&& rows) {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (const RecordingRow& row : rows) {
-        auto* item = new CRecordingItem(
-            row, QString::fromStdString(
-                     Get(row.kind == kMotionKind ? IDS_SECTION_MOTION : IDS_SECTION_RECORD)));
-        item->setIcon(kNameColumn, KindIcon(row.kind));
-        items.append(item);
-    }
-    m_list->addTopLevelItems(items);
-    m_rowCount = m_list->topLevelItemCount();
+void CPlayerDlg::AddRows(RecordingBatch&& rows) {
+    m_model->Append(std::move(rows));
+    m_rowCount = m_model->rowCount();
 }
 
 void CPlayerDlg::SearchFinished(int) {
     ++m_searchesFinished;
     m_timers->Set(IDT_BUSY_CLOSE, kBusyCloseDelayMs);
-    m_rowCount = m_list->topLevelItemCount();
+    m_rowCount = m_model->rowCount();
     ShowTotals();
     if (m_rowCount == 0) {
         platform::ShowMessageBox(this, Get(IDS_NOT_FOUND), Get(IDS_NOT_FOUND_CAPTION),
@@ -160,9 +147,9 @@ void CPlayerDlg::OnTabChange(int tab) {
     m_rowCount = 0;
     m_tab = tab;
     m_tabs->setCurrentIndex(tab);
-    m_list->clear();
+    m_model->Clear();
     m_currentRow = -1;
-    m_currentKey.clear();
+    m_currentItem.reset();
     OnSearch();
 }
 
@@ -170,27 +157,28 @@ void CPlayerDlg::OpenRowAfterClick(int row) {
     StopPlaybackTimers();
     Control(IDC_PLAYER_PLAY)->setEnabled(false);
     m_currentRow = row;
-    const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
-    m_currentKey = item != nullptr ? item->TimeKey() : std::string();
+    m_currentItem.reset();
+    if (row >= 0 && row < m_model->rowCount()) {
+        m_currentItem = m_model->ItemAt(row);
+    }
     if (ShowRecordingInfo(row)) {
         Control(IDC_PLAYER_OLDER)->setEnabled(true);
         Control(IDC_PLAYER_NEWER)->setEnabled(true);
         Control(IDC_PLAYER_PLAY)->setEnabled(true);
         EnableControls();
-    } else if (row >= m_list->topLevelItemCount()) {
+    } else if (row >= m_model->rowCount()) {
         m_currentRow = -1;
-        m_currentKey.clear();
+        m_currentItem.reset();
     }
 }
 
-void CPlayerDlg::OnClickList(QTreeWidgetItem* item) {
+void CPlayerDlg::OnClickList(const QModelIndex& index) {
     // Shift and Ctrl clicks only choose rows, for deleting or keeping several at once.
     if (QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) {
         return;
     }
-    const int row = m_list->indexOfTopLevelItem(item);
-    if (row >= 0) {
-        OpenRowAfterClick(row);
+    if (index.isValid()) {
+        OpenRowAfterClick(index.row());
     }
 }
 
@@ -204,7 +192,7 @@ void CPlayerDlg::OnNextFile() {
 
 void CPlayerDlg::OpenNeighbour(bool older) {
     // In time order, whatever column the list is sorted by.
-    const int row = RecordingNeighbourRow(*m_list, m_currentRow, older);
+    const int row = m_model->NeighbourRow(m_currentRow, older);
     if (row < 0) {
         return;
     }
@@ -213,21 +201,16 @@ void CPlayerDlg::OpenNeighbour(bool older) {
 }
 
 void CPlayerDlg::FollowCurrentRow() {
-    // A new sort moves the rows; the open one is found again by its place in time.
-    if (m_currentKey.empty()) {
-        return;
-    }
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        const auto* item = dynamic_cast<const CRecordingItem*>(m_list->topLevelItem(row));
-        if (item != nullptr && item->TimeKey() == m_currentKey) {
+    // A new sort, or rows coming or going, move the rows; the open one is found again.
+    if (m_currentItem) {
+        if (const int row = m_model->RowOfItem(*m_currentItem); row >= 0) {
             m_currentRow = row;
-            return;
         }
     }
 }
 
 void CPlayerDlg::OnKeyDelete() {
-    if (m_list->selectedItems().isEmpty()) {
+    if (!m_list->selectionModel()->hasSelection()) {
         return;
     }
     if (m_host.ConfirmPlaybackUser()) {
@@ -236,7 +219,7 @@ void CPlayerDlg::OnKeyDelete() {
 }
 
 void CPlayerDlg::OnListMenu(QPoint globalPosition) {
-    if (m_list->selectedItems().isEmpty()) {
+    if (!m_list->selectionModel()->hasSelection()) {
         return;
     }
     QMenu menu(this);
@@ -259,23 +242,22 @@ void CPlayerDlg::DeleteSelectedFile() {
         return;
     }
     // The chosen rows are taken before any goes, so each deletes the file it names.
-    std::vector<QTreeWidgetItem*> items;
+    const std::vector<int> chosen = SelectedRows();
     std::vector<RecordingRow> rows;
-    for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
-        if (m_list->topLevelItem(row)->isSelected()) {
-            items.push_back(m_list->topLevelItem(row));
-            rows.push_back(RowAt(row));
-        }
+    for (int row : chosen) {
+        rows.push_back(RowAt(row));
     }
     const DeleteOutcome outcome = DeleteRecordings(m_listedRoot, rows);
-    for (size_t i = 0; i < items.size(); ++i) {
+    std::vector<int> gone;
+    for (size_t i = 0; i < chosen.size(); ++i) {
         if (outcome.gone[i]) {
-            delete items[i];
+            gone.push_back(chosen[i]);
         }
     }
-    m_rowCount = m_list->topLevelItemCount();
+    m_currentItem.reset();
+    m_model->RemoveRows(std::move(gone));
+    m_rowCount = m_model->rowCount();
     m_currentRow = -1;
-    m_currentKey.clear();
     ShowFileName("");
     ShowTotals();
     if (outcome.deleted > 0) {

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSlider>
-#include <QTreeWidget>
 #include <cstdio>
 #include <filesystem>
 
@@ -14,6 +13,7 @@
 #include "dvr/playback/ui/playback_view.h"
 #include "dvr/playback/ui/player_dlg.h"
 #include "dvr/playback/ui/player_still.h"
+#include "dvr/playback/ui/recording_list_model.h"
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "platform/timer_host.h"
@@ -121,8 +121,7 @@ void CPlayerDlg::RefuseUnrenderable() {
 }
 
 bool CPlayerDlg::ShowRecordingInfo(int row) {
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (item == nullptr) {
+    if (row < 0 || row >= m_model->rowCount()) {
         return false;
     }
     const RecordingRow recording = RowAt(row);
@@ -130,8 +129,8 @@ bool CPlayerDlg::ShowRecordingInfo(int row) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         // The recording has gone since the search: its row goes too.
-        delete item;
-        m_rowCount = m_list->topLevelItemCount();
+        m_model->RemoveRows({row});
+        m_rowCount = m_model->rowCount();
         ShowTotals();
         return false;
     }
