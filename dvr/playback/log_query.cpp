@@ -54,8 +54,22 @@ private:
     int fd_;
 };
 
+// The length a line of `size` bytes at `line` is read with: at most kLogLineBytes, cut before a
+// character whose UTF-8 bytes the bound would split.
+size_t BoundedLineLength(const char* line, size_t size) {
+    if (size <= kLogLineBytes) {
+        return size;
+    }
+    size_t cut = kLogLineBytes;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return cut;
+}
+
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
-// still holds it; a line that runs over a chunk's end is carried to the next.
+// still holds it; a line that runs over a chunk's end is carried to the next (a line is carried
+// only while shorter than kLogLineBytes, so the buffer never grows past that and a chunk).
 class ChunkReader {
 public:
     explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
@@ -84,7 +98,9 @@ public:
             return false;
         }
         if (kept_ + kLogChunkBytes / 2 > buffer_.size() - kScanPadding) {
-            buffer_.resize(buffer_.size() * 2);  // a line longer than half a chunk
+            // A line longer than half a chunk.
+            buffer_.resize(
+                std::min(buffer_.size() * 2, kLogLineBytes + kLogChunkBytes + kScanPadding));
         }
         ssize_t got = 0;
         if (!ended_) {
@@ -273,7 +289,10 @@ template <typename Bytes>
     size_t count = kept;
     const size_t rest = ScanLines<Bytes>(
         data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
-            return !ReadLine<Bytes>(data + start, end - start, true, sink.Slot(count)) ||
+            const size_t length = end - start <= kLogLineBytes
+                                      ? end - start
+                                      : BoundedLineLength(data + start, end - start);
+            return !ReadLine<Bytes>(data + start, length, true, sink.Slot(count)) ||
                    !sink.Keep(count, ascii) || sink.CountKept(count);
         });
     kept = count;
@@ -429,24 +448,41 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
         }
         size_t filled = 0;
         bool last = false;
+        bool skipping = false;  // the rest of a line cut at kLogLineBytes
         while (reader.Next(filled, last)) {
             if (!keepGoing()) {
                 return sink.listed;
             }
             const char* data = buffer.data();
-            const size_t rest = scan(data, filled, sink, kept);
+            size_t from = 0;
+            if (skipping) {
+                const auto* end = static_cast<const char*>(std::memchr(data, '\n', filled));
+                if (end == nullptr) {
+                    continue;
+                }
+                from = size_t(end - data) + 1;
+                skipping = false;
+            }
+            size_t rest = scan(data + from, filled - from, sink, kept);
             if (rest == std::string_view::npos) {
                 return sink.listed;
             }
-            if (rest < filled && last &&
-                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Slot(kept)) &&
-                sink.Keep(kept, Ascii({data + rest, filled - rest})) && !sink.CountKept(kept)) {
-                return sink.listed;
+            rest += from;
+            // The unended rest is read as a line of its own at the file's end, or once it is
+            // as long as a line may be.
+            skipping = rest < filled && !last && filled - rest >= kLogLineBytes;
+            if (rest < filled && (last || skipping)) {
+                const std::string_view line(data + rest,
+                                            BoundedLineLength(data + rest, filled - rest));
+                if (ReadLine<BaseBytes>(line.data(), line.size(), true, sink.Slot(kept)) &&
+                    sink.Keep(kept, Ascii(line)) && !sink.CountKept(kept)) {
+                    return sink.listed;
+                }
             }
             if (!sink.Flush(kept)) {
                 return sink.listed;
             }
-            if (rest < filled && !last) {
+            if (rest < filled && !last && !skipping) {
                 reader.Carry(rest, filled);  // no line end yet
             }
         }

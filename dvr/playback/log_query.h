@@ -112,6 +112,10 @@ struct LogQuery {
 
 // The search reads a day file this many bytes at a time into one buffer kept for the search.
 constexpr size_t kLogChunkBytes = size_t(64) << 10;
+// The longest line the search reads, far beyond any event the program writes: a longer one (a
+// file cut off in a crash and padded with zero bytes, a foreign file) is read as its first this
+// many bytes, and the rest up to its line end is skipped, so no line grows the search's memory.
+constexpr size_t kLogLineBytes = size_t(256) << 10;
 
 // Reads the range's day files in one pass, kLogChunkBytes at a time, and hands on the listed
 // lines in batches, oldest first, as views into the buffer (valid during the call); keepGoing is

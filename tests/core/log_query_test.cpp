@@ -223,6 +223,50 @@ TEST_F(LogFolder, LinesAcrossTheReadersChunksComeOutWhole) {
     }
 }
 
+// A line longer than any event (a crash's zero bytes, a line never ended) is read as its first
+// kLogLineBytes bytes, cut before a character the bound would split, and the rest of it up to its
+// line end is skipped: the lines before and after it are read as they are.
+TEST_F(LogFolder, ALineIsReadAsItsFirstBytesAtMost) {
+    const std::string prefix = "022026-09-01 10:00:00:CH1-";
+    const size_t room = dvr::kLogLineBytes - prefix.size();
+    std::string longText;
+    while (longText.size() < 2 * dvr::kLogLineBytes) {
+        longText += "\xC3\xA9";  // two bytes a character; the bound falls inside one
+    }
+    std::string day = Line(2, 1, "2026-09-01 09:00:00", " before");
+    day += prefix + " " + longText + "\r\n";
+    day += std::string(3 * dvr::kLogLineBytes + 1000, '\0') + "\r\n";
+    day += Line(2, 1, "2026-09-01 11:00:00", " after");
+    day += std::string(2 * dvr::kLogLineBytes, '\0');  // never ended
+    WriteFileBytes(log.file("20260901.dat"), day);
+    // The next day ends in a long line without a line end.
+    WriteFileBytes(log.file("20260902.dat"), Line(2, 1, "2026-09-02 09:00:00", " next day") +
+                                                 prefix +
+                                                 std::string(dvr::kLogLineBytes + 5000, 'x'));
+    // " " and then as many whole characters as the bound leaves room for.
+    const std::string expectedLong = " " + longText.substr(0, (room - 1) / 2 * 2);
+    const std::string expectedUnended = std::string(room, 'x');
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        std::vector<std::string> texts;
+        dvr::SearchLogs(
+            {log.str(), {20260901, 20260902}, 0, 1, scanSet}, [] { return true; },
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    texts.emplace_back(line.text);
+                    EXPECT_TRUE(line.utf8);
+                }
+            });
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0], " before");
+        EXPECT_EQ(texts[1].size(), expectedLong.size());
+        EXPECT_TRUE(texts[1] == expectedLong);
+        EXPECT_EQ(texts[2], " after");
+        EXPECT_EQ(texts[3], " next day");
+        EXPECT_TRUE(texts[4] == expectedUnended);
+    }
+}
+
 // The search reads each line of a day as the line read alone does: lines of every length with
 // CR LF, LF, CR CR LF or no line end at all, text in Korean, bytes that are no UTF-8, short and
 // broken lines, over many chunk borders; the views come out in the file's order.

@@ -47,6 +47,32 @@ std::string Numbered(const std::string& prefix, long long number) {
     return text;
 }
 
+namespace {
+// A field of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double StatusMiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+}  // namespace
+
+PeakResidentGrowth::PeakResidentGrowth() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    start_ = StatusMiB("VmRSS:");
+}
+
+double PeakResidentGrowth::MiB() const {
+    return StatusMiB("VmHWM:") - start_;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -71,6 +71,17 @@ private:
 // trips a false -Wrestrict warning in GCC 12 at -O2).
 std::string Numbered(const std::string& prefix, long long number);
 
+// How far the resident memory rose above where it stood at the object's making (the process's
+// peak counted anew from then), in MiB.
+class PeakResidentGrowth {
+public:
+    PeakResidentGrowth();
+    double MiB() const;
+
+private:
+    double start_ = 0;
+};
+
 std::string ReadFileBytes(const std::string& path);
 // Every file below root, as paths relative to it, sorted.
 std::vector<std::string> FilesBelow(const std::string& root);

@@ -250,6 +250,37 @@ TEST_F(EventLogList, PrintAndExitWaitForTheLastLinesFoundToBeListed) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A day file that a crash left ending in 64 MiB of zero bytes without a line end: its lines and
+// the next day's are listed, and reading it takes no more memory than any other day.
+TEST_F(EventLogList, ADayEndingInACrashsZeroBytesListsItsLinesInLittleMemory) {
+    std::string day;
+    for (int i = 0; i < 2000; ++i) {
+        day += Line(2, 1 + i % 4, i / 3600, i / 60 % 60, i % 60, " line " + std::to_string(i));
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261208.dat",
+                                    day + std::string(size_t(64) << 20, '\0'));
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat",
+                                    Line(12, 0, 8, 0, 0, " program start"));
+    auto viewer = OpenViewer();
+    // The window's first search lays out and paints what any search does.
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() == 1; }));
+    ASSERT_EQ(viewer->RowCount(), 1);
+    pickedDate = "2026-12-08";
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_FROM_CALENDAR))->click();
+
+    const testing_support::PeakResidentGrowth growth;
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() == 2; },
+                                           std::chrono::seconds(30)));
+    EXPECT_LT(growth.MiB(), 16.0);
+    ASSERT_EQ(viewer->RowCount(), 2001);
+    EXPECT_EQ(viewer->Model().EventText(0).toStdString(), " program start");
+    EXPECT_EQ(viewer->Model().EventText(1).toStdString(), " line 1999");
+    EXPECT_EQ(viewer->Model().EventText(2000).toStdString(), " line 0");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Writes day-log lines into a named pipe that stands for a day file, a few at a time until
 // told to end, so that the search reading it runs as long as the test wants.
 class SlowDayFile {
