@@ -1,24 +1,32 @@
 // The event-log viewer as the user meets it: the real window shown, "Search start" clicked, and
 // the time until the search has ended and the window with its list is painted, against a plain
 // read() of the same day files measured in the same run:
-//   viewer_s          seconds from the click to the painted list (goals: 365 days under 1,
-//                     3,650 days under 3)
+//   viewer_s          seconds from the click to the painted list (goals: 365 days under 1 (0.5
+//                     with distinct texts), 3,650 days under 3)
 //   viewer_to_read    that time / reading the same bytes
 //   rss_growth_mib    the resident memory's peak during the search above what it was before the
-//                     click (goal: under 300 for 3,650 days)
-//   sort_s            seconds from sorting the full list by its event column (as a click on the
-//                     heading does) to the list painted
+//                     click (goal: under 500, and under the files' bytes, for 3,650 days)
+//   files_mib         the day files' bytes
+//   held_s            the longest the window's event loop was held while the list filled (a
+//                     timer's lateness; goal: under 0.3)
+//   sort_<column>_s   seconds from a click on the column's heading (event, channel, then time
+//                     again) to the list shown in that order and painted (goal: under 5)
+//   sort_held_s       the longest the event loop was held during those sorts (goal: under 0.5)
 //   rows              the rows listed (every line of every day)
-// BM_EventLogViewer/365 and /3650: one and ten years of 2,000-line days, every line listed.
-// Figures are medians over the iterations; the memory figure is the largest.
+// BM_EventLogViewer/<days>/<shape>: 365 or 3,650 days of 2,000 lines; shape 0 the same texts every
+// day, 1 every line a distinct text, 2 the clock set back an hour every day, 3 the last day ending
+// in 64 MiB of zero bytes without a line end (see bench/log_days.h).
+// Figures are medians over the iterations; the memory and hold figures are the largest.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPrinter>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -100,21 +108,61 @@ std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::Log
     return viewer;
 }
 
+// The longest the event loop went without turning while it runs: the lateness of a timer that
+// asks to run every few milliseconds.
+class LoopHold {
+public:
+    LoopHold() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+            last_ = now;
+        });
+        last_ = Clock::now();
+        timer_.start(kIntervalMs);
+    }
+    // Up to now: a loop held until now has not turned since.
+    double Seconds() const {
+        const double now = std::chrono::duration<double>(Clock::now() - last_).count();
+        return std::max(0.0, std::max(longest_, now) - kIntervalMs / 1000.0);
+    }
+
+private:
+    static constexpr int kIntervalMs = 5;
+    QTimer timer_;
+    Clock::time_point last_;
+    double longest_ = 0;
+};
+
+// Turns the event loop until the viewer has listed (and ordered) everything, at most 10 minutes.
+template <typename Done>
+void RunUntil(Done done) {
+    const auto start = Clock::now();
+    while (!done() && Seconds(start) < 600) {
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void BM_EventLogViewer(benchmark::State& state) {
     const int days = int(state.range(0));
+    const auto shape = bench::LogShape(state.range(1));
     constexpr int kLines = 2000;
-    const bench::LogDays& logs = bench::MakeLogDays(days, kLines);
+    const bench::LogDays& logs = bench::MakeLogDays(days, kLines, shape);
     if (!logs.folder.Ok()) {
         state.SkipWithError("no temporary folder");
         return;
     }
     std::vector<char> buffer(dvr::kLogChunkBytes);
-    bench::ReadAllFiles(logs.files, buffer);  // both sides start from the page cache
+    // Both sides start from the page cache.
+    const double filesMiB = double(bench::ReadAllFiles(logs.files, buffer)) / (1 << 20);
     ViewerHost host(logs.folder.Path());
     std::vector<double> viewerSeconds;
     std::vector<double> ratios;
-    std::vector<double> sortSeconds;
+    std::vector<std::vector<double>> sortSeconds(3);
     double growth = 0;
+    double held = 0;
+    double sortHeld = 0;
     int rows = 0;
     bool timedOut = false;
     for (auto _ : state) {
@@ -128,26 +176,36 @@ void BM_EventLogViewer(benchmark::State& state) {
         malloc_trim(0);
         const double before = bench::ResidentMiB();
         ResetPeakResident();
-        // Wakes the wait below now and then, so its time bound holds.
-        QTimer tick;
-        tick.start(20);
         state.ResumeTiming();
 
         const auto click = Clock::now();
-        static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_SEARCH))->click();
-        while (viewer->SearchesFinished() == 0 && Seconds(click) < 600) {
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        {
+            const LoopHold hold;
+            static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_SEARCH))->click();
+            RunUntil([&] {
+                return viewer->SearchesFinished() > 0 && !viewer->SearchRunning() &&
+                       !viewer->Ordering();
+            });
+            viewer->repaint();  // the list as the user then sees it
+            held = std::max(held, hold.Seconds());
         }
-        viewer->repaint();  // the list as the user then sees it
         viewerSeconds.push_back(Seconds(click));
         ratios.push_back(viewerSeconds.back() / read);
 
         state.PauseTiming();
         growth = std::max(growth, PeakResidentMiB() - before);
-        const auto sorting = Clock::now();
-        viewer->List()->sortByColumn(2, Qt::AscendingOrder);
-        viewer->repaint();
-        sortSeconds.push_back(Seconds(sorting));
+        // Each heading clicked as the user clicks it: event, channel, then time again.
+        QHeaderView& header = *viewer->List()->horizontalHeader();
+        const int columns[] = {2, 1, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            const LoopHold hold;
+            const auto sorting = Clock::now();
+            header.setSortIndicator(columns[i], Qt::DescendingOrder);
+            RunUntil([&] { return !viewer->SearchRunning() && !viewer->Ordering(); });
+            viewer->repaint();
+            sortSeconds[i].push_back(Seconds(sorting));
+            sortHeld = std::max(sortHeld, hold.Seconds());
+        }
         rows = viewer->RowCount();
         timedOut = timedOut || viewer->SearchesFinished() == 0;
         viewer->close();
@@ -162,10 +220,18 @@ void BM_EventLogViewer(benchmark::State& state) {
     state.counters["viewer_s"] = bench::Median(viewerSeconds);
     state.counters["viewer_to_read"] = bench::Median(ratios);
     state.counters["rss_growth_mib"] = growth;
-    state.counters["sort_s"] = bench::Median(sortSeconds);
+    state.counters["files_mib"] = filesMiB;
+    state.counters["held_s"] = held;
+    state.counters["sort_event_s"] = bench::Median(sortSeconds[0]);
+    state.counters["sort_channel_s"] = bench::Median(sortSeconds[1]);
+    state.counters["sort_time_s"] = bench::Median(sortSeconds[2]);
+    state.counters["sort_held_s"] = sortHeld;
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_EventLogViewer)->Arg(365)->Arg(3650)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventLogViewer)
+    ->ArgsProduct({{365, 3650}, {0, 1, 2, 3}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Printing the listed lines: seconds from the job's start to its first page printed (the list
 // measured into rows and pages, the window meanwhile held), against the same job with every

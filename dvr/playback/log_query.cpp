@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "dvr/playback/log_line_scan.h"
@@ -28,8 +27,6 @@ using namespace log_scan;
 // How often the search hands on what it found: often enough that the list fills as it is
 // watched, seldom enough that the window is not woken for every few lines.
 constexpr std::chrono::milliseconds kHandOnInterval{50};
-// The distinct texts a search remembers; past them it forgets and starts again.
-constexpr size_t kKnownTexts = size_t(1) << 20;
 
 // Without the locale's table.
 bool Digit(char c) {
@@ -181,32 +178,71 @@ int64_t DayFileKey(const char* name) {
     return std::stoll(std::string(text.substr(0, 8)));
 }
 
-// Numbers the texts of a search, so that a text met again is kept once. Its memory is bounded:
-// past kKnownTexts the texts known are forgotten, and one met again after that is kept again.
+// A hash of a text, eight bytes at a time.
+uint64_t TextHash(std::string_view text) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = text.size() * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (i < text.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, text.size() - i);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    // Every bit of the text reaches the low bits the places are chosen by.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+// Numbers the texts of a search in its store, so that a text met again is mostly kept once: the
+// texts met last are remembered by their hashes, two for each of kTextSlots places (some 1 MiB,
+// which the processor's caches hold). A text met again after others took its place is kept
+// again; an event repeated through a log is met again before that.
 class TextNumbers {
 public:
-    uint32_t Number(std::string_view text, LogRecordBatch& batch) {
-        if (const auto found = known_.find(text); found != known_.end()) {
-            return found->second;
+    explicit TextNumbers(LogStore& store) : store_(store), places_(kTextSlots) {}
+
+    // False when the store is full.
+    bool Number(std::string_view text, uint32_t& number) {
+        const uint64_t hash = TextHash(text);
+        const auto tag = uint32_t(hash >> 32);
+        Place& place = places_[hash & (kTextSlots - 1)];
+        for (int i = 0; i < 2; ++i) {
+            const Slot slot = place.recent[i];
+            if (slot.tag == tag && slot.number != kNoText && store_.Text(slot.number) == text) {
+                place.recent[i] = place.recent[0];
+                place.recent[0] = slot;  // the text met last stays longest
+                number = slot.number;
+                return true;
+            }
         }
-        if (known_.size() >= kKnownTexts) {
-            known_.clear();
+        if (!store_.AddText(text, number)) {
+            return false;
         }
-        batch.newTexts.append(text);
-        batch.newTextSizes.push_back(uint32_t(text.size()));
-        known_.emplace(text, next_);
-        return next_++;
+        place.recent[1] = place.recent[0];
+        place.recent[0] = {tag, number};
+        return true;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
+    static constexpr size_t kTextSlots = size_t(1) << 16;
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t number = kNoText;
     };
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> known_;
-    uint32_t next_ = 0;
+    struct Place {
+        Slot recent[2];
+    };
+    LogStore& store_;
+    std::vector<Place> places_;
 };
 
 }  // namespace
@@ -501,45 +537,57 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range) {
     return deleted;
 }
 
-void LogSearch::Start(LogQuery query, Callbacks callbacks) {
-    auto found = std::make_shared<int>(0);
-    Cancel();  // the search before has ended: the count of lines taken starts anew
-    taken_ = 0;
-    Run(
-        [this, query = std::move(query), lines = callbacks.lines,
-         inFlight = callbacks.linesInFlight, found](const std::function<bool()>& keepGoing) {
-            using Clock = std::chrono::steady_clock;
-            TextNumbers numbers;
-            LogRecordBatch batch;
-            uint64_t handed = 0;
-            Clock::time_point handedOn = Clock::now();
-            const auto handOn = [&] {
-                if (!batch.lines.empty() && lines) {
-                    handed += batch.lines.size();
-                    lines(std::move(batch));
-                }
-                batch = LogRecordBatch();
-                while (inFlight > 0 && handed - taken_.load() > inFlight && keepGoing()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                handedOn = Clock::now();
-            };
-            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> views) {
+void LogSearch::Start(LogQuery query, std::shared_ptr<LogStore> store, Callbacks callbacks) {
+    Cancel();  // the search before has ended or was let go: the lines taken count anew
+    taken_ = std::make_shared<std::atomic<uint64_t>>(0);
+    worker_.Start([query = std::move(query), store = std::move(store),
+                   callbacks = std::move(callbacks),
+                   taken = taken_](const platform::BoundedWorker::Run& run) {
+        using Clock = std::chrono::steady_clock;
+        TextNumbers numbers(*store);
+        bool full = false;
+        LogBatch batch;
+        int64_t lastStamp = -1;
+        Clock::time_point handedOn = Clock::now();
+        const auto handOn = [&] {
+            store->Publish();
+            batch.lines = store->Lines();
+            if (callbacks.lines) {
+                run.Report([&] { callbacks.lines(batch); });
+            }
+            batch.inTimeOrder = true;
+            batch.oldest = INT64_MAX;
+            while (callbacks.linesInFlight > 0 &&
+                   batch.lines - taken->load() > callbacks.linesInFlight && run.KeepGoing()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            handedOn = Clock::now();
+        };
+        SearchLogs(
+            query, [&] { return !full && run.KeepGoing(); },
+            [&](std::span<const LogLineView> views) {
                 for (const LogLineView& view : views) {
-                    batch.lines.push_back(PackLogLine(view));
-                    batch.texts.push_back(numbers.Number(view.text, batch));
+                    const uint64_t packed = PackLogLine(view);
+                    uint32_t text = 0;
+                    if (!numbers.Number(view.text, text) || !store->AddLine(packed, text)) {
+                        full = true;  // the list keeps what it holds
+                        break;
+                    }
+                    const int64_t stamp = PackedLogStamp(packed);
+                    batch.inTimeOrder = batch.inTimeOrder && stamp >= lastStamp;
+                    batch.oldest = std::min(batch.oldest, stamp);
+                    lastStamp = stamp;
                 }
                 if (Clock::now() - handedOn >= kHandOnInterval) {
                     handOn();
                 }
             });
-            handOn();
-        },
-        [finished = callbacks.finished, found](bool stopped) {
-            if (finished) {
-                finished(*found, stopped);
-            }
-        });
+        handOn();
+        const bool stopped = !run.KeepGoing();
+        if (callbacks.finished) {
+            run.Report([&] { callbacks.finished(int(store->Lines()), stopped); });
+        }
+    });
 }
 
 }  // namespace dvr

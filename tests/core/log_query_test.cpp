@@ -346,8 +346,8 @@ TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
     }
 }
 
-// The worker hands the lines on packed, each distinct text once: unpacked, they are the lines the
-// search reads, in its order.
+// The worker keeps the lines packed, each distinct text once, and hands them on as it goes:
+// unpacked, they are the lines the search reads, in its order.
 TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
     const dvr::LogQuery query{log.str(), {20261230, 20270101}, 0, 1};
     std::vector<std::tuple<int, int, std::string, std::string>> read;
@@ -361,45 +361,47 @@ TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
         });
 
     dvr::LogSearch search;
+    auto store = std::make_shared<dvr::LogStore>();
     std::mutex lock;
     std::condition_variable done;
-    std::vector<std::tuple<int, int, std::string, std::string>> handed;
-    std::vector<std::string> texts;
+    std::vector<dvr::LogBatch> batches;
     int reported = -1;
     dvr::LogSearch::Callbacks callbacks;
-    callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
+    callbacks.lines = [&](dvr::LogBatch batch) {
         std::lock_guard<std::mutex> guard(lock);
-        size_t at = 0;
-        for (uint32_t size : batch.newTextSizes) {
-            texts.push_back(batch.newTexts.substr(at, size));
-            at += size;
-        }
-        ASSERT_EQ(batch.lines.size(), batch.texts.size());
-        for (size_t i = 0; i < batch.lines.size(); ++i) {
-            char time[dvr::kLogTimeSize];
-            dvr::FormatPackedLogTime(batch.lines[i], time);
-            ASSERT_LT(batch.texts[i], texts.size());
-            handed.emplace_back(dvr::PackedLogKind(batch.lines[i]),
-                                dvr::PackedLogChannel(batch.lines[i]),
-                                std::string(time, dvr::kLogTimeSize), texts[batch.texts[i]]);
-        }
+        EXPECT_LE(batch.lines, store->PublishedLines());
+        batches.push_back(batch);
     };
     callbacks.finished = [&](int count, bool) {
         std::lock_guard<std::mutex> guard(lock);
         reported = count;
         done.notify_all();
     };
-    search.Start(query, callbacks);
+    search.Start(query, store, callbacks);
     std::unique_lock<std::mutex> guard(lock);
     ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= 0; }));
     EXPECT_EQ(reported, 63);
     ASSERT_EQ(read.size(), 63u);
+    ASSERT_FALSE(batches.empty());
+    EXPECT_EQ(batches.back().lines, 63u);
+    EXPECT_TRUE(batches.back().inTimeOrder);  // every line of these days is in time order
+    std::vector<std::tuple<int, int, std::string, std::string>> handed;
+    ASSERT_EQ(store->PublishedLines(), 63u);
+    for (size_t line = 0; line < store->PublishedLines(); ++line) {
+        char time[dvr::kLogTimeSize];
+        const uint64_t packed = store->Line(line);
+        dvr::FormatPackedLogTime(packed, time);
+        ASSERT_LT(store->TextOf(line), store->PublishedTexts());
+        handed.emplace_back(dvr::PackedLogKind(packed), dvr::PackedLogChannel(packed),
+                            std::string(time, dvr::kLogTimeSize),
+                            std::string(store->Text(store->TextOf(line))));
+    }
     EXPECT_EQ(handed, read);
     std::set<std::string> distinct;
     for (const auto& line : read) {
         distinct.insert(std::get<3>(line));
     }
-    EXPECT_EQ(texts.size(), distinct.size());
+    EXPECT_EQ(store->PublishedTexts(), distinct.size());
 }
 
 // A search the receiver has fallen behind waits for it, and still ends at once when the
@@ -414,9 +416,9 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
         size_t handed = 0;
         int finished = -1;
         dvr::LogSearch::Callbacks callbacks;
-        callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
+        callbacks.lines = [&](dvr::LogBatch batch) {
             std::lock_guard<std::mutex> guard(lock);
-            handed += batch.lines.size();
+            handed = batch.lines;
             changed.notify_all();
         };
         callbacks.finished = [&](int count, bool) {
@@ -425,7 +427,7 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
             changed.notify_all();
         };
         callbacks.linesInFlight = 10;
-        search->Start(query, callbacks);
+        search->Start(query, std::make_shared<dvr::LogStore>(), callbacks);
         std::unique_lock<std::mutex> guard(lock);
         ASSERT_TRUE(
             changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == 63; }));

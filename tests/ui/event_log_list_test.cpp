@@ -87,6 +87,17 @@ void ClickHeading(QTableView& list, int column) {
     }
 }
 
+// A mouse click on a row in sight, as the user picks a line.
+void ClickRow(QTableView& list, const QModelIndex& row) {
+    const QPoint at = list.visualRect(row).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &click);
+    }
+}
+
 class EventLogList : public ::testing::Test, public testing_support::RecordedMessageBoxes {
 protected:
     void SetUp() override {
@@ -285,7 +296,8 @@ TEST_F(EventLogList, ADayEndingInACrashsZeroBytesListsItsLinesInLittleMemory) {
 // told to end, so that the search reading it runs as long as the test wants.
 class SlowDayFile {
 public:
-    SlowDayFile(const std::string& path, int firstLine) : path_(path) {
+    SlowDayFile(const std::string& path, int firstLine, const std::string& text = " piped ")
+        : path_(path), text_(text) {
         ::mkfifo(path.c_str(), 0600);
         writer_ = std::thread([this, firstLine] { Write(firstLine); });
     }
@@ -316,8 +328,8 @@ private:
         while (fd >= 0 && !ending_ && std::chrono::steady_clock::now() < giveUp) {
             std::string lines;
             for (int i = 0; i < 20; ++i, ++line) {
-                lines += Line(12, line % 5, 6, line / 60 % 60, line % 60,
-                              " piped " + std::to_string(line));
+                lines +=
+                    Line(12, line % 5, 6, line / 60 % 60, line % 60, text_ + std::to_string(line));
             }
             if (::write(fd, lines.data(), lines.size()) == ssize_t(lines.size())) {
                 written_ += 20;
@@ -330,6 +342,7 @@ private:
     }
 
     std::string path_;
+    std::string text_;
     std::atomic<bool> ending_{false};
     std::atomic<int> written_{0};
     std::thread writer_;
@@ -359,13 +372,7 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
 
     // A row clicked, then down to the last row and back up by a page, as the keys do.
     QApplication::processEvents();
-    const QPoint first = list.visualRect(top).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent click(type, first, list.viewport()->mapToGlobal(first), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(list.viewport(), &click);
-    }
+    ClickRow(list, top);
     EXPECT_TRUE(list.selectionModel()->isRowSelected(top.row(), QModelIndex()));
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(&list, &end);
@@ -402,6 +409,101 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
     EXPECT_EQ(int(events.size()), viewer->RowCount());
     EXPECT_EQ(events.count(" line 1999"), 1u);
     EXPECT_EQ(events.count(" piped " + std::to_string(running.Written() - 1)), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace dvr
+
+namespace dvr {
+namespace {
+
+// The days of a user whose events all differ (counts, ids, file names) and whose clock is set back
+// an hour at noon every day, more of them than the window orders at once; the last day was
+// written by a clock that fell back six weeks, and a day is still being read: every line is
+// listed, in time order, and each heading sorts them on a thread of its own while the list
+// answers a click and lines keep coming; the chosen line keeps its place.
+TEST_F(EventLogList, DistinctEventsOutOfTimeOrderAreListedWholeAndSortedByEachHeading) {
+    constexpr int kDays = 40;
+    constexpr int kLinesADay = 2000;
+    static_assert(kDays * kLinesADay > int(EventLogModel::kRowsOrderedAtOnce));
+    std::set<std::string> written;
+    for (int d = 0; d < kDays; ++d) {
+        std::string day;
+        std::tm date{};
+        date.tm_year = 126;
+        date.tm_mon = 10;
+        date.tm_mday = d - 1;  // from 2026-10-30
+        date.tm_hour = 12;
+        std::mktime(&date);
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d%02d%02d.dat", date.tm_year + 1900, date.tm_mon + 1,
+                      date.tm_mday);
+        if (d == kDays - 1) {
+            date.tm_mon = 9;  // 2026-10-29, before every other line
+            date.tm_mday = 29;
+        }
+        for (int i = 0; i < kLinesADay; ++i) {
+            int seconds = i * 43;
+            if (seconds >= 12 * 3600) {
+                seconds -= 3600;  // the clock set back at noon
+            }
+            date.tm_hour = seconds / 3600;
+            date.tm_min = seconds / 60 % 60;
+            date.tm_sec = seconds % 60;
+            const std::string text = " Motion is detected, event " + std::to_string(d) + "-" +
+                                     std::to_string(i) + (i % 7 == 0 ? " by CH" : "");
+            day += EventLogWriter::FormatLine(2 + i % 11, i % 5, text, date) + "\r\n";
+            written.insert(text);
+        }
+        testing_support::WriteFileBytes(folder.str() + "/LOG/" + name, day);
+    }
+    pickedDate = "2026-10-30";
+    auto viewer = OpenViewer();
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_FROM_CALENDAR))->click();
+    pickedDate.clear();
+    SlowDayFile running(folder.str() + "/LOG/20261209.dat", 0, " Piped event ");
+
+    QTableView& list = *viewer->List();
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return viewer->RowCount() > kDays * kLinesADay && !viewer->Ordering(); },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(viewer->SearchRunning());
+    ExpectSorted(*viewer, 0, Qt::DescendingOrder);
+
+    for (int column : {2, 1, 0}) {
+        SCOPED_TRACE(column);
+        ClickHeading(list, column);
+        // The click has come back with the order still being worked out: the list answers
+        // meanwhile, and a line picked now stays picked.
+        EXPECT_TRUE(viewer->Ordering());
+        const QModelIndex picked = list.indexAt(QPoint(2, list.viewport()->height() / 2));
+        ASSERT_TRUE(picked.isValid());
+        const QString pickedEvent = viewer->Model().EventText(picked.row());
+        ClickRow(list, picked);
+        ASSERT_TRUE(list.selectionModel()->isRowSelected(picked.row(), QModelIndex()));
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return !viewer->Ordering(); },
+                                               std::chrono::seconds(60)));
+        ExpectSorted(*viewer, column, list.horizontalHeader()->sortIndicatorOrder());
+        const QModelIndexList chosen = list.selectionModel()->selectedRows();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(viewer->Model().EventText(chosen[0].row()), pickedEvent);
+    }
+    running.End();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() > 0; },
+                                           std::chrono::seconds(60)));
+    EXPECT_FALSE(viewer->Ordering());
+    ASSERT_EQ(viewer->RowCount(), kDays * kLinesADay + running.Written());
+    ExpectSorted(*viewer, 0, list.horizontalHeader()->sortIndicatorOrder());
+    std::set<std::string> shown;
+    for (int row = 0; row < viewer->RowCount(); ++row) {
+        shown.insert(viewer->Model().EventText(row).toStdString());
+    }
+    for (int line = 0; line < running.Written(); ++line) {
+        written.insert(" Piped event " + std::to_string(line));
+    }
+    EXPECT_EQ(shown, written);
     EXPECT_TRUE(boxes.empty());
 }
 
