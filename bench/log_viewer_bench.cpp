@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,7 @@
 #include "dvr/playback/log_query.h"
 #include "dvr/playback/playback_host.h"
 #include "dvr/playback/ui/event_log_dlg.h"
+#include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/report_printer.h"
 
 namespace {
@@ -91,7 +94,9 @@ double PeakResidentMiB() {
 }
 
 // The viewer over the days of logs, its dates picked, shown and not yet searched.
-std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::LogDays& logs) {
+std::unique_ptr<dvr::CEventLogDlg> ViewerOver(
+    ViewerHost& host, const bench::LogDays& logs,
+    std::function<void(QWidget*, QAbstractItemView*, const std::string&)> print = {}) {
     auto dates = std::make_shared<std::vector<std::string>>(
         std::vector<std::string>{bench::DayText(logs.from), bench::DayText(logs.to)});
     dvr::EventLogPrompts prompts;
@@ -100,6 +105,7 @@ std::unique_ptr<dvr::CEventLogDlg> ViewerOver(ViewerHost& host, const bench::Log
         dates->erase(dates->begin());
         return date;
     };
+    prompts.print = std::move(print);
     auto viewer = std::make_unique<dvr::CEventLogDlg>(host, nullptr, prompts);
     viewer->setAttribute(Qt::WA_DeleteOnClose, false);
     viewer->OnPickFromDate();
@@ -300,5 +306,120 @@ void BM_EventLogPrintStart(benchmark::State& state) {
     state.counters["rows"] = viewer.RowCount();
 }
 BENCHMARK(BM_EventLogPrintStart)->Arg(30)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Printing a long list as the user meets it: Print clicked in the real viewer (the option and
+// printer dialogs confirmed at once, the job printing to a PDF), Cancel clicked in the progress
+// window a fifth of a second after it shows, against the same job left to run to its first page
+// (what the window waited for before the progress window showed), in the same run:
+//   progress_s        seconds from the click to the progress window shown (goal: under 0.5)
+//   cancel_s          seconds from Cancel to the job's end (goal: under 0.5)
+//   held_s            the longest the window's event loop was held from the click to the end
+//   first_page_s      the reference: from the click to the first page printed
+//   progress_to_first_page   progress_s / first_page_s
+// BM_EventLogPrintCancel/365 and /3650: one and ten years of 2,000-line days.
+void BM_EventLogPrintCancel(benchmark::State& state) {
+    const int days = int(state.range(0));
+    constexpr int kLines = 2000;
+    const bench::LogDays& logs = bench::MakeLogDays(days, kLines);
+    if (!logs.folder.Ok()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    ViewerHost host(logs.folder.Path());
+    const std::string pdf = logs.folder.Path() + "print.pdf";
+    bool toFirstPage = false;
+    Clock::time_point shown{};
+    Clock::time_point cancelled{};
+    Clock::time_point firstPage{};
+    const auto print = [&](QWidget* parent, QAbstractItemView* list, const std::string& title) {
+        dvr::CReportPrinter report;
+        report.SetParent(parent);
+        report.SetMainWindow(parent);
+        report.SetTitle(title);
+        report.SetList(list);
+        report.SetHeaderText(title);
+        report.SetFooterText(dvr::kReportFooter);
+        report.SetPageFormat(dvr::kReportPageFormat);
+        report.askOptions = [](dvr::CPrintOptionDlg& dialog) {
+            dialog.accept();
+            return true;
+        };
+        report.askPrinter = [&pdf](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(pdf));
+            return true;
+        };
+        report.afterPage = [&](int, dvr::CPrintProgressDlg& progress) {
+            firstPage = Clock::now();
+            progress.OnCancel();
+        };
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<dvr::CPrintProgressDlg*>(window);
+                if (progress == nullptr || !progress->isVisible()) {
+                    continue;
+                }
+                if (shown == Clock::time_point{}) {
+                    shown = Clock::now();
+                } else if (!toFirstPage && cancelled == Clock::time_point{} &&
+                           Seconds(shown) >= 0.2) {
+                    cancelled = Clock::now();
+                    progress->findChild<QPushButton*>("2")->click();
+                }
+            }
+        });
+        watch.start(1);
+        QPrinter printer(QPrinter::HighResolution);
+        report.Print(printer);
+    };
+    const std::unique_ptr<dvr::CEventLogDlg> viewer = ViewerOver(host, logs, print);
+    static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_SEARCH))->click();
+    RunUntil([&] { return viewer->SearchesFinished() > 0 && !viewer->SearchRunning(); });
+    std::vector<double> progressSeconds;
+    std::vector<double> cancelSeconds;
+    std::vector<double> firstPageSeconds;
+    std::vector<double> ratios;
+    double held = 0;
+    bool missed = false;
+    for (auto _ : state) {
+        for (bool reference : {false, true}) {
+            toFirstPage = reference;
+            shown = cancelled = firstPage = Clock::time_point{};
+            const LoopHold hold;
+            const auto click = Clock::now();
+            static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_PRINT))->click();
+            const auto ended = Clock::now();
+            if (reference) {
+                missed = missed || firstPage == Clock::time_point{};
+                firstPageSeconds.push_back(
+                    std::chrono::duration<double>(firstPage - click).count());
+                continue;
+            }
+            held = std::max(held, hold.Seconds());
+            missed = missed || cancelled == Clock::time_point{};
+            progressSeconds.push_back(std::chrono::duration<double>(shown - click).count());
+            cancelSeconds.push_back(std::chrono::duration<double>(ended - cancelled).count());
+        }
+        ratios.push_back(progressSeconds.back() / firstPageSeconds.back());
+    }
+    if (missed || viewer->RowCount() != days * kLines) {
+        state.SkipWithError("the job was not cancelled as planned");
+    }
+    state.counters["progress_s"] = bench::Median(progressSeconds);
+    state.counters["cancel_s"] = bench::Median(cancelSeconds);
+    state.counters["held_s"] = held;
+    state.counters["first_page_s"] = bench::Median(firstPageSeconds);
+    state.counters["progress_to_first_page"] = bench::Median(ratios);
+}
+BENCHMARK(BM_EventLogPrintCancel)
+    ->Arg(365)
+    ->Arg(3650)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <atomic>
@@ -29,6 +31,7 @@
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
 #include "dvr/playback/ui/event_log_dlg.h"
+#include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/report_printer.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
@@ -504,6 +507,75 @@ TEST_F(EventLogList, DistinctEventsOutOfTimeOrderAreListedWholeAndSortedByEachHe
         written.insert(" Piped event " + std::to_string(line));
     }
     EXPECT_EQ(shown, written);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace dvr
+
+namespace dvr {
+namespace {
+
+// Print on a list of 200,000 rows: the progress window is up before a row is measured, the window
+// answers its timers while the rows are measured, and Cancel then ends the job before any page.
+TEST_F(EventLogList, PrintingALongListShowsItsProgressAtOnceAndCancelEndsTheMeasuring) {
+    for (int d = 0; d < 100; ++d) {
+        std::string day;
+        for (int i = 0; i < 2000; ++i) {
+            day += Line(2 + i % 11, i % 5, i / 3600, i / 60 % 60, i % 60,
+                        " Motion is detected, event " + std::to_string(d * 2000 + i));
+        }
+        testing_support::WriteFileBytes(
+            folder.str() + "/LOG/" + testing_support::Numbered("", 20261001 + d) + ".dat", day);
+    }
+    const std::string pdf = folder.file("cancelled.pdf");
+    int pagesPrinted = -1;
+    int pagesLaidOut = -1;
+    bool printed = true;
+    EventLogPrompts prompts;
+    prompts.pickDate = [](QWidget*, const std::string& today) {
+        return today == "2026-12-09" ? std::string("2026-01-01") : today;
+    };
+    prompts.print = [&](QWidget* parent, QAbstractItemView* list, const std::string& title) {
+        CReportPrinter report;
+        testing_support::PrepareReportToPdf(report, parent, list, title, pdf);
+        QPrinter printer(QPrinter::HighResolution);
+        printed = report.Print(printer);
+        pagesPrinted = report.PagesPrinted();
+        pagesLaidOut = report.Layout().pages;
+    };
+    CEventLogDlg viewer(host, nullptr, prompts);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.show();
+    viewer.OnPickFromDate();
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return viewer.SearchesFinished() > 0 && !viewer.SearchRunning(); },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(viewer.RowCount(), 200000);
+
+    // The user's clock ticks on; at its first tick with the progress window up, Cancel.
+    int ticksWithProgress = 0;
+    bool viewerEnabledMeanwhile = true;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<CPrintProgressDlg*>(window);
+            if (progress != nullptr && progress->isVisible() && ticksWithProgress++ == 0) {
+                viewerEnabledMeanwhile = viewer.isEnabled();
+                progress->findChild<QPushButton*>("2")->click();
+            }
+        }
+    });
+    clock.start(1);
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_PRINT))->click();
+    clock.stop();
+    EXPECT_GE(ticksWithProgress, 1);
+    EXPECT_FALSE(viewerEnabledMeanwhile);  // the list stays as it is while it prints
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(pagesPrinted, 0);
+    EXPECT_EQ(pagesLaidOut, 0);  // cancelled while its rows were measured
+    EXPECT_TRUE(viewer.isEnabled());
     EXPECT_TRUE(boxes.empty());
 }
 
