@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,6 +34,8 @@
 #include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/report_printer.h"
+#include "platform/message_box.h"
+#include "tests/support/ended_at_box.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
@@ -518,7 +521,8 @@ namespace {
 
 // Print on a list of 200,000 rows: the progress window is up before a row is measured, the window
 // answers its timers while the rows are measured, and Cancel then ends the job before any page.
-TEST_F(EventLogList, PrintingALongListShowsItsProgressAtOnceAndCancelEndsTheMeasuring) {
+// The program closed (a termination signal) while a job runs: the job goes no further.
+TEST_F(EventLogList, PrintingALongListShowsItsProgressAtOnceAndCancelOrACloseEndsIt) {
     for (int d = 0; d < 100; ++d) {
         std::string day;
         for (int i = 0; i < 2000; ++i) {
@@ -577,6 +581,31 @@ TEST_F(EventLogList, PrintingALongListShowsItsProgressAtOnceAndCancelEndsTheMeas
     EXPECT_EQ(pagesLaidOut, 0);  // cancelled while its rows were measured
     EXPECT_TRUE(viewer.isEnabled());
     EXPECT_TRUE(boxes.empty());
+
+    // The close comes from the event loop the job turns, as the termination signal's does.
+    ticksWithProgress = 0;
+    pagesPrinted = -1;
+    QObject::disconnect(&clock, nullptr, nullptr, nullptr);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CPrintProgressDlg*>(window) != nullptr && window->isVisible() &&
+                ticksWithProgress++ == 0) {
+                platform::EndProgramAtBoxes(0);
+            }
+        }
+    });
+    clock.start(1);
+    std::optional<int> endedWith;
+    try {
+        viewer.OnPrint();
+    } catch (const testing_support::EndedAtBox& ended) {
+        endedWith = ended.exitCode;
+    }
+    clock.stop();
+    platform::ResumeBoxes();
+    EXPECT_EQ(endedWith, std::optional<int>(0)) << "the job went on after the close";
+    EXPECT_EQ(pagesPrinted, -1);
+    EXPECT_TRUE(viewer.isEnabled());
 }
 
 }  // namespace
