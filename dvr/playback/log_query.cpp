@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -27,6 +29,9 @@ using namespace log_scan;
 // How often the search hands on what it found: often enough that the list fills as it is
 // watched, seldom enough that the window is not woken for every few lines.
 constexpr std::chrono::milliseconds kHandOnInterval{50};
+// How long a wait for a file that has nothing to read yet (a pipe) goes before the search asks
+// again whether it is to end.
+constexpr std::chrono::milliseconds kWaitForBytes{100};
 
 // Without the locale's table.
 bool Digit(char c) {
@@ -82,15 +87,19 @@ public:
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
-    // A file of the folder open as `folder`.
+    // A file of the folder open as `folder`. What is not a plain file (a pipe, a device) is
+    // waited for only while the search goes on: opening it and reading it never block.
     bool Open(int folder, const std::string& name) {
-        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status {};
+        waits_ = fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode));
         return fd_ >= 0;
     }
 
     // The next chunk: `filled` bytes from the buffer's start, the carried part first, then
     // kScanPadding zero bytes; `last` when the file has no more. False once nothing is left.
-    bool Next(size_t& filled, bool& last) {
+    // A file that has nothing to read yet is waited for while keepGoing says so.
+    bool Next(size_t& filled, bool& last, const std::function<bool()>& keepGoing) {
         if (ended_ && kept_ == 0) {
             return false;
         }
@@ -100,11 +109,17 @@ public:
                 std::min(buffer_.size() * 2, kLogLineBytes + kLogChunkBytes + kScanPadding));
         }
         ssize_t got = 0;
-        if (!ended_) {
-            do {
-                got = ::read(fd_, buffer_.data() + kept_, buffer_.size() - kScanPadding - kept_);
-            } while (got < 0 && errno == EINTR);
+        while (!ended_) {
+            if (waits_ && !Readable(keepGoing)) {
+                ended_ = true;  // the search ends
+                break;
+            }
+            got = ::read(fd_, buffer_.data() + kept_, buffer_.size() - kScanPadding - kept_);
+            if (got < 0 && (errno == EINTR || (waits_ && errno == EAGAIN))) {
+                continue;
+            }
             ended_ = got <= 0;  // a read error ends the file with what was read
+            break;
         }
         filled = kept_ + size_t(std::max<ssize_t>(got, 0));
         std::memset(buffer_.data() + filled, 0, kScanPadding);
@@ -120,8 +135,20 @@ public:
     }
 
 private:
+    // Waits until the file has bytes or its end to read; false once keepGoing says no first.
+    bool Readable(const std::function<bool()>& keepGoing) const {
+        while (keepGoing()) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, int(kWaitForBytes.count())) != 0) {
+                return true;  // bytes, the end, or an error the read will tell
+            }
+        }
+        return false;
+    }
+
     std::string& buffer_;
     int fd_ = -1;
+    bool waits_ = false;
     size_t kept_ = 0;
     bool ended_ = false;
 };
@@ -485,7 +512,7 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
         size_t filled = 0;
         bool last = false;
         bool skipping = false;  // the rest of a line cut at kLogLineBytes
-        while (reader.Next(filled, last)) {
+        while (reader.Next(filled, last, keepGoing)) {
             if (!keepGoing()) {
                 return sink.listed;
             }
@@ -564,7 +591,15 @@ void LogSearch::Start(LogQuery query, std::shared_ptr<LogStore> store, Callbacks
             handedOn = Clock::now();
         };
         SearchLogs(
-            query, [&] { return !full && run.KeepGoing(); },
+            query,
+            [&] {
+                // Asked between chunks and while a file is waited for: what was found is not
+                // held back by a file that has nothing to read yet.
+                if (store->Lines() > batch.lines && Clock::now() - handedOn >= kHandOnInterval) {
+                    handOn();
+                }
+                return !full && run.KeepGoing();
+            },
             [&](std::span<const LogLineView> views) {
                 for (const LogLineView& view : views) {
                     const uint64_t packed = PackLogLine(view);

@@ -3,7 +3,10 @@
 // deletion of day files.
 #include "dvr/playback/log_query.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -449,6 +452,69 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
         EXPECT_EQ(finished, 63);
         guard.unlock();
         search.reset();
+    }
+}
+
+// A day file that stops answering (a network disk that hung; a pipe shows it): with a writer
+// that wrote some lines and went quiet, and with none at all, the search waits for it, and ends
+// at once when it is stopped or its owner goes.
+TEST_F(LogFolder, ADayFileThatStopsAnsweringKeepsNoSearchWaiting) {
+    const std::string pipe = log.file("20270102.dat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (int way = 0; way < 4; ++way) {
+        const bool quietWriter = way % 2 == 0;
+        SCOPED_TRACE(std::to_string(way) + (quietWriter ? " quiet writer" : " no writer"));
+        // A writer that wrote and stays: opened beside a reader end of the test's own, so
+        // opening it does not wait.
+        const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = quietWriter ? ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        const std::string lines = Line(12, 0, "2027-01-02 00:00:01", " piped") +
+                                  Line(12, 0, "2027-01-02 00:00:02", " piped");
+        if (quietWriter) {
+            ASSERT_EQ(::write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+        }
+        auto search = std::make_unique<dvr::LogSearch>();
+        auto store = std::make_shared<dvr::LogStore>();
+        std::mutex lock;
+        std::condition_variable changed;
+        size_t handed = 0;
+        int finished = -1;
+        dvr::LogSearch::Callbacks callbacks;
+        callbacks.lines = [&](dvr::LogBatch batch) {
+            std::lock_guard<std::mutex> guard(lock);
+            handed = batch.lines;
+            changed.notify_all();
+        };
+        callbacks.finished = [&](int count, bool) {
+            std::lock_guard<std::mutex> guard(lock);
+            finished = count;
+            changed.notify_all();
+        };
+        search->Start({log.str(), {20270101, 20270102}, 0, 1}, store, callbacks);
+        std::unique_lock<std::mutex> guard(lock);
+        // The day before is read, and the pipe's lines when it has any; then the search waits.
+        const size_t expected = quietWriter ? 4u : 2u;
+        ASSERT_TRUE(
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == expected; }));
+        EXPECT_FALSE(
+            changed.wait_for(guard, std::chrono::milliseconds(300), [&] { return finished >= 0; }));
+        guard.unlock();
+        const auto asked = std::chrono::steady_clock::now();
+        if (way < 2) {
+            search->Stop();  // the progress window's Stop: the end is still told
+            guard.lock();
+            EXPECT_TRUE(
+                changed.wait_for(guard, std::chrono::seconds(5), [&] { return finished >= 0; }));
+            EXPECT_EQ(finished, int(expected));
+            guard.unlock();
+        }
+        search.reset();  // the window closed: waited for, and not beyond its bound
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_EQ(store->PublishedLines(), expected);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        ::close(holder);
     }
 }
 
