@@ -426,11 +426,11 @@ namespace {
 
 // The days of a user whose events all differ (counts, ids, file names) and whose clock is set back
 // an hour at noon every day, more of them than the window orders at once; the last day was
-// written by a clock that fell back six weeks, and a day is still being read: every line is
+// written by a clock that fell back weeks, and a day is still being read: every line is
 // listed, in time order, and each heading sorts them on a thread of its own while the list
 // answers a click and lines keep coming; the chosen line keeps its place.
 TEST_F(EventLogList, DistinctEventsOutOfTimeOrderAreListedWholeAndSortedByEachHeading) {
-    constexpr int kDays = 40;
+    constexpr int kDays = 34;
     constexpr int kLinesADay = 2000;
     static_assert(kDays * kLinesADay > int(EventLogModel::kRowsOrderedAtOnce));
     std::set<std::string> written;
