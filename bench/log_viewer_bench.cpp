@@ -93,6 +93,20 @@ double PeakResidentMiB() {
     return 0;
 }
 
+// The benches' days have 2,000 lines each.
+constexpr int kLogLines = 2000;
+
+// The days of logs a bench runs on; null (the bench skipped) when they cannot be written.
+const bench::LogDays* LogDaysOf(benchmark::State& state, int days,
+                                bench::LogShape shape = bench::LogShape::Repeated) {
+    const bench::LogDays& logs = bench::MakeLogDays(days, kLogLines, shape);
+    if (!logs.folder.Ok()) {
+        state.SkipWithError("no temporary folder");
+        return nullptr;
+    }
+    return &logs;
+}
+
 // The viewer over the days of logs, its dates picked, shown and not yet searched.
 std::unique_ptr<dvr::CEventLogDlg> ViewerOver(
     ViewerHost& host, const bench::LogDays& logs,
@@ -152,13 +166,11 @@ void RunUntil(Done done) {
 
 void BM_EventLogViewer(benchmark::State& state) {
     const int days = int(state.range(0));
-    const auto shape = bench::LogShape(state.range(1));
-    constexpr int kLines = 2000;
-    const bench::LogDays& logs = bench::MakeLogDays(days, kLines, shape);
-    if (!logs.folder.Ok()) {
-        state.SkipWithError("no temporary folder");
+    const bench::LogDays* made = LogDaysOf(state, days, bench::LogShape(state.range(1)));
+    if (made == nullptr) {
         return;
     }
+    const bench::LogDays& logs = *made;
     std::vector<char> buffer(dvr::kLogChunkBytes);
     // Both sides start from the page cache.
     const double filesMiB = double(bench::ReadAllFiles(logs.files, buffer)) / (1 << 20);
@@ -220,7 +232,7 @@ void BM_EventLogViewer(benchmark::State& state) {
         malloc_trim(0);
         state.ResumeTiming();
     }
-    if (timedOut || rows != days * kLines) {
+    if (timedOut || rows != days * kLogLines) {
         state.SkipWithError("the viewer did not list every line");
     }
     state.counters["viewer_s"] = bench::Median(viewerSeconds);
@@ -239,6 +251,28 @@ BENCHMARK(BM_EventLogViewer)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The viewer's report of list, printed to pdf with the option and printer dialogs confirmed at
+// once.
+void PrepareReport(dvr::CReportPrinter& report, QWidget* parent, QAbstractItemView* list,
+                   const std::string& title, const std::string& pdf) {
+    report.SetParent(parent);
+    report.SetMainWindow(parent);
+    report.SetTitle(title);
+    report.SetList(list);
+    report.SetHeaderText(title);
+    report.SetFooterText(dvr::kReportFooter);
+    report.SetPageFormat(dvr::kReportPageFormat);
+    report.askOptions = [](dvr::CPrintOptionDlg& dialog) {
+        dialog.accept();
+        return true;
+    };
+    report.askPrinter = [pdf](QPrinter& printer, QWidget*) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        return true;
+    };
+}
+
 // Printing the listed lines: seconds from the job's start to its first page printed (the list
 // measured into rows and pages, the window meanwhile held), against the same job with every
 // cell's text laid out, in the same run:
@@ -247,12 +281,11 @@ BENCHMARK(BM_EventLogViewer)
 // BM_EventLogPrintStart/30: a month of 2,000-line days (the reference takes too long on more).
 void BM_EventLogPrintStart(benchmark::State& state) {
     const int days = int(state.range(0));
-    constexpr int kLines = 2000;
-    const bench::LogDays& logs = bench::MakeLogDays(days, kLines);
-    if (!logs.folder.Ok()) {
-        state.SkipWithError("no temporary folder");
+    const bench::LogDays* made = LogDaysOf(state, days);
+    if (made == nullptr) {
         return;
     }
+    const bench::LogDays& logs = *made;
     ViewerHost host(logs.folder.Path());
     const std::unique_ptr<dvr::CEventLogDlg> shown = ViewerOver(host, logs);
     dvr::CEventLogDlg& viewer = *shown;
@@ -264,22 +297,8 @@ void BM_EventLogPrintStart(benchmark::State& state) {
     const std::string pdf = logs.folder.Path() + "print.pdf";
     const auto firstPage = [&](bool layOutEveryCell) {
         dvr::CReportPrinter report;
-        report.SetParent(&viewer);
-        report.SetMainWindow(&viewer);
-        report.SetList(viewer.List());
-        report.SetHeaderText(viewer.PrintTitle());
-        report.SetFooterText(dvr::kReportFooter);
-        report.SetPageFormat(dvr::kReportPageFormat);
+        PrepareReport(report, &viewer, viewer.List(), viewer.PrintTitle(), pdf);
         report.layOutEveryCell = layOutEveryCell;
-        report.askOptions = [](dvr::CPrintOptionDlg& dialog) {
-            dialog.accept();
-            return true;
-        };
-        report.askPrinter = [&pdf](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(pdf));
-            return true;
-        };
         double seconds = 0;
         const auto start = Clock::now();
         report.afterPage = [&](int, dvr::CPrintProgressDlg& progress) {
@@ -298,7 +317,7 @@ void BM_EventLogPrintStart(benchmark::State& state) {
         ratios.push_back(printSeconds.back() / firstPage(true));
         state.ResumeTiming();
     }
-    if (viewer.RowCount() != days * kLines) {
+    if (viewer.RowCount() != days * kLogLines) {
         state.SkipWithError("the viewer did not list every line");
     }
     state.counters["print_start_s"] = bench::Median(printSeconds);
@@ -323,12 +342,11 @@ namespace {
 // BM_EventLogPrintCancel/365 and /3650: one and ten years of 2,000-line days.
 void BM_EventLogPrintCancel(benchmark::State& state) {
     const int days = int(state.range(0));
-    constexpr int kLines = 2000;
-    const bench::LogDays& logs = bench::MakeLogDays(days, kLines);
-    if (!logs.folder.Ok()) {
-        state.SkipWithError("no temporary folder");
+    const bench::LogDays* made = LogDaysOf(state, days);
+    if (made == nullptr) {
         return;
     }
+    const bench::LogDays& logs = *made;
     ViewerHost host(logs.folder.Path());
     const std::string pdf = logs.folder.Path() + "print.pdf";
     bool toFirstPage = false;
@@ -337,22 +355,7 @@ void BM_EventLogPrintCancel(benchmark::State& state) {
     Clock::time_point firstPage{};
     const auto print = [&](QWidget* parent, QAbstractItemView* list, const std::string& title) {
         dvr::CReportPrinter report;
-        report.SetParent(parent);
-        report.SetMainWindow(parent);
-        report.SetTitle(title);
-        report.SetList(list);
-        report.SetHeaderText(title);
-        report.SetFooterText(dvr::kReportFooter);
-        report.SetPageFormat(dvr::kReportPageFormat);
-        report.askOptions = [](dvr::CPrintOptionDlg& dialog) {
-            dialog.accept();
-            return true;
-        };
-        report.askPrinter = [&pdf](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(pdf));
-            return true;
-        };
+        PrepareReport(report, parent, list, title, pdf);
         report.afterPage = [&](int, dvr::CPrintProgressDlg& progress) {
             firstPage = Clock::now();
             progress.OnCancel();
@@ -407,7 +410,7 @@ void BM_EventLogPrintCancel(benchmark::State& state) {
         }
         ratios.push_back(progressSeconds.back() / firstPageSeconds.back());
     }
-    if (missed || viewer->RowCount() != days * kLines) {
+    if (missed || viewer->RowCount() != days * kLogLines) {
         state.SkipWithError("the job was not cancelled as planned");
     }
     state.counters["progress_s"] = bench::Median(progressSeconds);

@@ -407,6 +407,29 @@ TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
     EXPECT_EQ(store->PublishedTexts(), distinct.size());
 }
 
+// What a search on its worker has told so far: the lines handed on and its end.
+struct SearchTold {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t handed = 0;
+    int finished = -1;
+
+    dvr::LogSearch::Callbacks Callbacks() {
+        dvr::LogSearch::Callbacks callbacks;
+        callbacks.lines = [this](dvr::LogBatch batch) {
+            std::lock_guard<std::mutex> guard(lock);
+            handed = batch.lines;
+            changed.notify_all();
+        };
+        callbacks.finished = [this](int count, bool) {
+            std::lock_guard<std::mutex> guard(lock);
+            finished = count;
+            changed.notify_all();
+        };
+        return callbacks;
+    }
+};
+
 // A search the receiver has fallen behind waits for it, and still ends at once when the
 // receiver takes the lines, when it is stopped, and when it is destroyed (a window closed).
 TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
@@ -414,29 +437,16 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         auto search = std::make_unique<dvr::LogSearch>();
-        std::mutex lock;
-        std::condition_variable changed;
-        size_t handed = 0;
-        int finished = -1;
-        dvr::LogSearch::Callbacks callbacks;
-        callbacks.lines = [&](dvr::LogBatch batch) {
-            std::lock_guard<std::mutex> guard(lock);
-            handed = batch.lines;
-            changed.notify_all();
-        };
-        callbacks.finished = [&](int count, bool) {
-            std::lock_guard<std::mutex> guard(lock);
-            finished = count;
-            changed.notify_all();
-        };
+        SearchTold told;
+        dvr::LogSearch::Callbacks callbacks = told.Callbacks();
         callbacks.linesInFlight = 10;
         search->Start(query, std::make_shared<dvr::LogStore>(), callbacks);
-        std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == 63; }));
+        std::unique_lock<std::mutex> guard(told.lock);
+        ASSERT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(10),
+                                          [&] { return told.handed == 63; }));
         // None taken: the search waits with every line handed on.
-        EXPECT_FALSE(
-            changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished >= 0; }));
+        EXPECT_FALSE(told.changed.wait_for(guard, std::chrono::milliseconds(100),
+                                           [&] { return told.finished >= 0; }));
         EXPECT_TRUE(search->Running());
         guard.unlock();
         if (way == 0) {
@@ -447,9 +457,9 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
             search.reset();
         }
         guard.lock();
-        EXPECT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(5), [&] { return finished >= 0; }));
-        EXPECT_EQ(finished, 63);
+        EXPECT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(5),
+                                          [&] { return told.finished >= 0; }));
+        EXPECT_EQ(told.finished, 63);
         guard.unlock();
         search.reset();
     }
@@ -475,37 +485,23 @@ TEST_F(LogFolder, ADayFileThatStopsAnsweringKeepsNoSearchWaiting) {
         }
         auto search = std::make_unique<dvr::LogSearch>();
         auto store = std::make_shared<dvr::LogStore>();
-        std::mutex lock;
-        std::condition_variable changed;
-        size_t handed = 0;
-        int finished = -1;
-        dvr::LogSearch::Callbacks callbacks;
-        callbacks.lines = [&](dvr::LogBatch batch) {
-            std::lock_guard<std::mutex> guard(lock);
-            handed = batch.lines;
-            changed.notify_all();
-        };
-        callbacks.finished = [&](int count, bool) {
-            std::lock_guard<std::mutex> guard(lock);
-            finished = count;
-            changed.notify_all();
-        };
-        search->Start({log.str(), {20270101, 20270102}, 0, 1}, store, callbacks);
-        std::unique_lock<std::mutex> guard(lock);
+        SearchTold told;
+        search->Start({log.str(), {20270101, 20270102}, 0, 1}, store, told.Callbacks());
+        std::unique_lock<std::mutex> guard(told.lock);
         // The day before is read, and the pipe's lines when it has any; then the search waits.
         const size_t expected = quietWriter ? 4u : 2u;
-        ASSERT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == expected; }));
-        EXPECT_FALSE(
-            changed.wait_for(guard, std::chrono::milliseconds(300), [&] { return finished >= 0; }));
+        ASSERT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(10),
+                                          [&] { return told.handed == expected; }));
+        EXPECT_FALSE(told.changed.wait_for(guard, std::chrono::milliseconds(300),
+                                           [&] { return told.finished >= 0; }));
         guard.unlock();
         const auto asked = std::chrono::steady_clock::now();
         if (way < 2) {
             search->Stop();  // the progress window's Stop: the end is still told
             guard.lock();
-            EXPECT_TRUE(
-                changed.wait_for(guard, std::chrono::seconds(5), [&] { return finished >= 0; }));
-            EXPECT_EQ(finished, int(expected));
+            EXPECT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(5),
+                                              [&] { return told.finished >= 0; }));
+            EXPECT_EQ(told.finished, int(expected));
             guard.unlock();
         }
         search.reset();  // the window closed: waited for, and not beyond its bound
