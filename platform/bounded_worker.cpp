@@ -7,11 +7,18 @@ bool BoundedWorker::Run::KeepGoing() const {
 }
 
 bool BoundedWorker::Run::Report(const std::function<void()>& report) const {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    if (state_->letGo) {
-        return false;
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        if (state_->letGo) {
+            return false;
+        }
+        ++state_->reporting;
     }
+    // Outside the lock: the report may take locks of its own.
     report();
+    std::lock_guard<std::mutex> guard(state_->lock);
+    --state_->reporting;
+    state_->changed.notify_all();
     return true;
 }
 
@@ -61,8 +68,10 @@ void BoundedWorker::LetGo() {
     }
     Stop();
     {
-        std::lock_guard<std::mutex> guard(state_->lock);
+        // A report under way is let finish: none starts after this.
+        std::unique_lock<std::mutex> guard(state_->lock);
         state_->letGo = true;
+        state_->changed.wait(guard, [this] { return state_->reporting == 0; });
     }
     thread_.detach();
     state_.reset();

@@ -27,8 +27,8 @@ public:
         explicit Run(std::shared_ptr<State> state) : state_(std::move(state)) {}
         // False once the worker was asked to stop.
         bool KeepGoing() const;
-        // Runs report (quick: it holds up a close) unless the worker was let go; false when it
-        // was.
+        // Runs report unless the worker was let go; false when it was. A report is quick (a
+        // close that lets the worker go waits for the one under way).
         bool Report(const std::function<void()>& report) const;
 
     private:
@@ -60,6 +60,7 @@ private:
         std::condition_variable changed;
         bool ended = false;
         bool letGo = false;
+        int reporting = 0;  // reports under way
     };
 
     std::shared_ptr<State> state_;
