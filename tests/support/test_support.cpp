@@ -41,12 +41,6 @@ ScopedEnglishTexts::~ScopedEnglishTexts() {
     platform::Strings::SetLanguage(previous_);
 }
 
-std::string Numbered(const std::string& prefix, long long number) {
-    std::string text = prefix;
-    text += std::to_string(number);
-    return text;
-}
-
 namespace {
 // A field of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
 double StatusMiB(const std::string& field) {
@@ -71,6 +65,12 @@ PeakResidentGrowth::PeakResidentGrowth() {
 
 double PeakResidentGrowth::MiB() const {
     return StatusMiB("VmHWM:") - start_;
+}
+
+std::string Numbered(const std::string& prefix, long long number) {
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -39,6 +39,17 @@ private:
     platform::Language previous_;
 };
 
+// How far the resident memory rose above where it stood at the object's making (the process's
+// peak counted anew from then), in MiB.
+class PeakResidentGrowth {
+public:
+    PeakResidentGrowth();
+    double MiB() const;
+
+private:
+    double start_ = 0;
+};
+
 // Sets or clears one environment variable for the life of the object.
 class ScopedEnv {
 public:
@@ -70,17 +81,6 @@ private:
 // prefix followed by the number, built by appending (the "literal" + std::to_string form
 // trips a false -Wrestrict warning in GCC 12 at -O2).
 std::string Numbered(const std::string& prefix, long long number);
-
-// How far the resident memory rose above where it stood at the object's making (the process's
-// peak counted anew from then), in MiB.
-class PeakResidentGrowth {
-public:
-    PeakResidentGrowth();
-    double MiB() const;
-
-private:
-    double start_ = 0;
-};
 
 std::string ReadFileBytes(const std::string& path);
 // Every file below root, as paths relative to it, sorted.
