@@ -102,5 +102,5 @@ stage_start=$SECONDS
   -DNORVI_BUILD_BENCH=OFF
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/tsan.supp"
 (cd "$here/build-tsan" &&
-  ctest --output-on-failure -j "$(nproc)" -E 'CrashRecovery|NoRoomLeftStopsTheFile' -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|BackupTree|AdminWebViewers|HighResolution|ChannelPane')
+  ctest --output-on-failure -j "$(nproc)" -E 'CrashRecovery|NoRoomLeftStopsTheFile' -R 'Recording|AviRecorder|AviFile|FrameRoad|CaptureGraph|Synthetic|Motion|Housekeeping|ScheduleWindow|AlertWorker|AlertDispatcher|AlarmControl|AlarmWindow|TcpSocket|JpegEncoder|SettingsReloadWindow|SignInFormTest|LogFolder|LogStore|BoundedWorker|BackupTree|AdminWebViewers|HighResolution|ChannelPane')
 echo "thread sanitizer build and tests: $((SECONDS - stage_start)) s"

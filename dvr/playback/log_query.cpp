@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <memory>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include "dvr/playback/log_line_scan.h"
@@ -28,8 +29,9 @@ using namespace log_scan;
 // How often the search hands on what it found: often enough that the list fills as it is
 // watched, seldom enough that the window is not woken for every few lines.
 constexpr std::chrono::milliseconds kHandOnInterval{50};
-// The distinct texts a search remembers; past them it forgets and starts again.
-constexpr size_t kKnownTexts = size_t(1) << 20;
+// How long a wait for a file that has nothing to read yet (a pipe) goes before the search asks
+// again whether it is to end.
+constexpr std::chrono::milliseconds kWaitForBytes{100};
 
 // Without the locale's table.
 bool Digit(char c) {
@@ -54,8 +56,22 @@ private:
     int fd_;
 };
 
+// The length a line of `size` bytes at `line` is read with: at most kLogLineBytes, cut before a
+// character whose UTF-8 bytes the bound would split.
+size_t BoundedLineLength(const char* line, size_t size) {
+    if (size <= kLogLineBytes) {
+        return size;
+    }
+    size_t cut = kLogLineBytes;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return cut;
+}
+
 // A day file read in one pass, a chunk at a time small enough to be scanned while the processor
-// still holds it; a line that runs over a chunk's end is carried to the next.
+// still holds it; a line that runs over a chunk's end is carried to the next (a line is carried
+// only while shorter than kLogLineBytes, so the buffer never grows past that and a chunk).
 class ChunkReader {
 public:
     explicit ChunkReader(std::string& buffer) : buffer_(buffer) {
@@ -71,27 +87,39 @@ public:
     ChunkReader(const ChunkReader&) = delete;
     ChunkReader& operator=(const ChunkReader&) = delete;
 
-    // A file of the folder open as `folder`.
+    // A file of the folder open as `folder`. What is not a plain file (a pipe, a device) is
+    // waited for only while the search goes on: opening it and reading it never block.
     bool Open(int folder, const std::string& name) {
-        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat status {};
+        waits_ = fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode));
         return fd_ >= 0;
     }
 
     // The next chunk: `filled` bytes from the buffer's start, the carried part first, then
     // kScanPadding zero bytes; `last` when the file has no more. False once nothing is left.
-    bool Next(size_t& filled, bool& last) {
+    // A file that has nothing to read yet is waited for while keepGoing says so.
+    bool Next(size_t& filled, bool& last, const std::function<bool()>& keepGoing) {
         if (ended_ && kept_ == 0) {
             return false;
         }
         if (kept_ + kLogChunkBytes / 2 > buffer_.size() - kScanPadding) {
-            buffer_.resize(buffer_.size() * 2);  // a line longer than half a chunk
+            // A line longer than half a chunk.
+            buffer_.resize(
+                std::min(buffer_.size() * 2, kLogLineBytes + kLogChunkBytes + kScanPadding));
         }
         ssize_t got = 0;
-        if (!ended_) {
-            do {
-                got = ::read(fd_, buffer_.data() + kept_, buffer_.size() - kScanPadding - kept_);
-            } while (got < 0 && errno == EINTR);
+        while (!ended_) {
+            if (waits_ && !Readable(keepGoing)) {
+                ended_ = true;  // the search ends
+                break;
+            }
+            got = ::read(fd_, buffer_.data() + kept_, buffer_.size() - kScanPadding - kept_);
+            if (got < 0 && (errno == EINTR || (waits_ && errno == EAGAIN))) {
+                continue;
+            }
             ended_ = got <= 0;  // a read error ends the file with what was read
+            break;
         }
         filled = kept_ + size_t(std::max<ssize_t>(got, 0));
         std::memset(buffer_.data() + filled, 0, kScanPadding);
@@ -107,8 +135,20 @@ public:
     }
 
 private:
+    // Waits until the file has bytes or its end to read; false once keepGoing says no first.
+    bool Readable(const std::function<bool()>& keepGoing) const {
+        while (keepGoing()) {
+            pollfd wait{fd_, POLLIN, 0};
+            if (::poll(&wait, 1, int(kWaitForBytes.count())) != 0) {
+                return true;  // bytes, the end, or an error the read will tell
+            }
+        }
+        return false;
+    }
+
     std::string& buffer_;
     int fd_ = -1;
+    bool waits_ = false;
     size_t kept_ = 0;
     bool ended_ = false;
 };
@@ -165,32 +205,71 @@ int64_t DayFileKey(const char* name) {
     return std::stoll(std::string(text.substr(0, 8)));
 }
 
-// Numbers the texts of a search, so that a text met again is kept once. Its memory is bounded:
-// past kKnownTexts the texts known are forgotten, and one met again after that is kept again.
+// A hash of a text, eight bytes at a time.
+uint64_t TextHash(std::string_view text) {
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = text.size() * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (i < text.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, text.size() - i);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    // Every bit of the text reaches the low bits the places are chosen by.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+// Numbers the texts of a search in its store, so that a text met again is mostly kept once: the
+// texts met last are remembered by their hashes, two for each of kTextSlots places (some 1 MiB,
+// which the processor's caches hold). A text met again after others took its place is kept
+// again; an event repeated through a log is met again before that.
 class TextNumbers {
 public:
-    uint32_t Number(std::string_view text, LogRecordBatch& batch) {
-        if (const auto found = known_.find(text); found != known_.end()) {
-            return found->second;
+    explicit TextNumbers(LogStore& store) : store_(store), places_(kTextSlots) {}
+
+    // False when the store is full.
+    bool Number(std::string_view text, uint32_t& number) {
+        const uint64_t hash = TextHash(text);
+        const auto tag = uint32_t(hash >> 32);
+        Place& place = places_[hash & (kTextSlots - 1)];
+        for (int i = 0; i < 2; ++i) {
+            const Slot slot = place.recent[i];
+            if (slot.tag == tag && slot.number != kNoText && store_.Text(slot.number) == text) {
+                place.recent[i] = place.recent[0];
+                place.recent[0] = slot;  // the text met last stays longest
+                number = slot.number;
+                return true;
+            }
         }
-        if (known_.size() >= kKnownTexts) {
-            known_.clear();
+        if (!store_.AddText(text, number)) {
+            return false;
         }
-        batch.newTexts.append(text);
-        batch.newTextSizes.push_back(uint32_t(text.size()));
-        known_.emplace(text, next_);
-        return next_++;
+        place.recent[1] = place.recent[0];
+        place.recent[0] = {tag, number};
+        return true;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const {
-            return std::hash<std::string_view>{}(text);
-        }
+    static constexpr size_t kTextSlots = size_t(1) << 16;
+    static constexpr uint32_t kNoText = UINT32_MAX;
+    struct Slot {
+        uint32_t tag = 0;
+        uint32_t number = kNoText;
     };
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> known_;
-    uint32_t next_ = 0;
+    struct Place {
+        Slot recent[2];
+    };
+    LogStore& store_;
+    std::vector<Place> places_;
 };
 
 }  // namespace
@@ -273,7 +352,10 @@ template <typename Bytes>
     size_t count = kept;
     const size_t rest = ScanLines<Bytes>(
         data, size, [&](size_t start, size_t end, bool ascii) __attribute__((always_inline)) {
-            return !ReadLine<Bytes>(data + start, end - start, true, sink.Slot(count)) ||
+            const size_t length = end - start <= kLogLineBytes
+                                      ? end - start
+                                      : BoundedLineLength(data + start, end - start);
+            return !ReadLine<Bytes>(data + start, length, true, sink.Slot(count)) ||
                    !sink.Keep(count, ascii) || sink.CountKept(count);
         });
     kept = count;
@@ -429,24 +511,41 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
         }
         size_t filled = 0;
         bool last = false;
-        while (reader.Next(filled, last)) {
+        bool skipping = false;  // the rest of a line cut at kLogLineBytes
+        while (reader.Next(filled, last, keepGoing)) {
             if (!keepGoing()) {
                 return sink.listed;
             }
             const char* data = buffer.data();
-            const size_t rest = scan(data, filled, sink, kept);
+            size_t from = 0;
+            if (skipping) {
+                const auto* end = static_cast<const char*>(std::memchr(data, '\n', filled));
+                if (end == nullptr) {
+                    continue;
+                }
+                from = size_t(end - data) + 1;
+                skipping = false;
+            }
+            size_t rest = scan(data + from, filled - from, sink, kept);
             if (rest == std::string_view::npos) {
                 return sink.listed;
             }
-            if (rest < filled && last &&
-                ReadLine<BaseBytes>(data + rest, filled - rest, true, sink.Slot(kept)) &&
-                sink.Keep(kept, Ascii({data + rest, filled - rest})) && !sink.CountKept(kept)) {
-                return sink.listed;
+            rest += from;
+            // The unended rest is read as a line of its own at the file's end, or once it is
+            // as long as a line may be.
+            skipping = rest < filled && !last && filled - rest >= kLogLineBytes;
+            if (rest < filled && (last || skipping)) {
+                const std::string_view line(data + rest,
+                                            BoundedLineLength(data + rest, filled - rest));
+                if (ReadLine<BaseBytes>(line.data(), line.size(), true, sink.Slot(kept)) &&
+                    sink.Keep(kept, Ascii(line)) && !sink.CountKept(kept)) {
+                    return sink.listed;
+                }
             }
             if (!sink.Flush(kept)) {
                 return sink.listed;
             }
-            if (rest < filled && !last) {
+            if (rest < filled && !last && !skipping) {
                 reader.Carry(rest, filled);  // no line end yet
             }
         }
@@ -465,45 +564,65 @@ int DeleteDayFiles(const std::string& folder, const DayRange& range) {
     return deleted;
 }
 
-void LogSearch::Start(LogQuery query, Callbacks callbacks) {
-    auto found = std::make_shared<int>(0);
-    Cancel();  // the search before has ended: the count of lines taken starts anew
-    taken_ = 0;
-    Run(
-        [this, query = std::move(query), lines = callbacks.lines,
-         inFlight = callbacks.linesInFlight, found](const std::function<bool()>& keepGoing) {
-            using Clock = std::chrono::steady_clock;
-            TextNumbers numbers;
-            LogRecordBatch batch;
-            uint64_t handed = 0;
-            Clock::time_point handedOn = Clock::now();
-            const auto handOn = [&] {
-                if (!batch.lines.empty() && lines) {
-                    handed += batch.lines.size();
-                    lines(std::move(batch));
+void LogSearch::Start(LogQuery query, std::shared_ptr<LogStore> store, Callbacks callbacks) {
+    Cancel();  // the search before has ended or was let go: the lines taken count anew
+    taken_ = std::make_shared<std::atomic<uint64_t>>(0);
+    worker_.Start([query = std::move(query), store = std::move(store),
+                   callbacks = std::move(callbacks),
+                   taken = taken_](const platform::BoundedWorker::Run& run) {
+        using Clock = std::chrono::steady_clock;
+        TextNumbers numbers(*store);
+        bool full = false;
+        LogBatch batch;
+        int64_t lastStamp = -1;
+        Clock::time_point handedOn = Clock::now();
+        const auto handOn = [&] {
+            store->Publish();
+            batch.lines = store->Lines();
+            if (callbacks.lines) {
+                run.Report([&] { callbacks.lines(batch); });
+            }
+            batch.inTimeOrder = true;
+            batch.oldest = INT64_MAX;
+            while (callbacks.linesInFlight > 0 &&
+                   batch.lines - taken->load() > callbacks.linesInFlight && run.KeepGoing()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            handedOn = Clock::now();
+        };
+        SearchLogs(
+            query,
+            [&] {
+                // Asked between chunks and while a file is waited for: what was found is not
+                // held back by a file that has nothing to read yet.
+                if (store->Lines() > batch.lines && Clock::now() - handedOn >= kHandOnInterval) {
+                    handOn();
                 }
-                batch = LogRecordBatch();
-                while (inFlight > 0 && handed - taken_.load() > inFlight && keepGoing()) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                handedOn = Clock::now();
-            };
-            *found = SearchLogs(query, keepGoing, [&](std::span<const LogLineView> views) {
+                return !full && run.KeepGoing();
+            },
+            [&](std::span<const LogLineView> views) {
                 for (const LogLineView& view : views) {
-                    batch.lines.push_back(PackLogLine(view));
-                    batch.texts.push_back(numbers.Number(view.text, batch));
+                    const uint64_t packed = PackLogLine(view);
+                    uint32_t text = 0;
+                    if (!numbers.Number(view.text, text) || !store->AddLine(packed, text)) {
+                        full = true;  // the list keeps what it holds
+                        break;
+                    }
+                    const int64_t stamp = PackedLogStamp(packed);
+                    batch.inTimeOrder = batch.inTimeOrder && stamp >= lastStamp;
+                    batch.oldest = std::min(batch.oldest, stamp);
+                    lastStamp = stamp;
                 }
                 if (Clock::now() - handedOn >= kHandOnInterval) {
                     handOn();
                 }
             });
-            handOn();
-        },
-        [finished = callbacks.finished, found](bool stopped) {
-            if (finished) {
-                finished(*found, stopped);
-            }
-        });
+        handOn();
+        const bool stopped = !run.KeepGoing();
+        if (callbacks.finished) {
+            run.Report([&] { callbacks.finished(int(store->Lines()), stopped); });
+        }
+    });
 }
 
 }  // namespace dvr

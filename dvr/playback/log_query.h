@@ -10,13 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dvr/playback/walk_worker.h"
+#include "dvr/playback/log_store.h"
+#include "platform/bounded_worker.h"
 
 namespace dvr {
 
@@ -72,14 +74,13 @@ inline int PackedLogChannel(uint64_t packed) {
 constexpr size_t kLogTimeSize = 19;
 void FormatPackedLogTime(uint64_t packed, char* time);
 
-// Listed lines as the search hands them on: each a packed line and the number of its text
-// among the texts of the search, numbered from 0 as first met; the texts first met in this
-// batch come with it, one after another, as the day files hold them.
-struct LogRecordBatch {
-    std::vector<uint64_t> lines;
-    std::vector<uint32_t> texts;
-    std::string newTexts;
-    std::vector<uint32_t> newTextSizes;
+// What the search hands on every so often: the lines of its store published so far, and of those
+// since the last hand-over whether they came in time order (each no older than the one before)
+// and the oldest one's time (PackedLogStamp).
+struct LogBatch {
+    size_t lines = 0;
+    bool inTimeOrder = true;
+    int64_t oldest = INT64_MAX;
 };
 
 // Whether a tab (0-5) with a kind filter (0-12) lists a line: tab 0 every channel, tabs 1-4
@@ -112,6 +113,10 @@ struct LogQuery {
 
 // The search reads a day file this many bytes at a time into one buffer kept for the search.
 constexpr size_t kLogChunkBytes = size_t(64) << 10;
+// The longest line the search reads, far beyond any event the program writes: a longer one (a
+// file cut off in a crash and padded with zero bytes, a foreign file) is read as its first this
+// many bytes, and the rest up to its line end is skipped, so no line grows the search's memory.
+constexpr size_t kLogLineBytes = size_t(256) << 10;
 
 // Reads the range's day files in one pass, kLogChunkBytes at a time, and hands on the listed
 // lines in batches, oldest first, as views into the buffer (valid during the call); keepGoing is
@@ -122,26 +127,38 @@ int SearchLogs(const LogQuery& query, const std::function<bool()>& keepGoing,
 // Deletes the range's day files (only names of the day-file pattern); the number deleted.
 int DeleteDayFiles(const std::string& folder, const DayRange& range);
 
-class LogSearch : public WalkWorker {
+// The search on a worker of its own, the lines listed kept in a LogStore. A close waits for it
+// only so long (platform::kWorkerStopBound): a day file that stops answering (a hung network
+// disk) keeps no window and no program from ending.
+class LogSearch {
 public:
     struct Callbacks {
-        std::function<void(LogRecordBatch&&)> lines;  // on the worker thread
+        std::function<void(LogBatch)> lines;  // on the worker thread
         std::function<void(int lines, bool stopped)> finished;
         // When above 0: the search waits while more lines than this are handed on and not yet
-        // Taken, so a window that falls behind does not gather the search in its queue.
+        // Taken, so that it does not run far ahead of a window that falls behind.
         size_t linesInFlight = 0;
     };
 
-    // The search is joined here, while the count it reads is still alive.
+    LogSearch() = default;
     ~LogSearch() { Cancel(); }
+    LogSearch(const LogSearch&) = delete;
+    LogSearch& operator=(const LogSearch&) = delete;
 
-    // Cancels and joins a search that still runs, then starts this one.
-    void Start(LogQuery query, Callbacks callbacks);
+    // Cancels a search that still runs, then starts this one, the lines it lists added to store.
+    void Start(LogQuery query, std::shared_ptr<LogStore> store, Callbacks callbacks);
+    // Asks the search to end; what it found stays and its end is still reported.
+    void Stop() { worker_.Stop(); }
+    // Stops the search and waits for it, at most platform::kWorkerStopBound; after that it is
+    // left to end alone and reports nothing.
+    void Cancel() { worker_.StopWithin(); }
+    bool Running() const { return worker_.Running(); }
     // The receiver of the lines has taken this many of them.
-    void Taken(size_t lines) { taken_ += lines; }
+    void Taken(size_t lines) { *taken_ += lines; }
 
 private:
-    std::atomic<uint64_t> taken_{0};
+    platform::BoundedWorker worker_;
+    std::shared_ptr<std::atomic<uint64_t>> taken_ = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 }  // namespace dvr

@@ -1,4 +1,4 @@
-// The worker of a walk over files (the recording search, the log search): one walk at a time,
+// The worker of a walk over files (the recording search): one walk at a time,
 // a new one cancelling and joining the one before; Stop lets it end early with what it found.
 #pragma once
 

@@ -3,7 +3,10 @@
 // deletion of day files.
 #include "dvr/playback/log_query.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -223,6 +226,50 @@ TEST_F(LogFolder, LinesAcrossTheReadersChunksComeOutWhole) {
     }
 }
 
+// A line longer than any event (a crash's zero bytes, a line never ended) is read as its first
+// kLogLineBytes bytes, cut before a character the bound would split, and the rest of it up to its
+// line end is skipped: the lines before and after it are read as they are.
+TEST_F(LogFolder, ALineIsReadAsItsFirstBytesAtMost) {
+    const std::string prefix = "022026-09-01 10:00:00:CH1-";
+    const size_t room = dvr::kLogLineBytes - prefix.size();
+    std::string longText;
+    while (longText.size() < 2 * dvr::kLogLineBytes) {
+        longText += "\xC3\xA9";  // two bytes a character; the bound falls inside one
+    }
+    std::string day = Line(2, 1, "2026-09-01 09:00:00", " before");
+    day += prefix + " " + longText + "\r\n";
+    day += std::string(3 * dvr::kLogLineBytes + 1000, '\0') + "\r\n";
+    day += Line(2, 1, "2026-09-01 11:00:00", " after");
+    day += std::string(2 * dvr::kLogLineBytes, '\0');  // never ended
+    WriteFileBytes(log.file("20260901.dat"), day);
+    // The next day ends in a long line without a line end.
+    WriteFileBytes(log.file("20260902.dat"), Line(2, 1, "2026-09-02 09:00:00", " next day") +
+                                                 prefix +
+                                                 std::string(dvr::kLogLineBytes + 5000, 'x'));
+    // " " and then as many whole characters as the bound leaves room for.
+    const std::string expectedLong = " " + longText.substr(0, (room - 1) / 2 * 2);
+    const std::string expectedUnended = std::string(room, 'x');
+    for (dvr::LogScanSet scanSet : kScanSets) {
+        SCOPED_TRACE(int(scanSet));
+        std::vector<std::string> texts;
+        dvr::SearchLogs(
+            {log.str(), {20260901, 20260902}, 0, 1, scanSet}, [] { return true; },
+            [&](std::span<const dvr::LogLineView> lines) {
+                for (const dvr::LogLineView& line : lines) {
+                    texts.emplace_back(line.text);
+                    EXPECT_TRUE(line.utf8);
+                }
+            });
+        ASSERT_EQ(texts.size(), 5u);
+        EXPECT_EQ(texts[0], " before");
+        EXPECT_EQ(texts[1].size(), expectedLong.size());
+        EXPECT_TRUE(texts[1] == expectedLong);
+        EXPECT_EQ(texts[2], " after");
+        EXPECT_EQ(texts[3], " next day");
+        EXPECT_TRUE(texts[4] == expectedUnended);
+    }
+}
+
 // The search reads each line of a day as the line read alone does: lines of every length with
 // CR LF, LF, CR CR LF or no line end at all, text in Korean, bytes that are no UTF-8, short and
 // broken lines, over many chunk borders; the views come out in the file's order.
@@ -302,8 +349,8 @@ TEST_F(LogFolder, TheSearchReadsEveryLineAsTheLineAlone) {
     }
 }
 
-// The worker hands the lines on packed, each distinct text once: unpacked, they are the lines the
-// search reads, in its order.
+// The worker keeps the lines packed, each distinct text once, and hands them on as it goes:
+// unpacked, they are the lines the search reads, in its order.
 TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
     const dvr::LogQuery query{log.str(), {20261230, 20270101}, 0, 1};
     std::vector<std::tuple<int, int, std::string, std::string>> read;
@@ -317,46 +364,71 @@ TEST_F(LogFolder, WorkerHandsOverEveryLinePacked) {
         });
 
     dvr::LogSearch search;
+    auto store = std::make_shared<dvr::LogStore>();
     std::mutex lock;
     std::condition_variable done;
-    std::vector<std::tuple<int, int, std::string, std::string>> handed;
-    std::vector<std::string> texts;
+    std::vector<dvr::LogBatch> batches;
     int reported = -1;
     dvr::LogSearch::Callbacks callbacks;
-    callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
+    callbacks.lines = [&](dvr::LogBatch batch) {
         std::lock_guard<std::mutex> guard(lock);
-        size_t at = 0;
-        for (uint32_t size : batch.newTextSizes) {
-            texts.push_back(batch.newTexts.substr(at, size));
-            at += size;
-        }
-        ASSERT_EQ(batch.lines.size(), batch.texts.size());
-        for (size_t i = 0; i < batch.lines.size(); ++i) {
-            char time[dvr::kLogTimeSize];
-            dvr::FormatPackedLogTime(batch.lines[i], time);
-            ASSERT_LT(batch.texts[i], texts.size());
-            handed.emplace_back(dvr::PackedLogKind(batch.lines[i]),
-                                dvr::PackedLogChannel(batch.lines[i]),
-                                std::string(time, dvr::kLogTimeSize), texts[batch.texts[i]]);
-        }
+        EXPECT_LE(batch.lines, store->PublishedLines());
+        batches.push_back(batch);
     };
     callbacks.finished = [&](int count, bool) {
         std::lock_guard<std::mutex> guard(lock);
         reported = count;
         done.notify_all();
     };
-    search.Start(query, callbacks);
+    search.Start(query, store, callbacks);
     std::unique_lock<std::mutex> guard(lock);
     ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(10), [&] { return reported >= 0; }));
     EXPECT_EQ(reported, 63);
     ASSERT_EQ(read.size(), 63u);
+    ASSERT_FALSE(batches.empty());
+    EXPECT_EQ(batches.back().lines, 63u);
+    EXPECT_TRUE(batches.back().inTimeOrder);  // every line of these days is in time order
+    std::vector<std::tuple<int, int, std::string, std::string>> handed;
+    ASSERT_EQ(store->PublishedLines(), 63u);
+    for (size_t line = 0; line < store->PublishedLines(); ++line) {
+        char time[dvr::kLogTimeSize];
+        const uint64_t packed = store->Line(line);
+        dvr::FormatPackedLogTime(packed, time);
+        ASSERT_LT(store->TextOf(line), store->PublishedTexts());
+        handed.emplace_back(dvr::PackedLogKind(packed), dvr::PackedLogChannel(packed),
+                            std::string(time, dvr::kLogTimeSize),
+                            std::string(store->Text(store->TextOf(line))));
+    }
     EXPECT_EQ(handed, read);
     std::set<std::string> distinct;
     for (const auto& line : read) {
         distinct.insert(std::get<3>(line));
     }
-    EXPECT_EQ(texts.size(), distinct.size());
+    EXPECT_EQ(store->PublishedTexts(), distinct.size());
 }
+
+// What a search on its worker has told so far: the lines handed on and its end.
+struct SearchTold {
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t handed = 0;
+    int finished = -1;
+
+    dvr::LogSearch::Callbacks Callbacks() {
+        dvr::LogSearch::Callbacks callbacks;
+        callbacks.lines = [this](dvr::LogBatch batch) {
+            std::lock_guard<std::mutex> guard(lock);
+            handed = batch.lines;
+            changed.notify_all();
+        };
+        callbacks.finished = [this](int count, bool) {
+            std::lock_guard<std::mutex> guard(lock);
+            finished = count;
+            changed.notify_all();
+        };
+        return callbacks;
+    }
+};
 
 // A search the receiver has fallen behind waits for it, and still ends at once when the
 // receiver takes the lines, when it is stopped, and when it is destroyed (a window closed).
@@ -365,29 +437,16 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         auto search = std::make_unique<dvr::LogSearch>();
-        std::mutex lock;
-        std::condition_variable changed;
-        size_t handed = 0;
-        int finished = -1;
-        dvr::LogSearch::Callbacks callbacks;
-        callbacks.lines = [&](dvr::LogRecordBatch&& batch) {
-            std::lock_guard<std::mutex> guard(lock);
-            handed += batch.lines.size();
-            changed.notify_all();
-        };
-        callbacks.finished = [&](int count, bool) {
-            std::lock_guard<std::mutex> guard(lock);
-            finished = count;
-            changed.notify_all();
-        };
+        SearchTold told;
+        dvr::LogSearch::Callbacks callbacks = told.Callbacks();
         callbacks.linesInFlight = 10;
-        search->Start(query, callbacks);
-        std::unique_lock<std::mutex> guard(lock);
-        ASSERT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(10), [&] { return handed == 63; }));
+        search->Start(query, std::make_shared<dvr::LogStore>(), callbacks);
+        std::unique_lock<std::mutex> guard(told.lock);
+        ASSERT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(10),
+                                          [&] { return told.handed == 63; }));
         // None taken: the search waits with every line handed on.
-        EXPECT_FALSE(
-            changed.wait_for(guard, std::chrono::milliseconds(100), [&] { return finished >= 0; }));
+        EXPECT_FALSE(told.changed.wait_for(guard, std::chrono::milliseconds(100),
+                                           [&] { return told.finished >= 0; }));
         EXPECT_TRUE(search->Running());
         guard.unlock();
         if (way == 0) {
@@ -398,11 +457,60 @@ TEST_F(LogFolder, ASearchAheadOfItsReceiverWaitsYetEndsWhenAsked) {
             search.reset();
         }
         guard.lock();
-        EXPECT_TRUE(
-            changed.wait_for(guard, std::chrono::seconds(5), [&] { return finished >= 0; }));
-        EXPECT_EQ(finished, 63);
+        EXPECT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(5),
+                                          [&] { return told.finished >= 0; }));
+        EXPECT_EQ(told.finished, 63);
         guard.unlock();
         search.reset();
+    }
+}
+
+// A day file that stops answering (a network disk that hung; a pipe shows it): with a writer
+// that wrote some lines and went quiet, and with none at all, the search waits for it, and ends
+// at once when it is stopped or its owner goes.
+TEST_F(LogFolder, ADayFileThatStopsAnsweringKeepsNoSearchWaiting) {
+    const std::string pipe = log.file("20270102.dat");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (int way = 0; way < 4; ++way) {
+        const bool quietWriter = way % 2 == 0;
+        SCOPED_TRACE(std::to_string(way) + (quietWriter ? " quiet writer" : " no writer"));
+        // A writer that wrote and stays: opened beside a reader end of the test's own, so
+        // opening it does not wait.
+        const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int writer = quietWriter ? ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        const std::string lines = Line(12, 0, "2027-01-02 00:00:01", " piped") +
+                                  Line(12, 0, "2027-01-02 00:00:02", " piped");
+        if (quietWriter) {
+            ASSERT_EQ(::write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+        }
+        auto search = std::make_unique<dvr::LogSearch>();
+        auto store = std::make_shared<dvr::LogStore>();
+        SearchTold told;
+        search->Start({log.str(), {20270101, 20270102}, 0, 1}, store, told.Callbacks());
+        std::unique_lock<std::mutex> guard(told.lock);
+        // The day before is read, and the pipe's lines when it has any; then the search waits.
+        const size_t expected = quietWriter ? 4u : 2u;
+        ASSERT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(10),
+                                          [&] { return told.handed == expected; }));
+        EXPECT_FALSE(told.changed.wait_for(guard, std::chrono::milliseconds(300),
+                                           [&] { return told.finished >= 0; }));
+        guard.unlock();
+        const auto asked = std::chrono::steady_clock::now();
+        if (way < 2) {
+            search->Stop();  // the progress window's Stop: the end is still told
+            guard.lock();
+            EXPECT_TRUE(told.changed.wait_for(guard, std::chrono::seconds(5),
+                                              [&] { return told.finished >= 0; }));
+            EXPECT_EQ(told.finished, int(expected));
+            guard.unlock();
+        }
+        search.reset();  // the window closed: waited for, and not beyond its bound
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_EQ(store->PublishedLines(), expected);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+        ::close(holder);
     }
 }
 

@@ -41,6 +41,32 @@ ScopedEnglishTexts::~ScopedEnglishTexts() {
     platform::Strings::SetLanguage(previous_);
 }
 
+namespace {
+// A field of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double StatusMiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+}  // namespace
+
+PeakResidentGrowth::PeakResidentGrowth() {
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+    start_ = StatusMiB("VmRSS:");
+}
+
+double PeakResidentGrowth::MiB() const {
+    return StatusMiB("VmHWM:") - start_;
+}
+
 std::string Numbered(const std::string& prefix, long long number) {
     std::string text = prefix;
     text += std::to_string(number);

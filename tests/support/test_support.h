@@ -40,6 +40,17 @@ private:
     platform::Language previous_;
 };
 
+// How far the resident memory rose above where it stood at the object's making (the process's
+// peak counted anew from then), in MiB.
+class PeakResidentGrowth {
+public:
+    PeakResidentGrowth();
+    double MiB() const;
+
+private:
+    double start_ = 0;
+};
+
 // Sets or clears one environment variable for the life of the object.
 class ScopedEnv {
 public:

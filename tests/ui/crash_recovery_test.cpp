@@ -1,11 +1,15 @@
 // A recorder killed while four channels record leaves files that the next start finishes:
-// every one gets its final name and plays.
+// every one gets its final name and plays. A recorder terminated while a box, a backup or a log
+// search waits ends in order, and at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -26,8 +30,11 @@
 #include <thread>
 
 #include "dvr/core/control_ids.h"
+#include "dvr/core/event_log.h"
 #include "dvr/playback/recording_search.h"
 #include "dvr/playback/ui/backup_dlg.h"
+#include "dvr/playback/ui/calendar_dlg.h"
+#include "dvr/playback/ui/event_log_dlg.h"
 #include "dvr/playback/ui/player_dlg.h"
 #include "dvr/shell/app.h"
 #include "dvr/shell/main_dialog.h"
@@ -286,6 +293,77 @@ TEST(CrashRecoveryChild, BackupOfALargeRecording) {
              });
     });
     EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+}
+
+// Runs only inside the child process of the test below: the recorder as the program runs it, its
+// event-log viewer searching from yesterday, whose day file stops answering (a network disk that
+// hung; here a pipe whose writer wrote two lines and went quiet).
+TEST(CrashRecoveryChild, LogSearchOnADayFileThatStopsAnswering) {
+    const char* folder = std::getenv(kChildFolder);
+    if (folder == nullptr) {
+        GTEST_SKIP() << "runs only as the recorder the termination test signals";
+    }
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+    const std::time_t now = std::time(nullptr);
+    std::tm yesterday{};
+    localtime_r(&now, &yesterday);
+    yesterday.tm_mday -= 1;
+    yesterday.tm_hour = 12;
+    std::mktime(&yesterday);
+    char name[32];
+    std::strftime(name, sizeof name, "%Y%m%d.dat", &yesterday);
+    fs::create_directories(std::string(folder) + "/LOG");
+    const std::string pipe = std::string(folder) + "/LOG/" + name;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int holder = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    std::string lines;
+    for (int second : {1, 2}) {
+        yesterday.tm_sec = second;
+        lines += dvr::EventLogWriter::FormatLine(12, 0, " piped", yesterday) + "\r\n";
+    }
+    ASSERT_EQ(::write(writer, lines.data(), lines.size()), ssize_t(lines.size()));
+
+    {
+        dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
+        ASSERT_TRUE(dialog.OnInitDialog());
+        platform::ui::InstallWidgetMessageBoxes();
+        dvr::CloseOnTerminationSignal(dialog);
+        QTimer watch;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.OnEventLog();
+            auto* viewer = qobject_cast<dvr::CEventLogDlg*>(dialog.EventLogWindow());
+            ASSERT_NE(viewer, nullptr);
+            // The calendar pop-up of the first date: yesterday picked in it.
+            QTimer::singleShot(100, [&yesterday] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* calendar = qobject_cast<dvr::CCalendarDlg*>(window)) {
+                        calendar->Calendar()->setSelectedDate(QDate(
+                            yesterday.tm_year + 1900, yesterday.tm_mon + 1, yesterday.tm_mday));
+                        calendar->OnSelectDate();
+                    }
+                }
+            });
+            static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_FROM_CALENDAR))->click();
+            static_cast<QAbstractButton*>(viewer->Control(dvr::IDC_LOG_SEARCH))->click();
+            // Told once the search has run for a second: the day files are read in a moment.
+            QObject::connect(&watch, &QTimer::timeout, [viewer, &watch, ticks = 0]() mutable {
+                if (!viewer->SearchRunning()) {
+                    std::printf("search ended: %d rows\n", viewer->RowCount());
+                    watch.stop();
+                } else if (++ticks == 10) {
+                    std::printf("search waits: %d rows\n", viewer->RowCount());
+                }
+                std::fflush(stdout);
+            });
+            watch.start(100);
+        });
+        EXPECT_EQ(dvr::RunMainWindow(dialog), 0);
+    }  // the window goes with its viewer, as at the program's end: the pipe still open
+    ::close(writer);
+    ::close(holder);
 }
 
 // Starts this test program again as the child that runs CrashRecoveryChild.`childTest` in
@@ -587,6 +665,21 @@ TEST(CrashRecoveryTest, ATerminationSignalDuringALargeBackupCopyStopsIt) {
     ASSERT_GE(settingsWritten, 0);
     EXPECT_LT(settingsWritten, lastLogged);
     EXPECT_EQ(platform::ProfileFile(settings).GetString("Backup", "Dir", "", 260), "0");
+}
+
+// A termination signal while the event-log viewer waits for a day file that stopped answering:
+// the recorder ends within 5 s, "program exit" its last line.
+TEST(CrashRecoveryTest, ATerminationSignalDuringALogSearchOnAStalledDayFileEndsTheRecorder) {
+    testing_support::TempDir dir;
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(
+        StartChild(child, dir.str(), "LogSearchOnADayFileThatStopsAnswering", "1"));
+    std::string out;
+    ASSERT_NO_FATAL_FAILURE(AwaitTheBox(child, "search waits: ", 200, out));
+    ASSERT_NO_FATAL_FAILURE(TerminateBehindTheBox(child, 5000, out));
+    EXPECT_NE(out.find("search waits: 2 rows"), std::string::npos)  // the lines before the stall
+        << out;
+    ASSERT_NO_FATAL_FAILURE(ExpectProgramExitLast(DayLogs(dir.str())));
 }
 
 }  // namespace

@@ -13,14 +13,17 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,7 +32,10 @@
 #include "dvr/core/control_ids.h"
 #include "dvr/core/event_log.h"
 #include "dvr/playback/ui/event_log_dlg.h"
+#include "dvr/playback/ui/print_job_base.h"
 #include "dvr/playback/ui/report_printer.h"
+#include "platform/message_box.h"
+#include "tests/support/ended_at_box.h"
 #include "tests/support/event_pump.h"
 #include "tests/support/fake_playback_host.h"
 #include "tests/support/recorded_message_boxes.h"
@@ -84,6 +90,17 @@ void ClickHeading(QTableView& list, int column) {
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &event);
+    }
+}
+
+// A mouse click on a row in sight, as the user picks a line.
+void ClickRow(QTableView& list, const QModelIndex& row) {
+    const QPoint at = list.visualRect(row).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &click);
     }
 }
 
@@ -250,11 +267,43 @@ TEST_F(EventLogList, PrintAndExitWaitForTheLastLinesFoundToBeListed) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A day file that a crash left ending in 64 MiB of zero bytes without a line end: its lines and
+// the next day's are listed, and reading it takes no more memory than any other day.
+TEST_F(EventLogList, ADayEndingInACrashsZeroBytesListsItsLinesInLittleMemory) {
+    std::string day;
+    for (int i = 0; i < 2000; ++i) {
+        day += Line(2, 1 + i % 4, i / 3600, i / 60 % 60, i % 60, " line " + std::to_string(i));
+    }
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261208.dat",
+                                    day + std::string(size_t(64) << 20, '\0'));
+    testing_support::WriteFileBytes(folder.str() + "/LOG/20261209.dat",
+                                    Line(12, 0, 8, 0, 0, " program start"));
+    auto viewer = OpenViewer();
+    // The window's first search lays out and paints what any search does.
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() == 1; }));
+    ASSERT_EQ(viewer->RowCount(), 1);
+    pickedDate = "2026-12-08";
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_FROM_CALENDAR))->click();
+
+    const testing_support::PeakResidentGrowth growth;
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() == 2; },
+                                           std::chrono::seconds(30)));
+    EXPECT_LT(growth.MiB(), 16.0);
+    ASSERT_EQ(viewer->RowCount(), 2001);
+    EXPECT_EQ(viewer->Model().EventText(0).toStdString(), " program start");
+    EXPECT_EQ(viewer->Model().EventText(1).toStdString(), " line 1999");
+    EXPECT_EQ(viewer->Model().EventText(2000).toStdString(), " line 0");
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Writes day-log lines into a named pipe that stands for a day file, a few at a time until
 // told to end, so that the search reading it runs as long as the test wants.
 class SlowDayFile {
 public:
-    SlowDayFile(const std::string& path, int firstLine) : path_(path) {
+    SlowDayFile(const std::string& path, int firstLine, const std::string& text = " piped ")
+        : path_(path), text_(text) {
         ::mkfifo(path.c_str(), 0600);
         writer_ = std::thread([this, firstLine] { Write(firstLine); });
     }
@@ -285,8 +334,8 @@ private:
         while (fd >= 0 && !ending_ && std::chrono::steady_clock::now() < giveUp) {
             std::string lines;
             for (int i = 0; i < 20; ++i, ++line) {
-                lines += Line(12, line % 5, 6, line / 60 % 60, line % 60,
-                              " piped " + std::to_string(line));
+                lines +=
+                    Line(12, line % 5, 6, line / 60 % 60, line % 60, text_ + std::to_string(line));
             }
             if (::write(fd, lines.data(), lines.size()) == ssize_t(lines.size())) {
                 written_ += 20;
@@ -299,6 +348,7 @@ private:
     }
 
     std::string path_;
+    std::string text_;
     std::atomic<bool> ending_{false};
     std::atomic<int> written_{0};
     std::thread writer_;
@@ -328,13 +378,7 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
 
     // A row clicked, then down to the last row and back up by a page, as the keys do.
     QApplication::processEvents();
-    const QPoint first = list.visualRect(top).center();
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent click(type, first, list.viewport()->mapToGlobal(first), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(list.viewport(), &click);
-    }
+    ClickRow(list, top);
     EXPECT_TRUE(list.selectionModel()->isRowSelected(top.row(), QModelIndex()));
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
     QApplication::sendEvent(&list, &end);
@@ -372,6 +416,196 @@ TEST_F(EventLogList, TheListCanBeLookedThroughWhileASearchStillRuns) {
     EXPECT_EQ(events.count(" line 1999"), 1u);
     EXPECT_EQ(events.count(" piped " + std::to_string(running.Written() - 1)), 1u);
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace dvr
+
+namespace dvr {
+namespace {
+
+// The days of a user whose events all differ (counts, ids, file names) and whose clock is set back
+// an hour at noon every day, more of them than the window orders at once; the last day was
+// written by a clock that fell back weeks, and a day is still being read: every line is
+// listed, in time order, and each heading sorts them on a thread of its own while the list
+// answers a click and lines keep coming; the chosen line keeps its place.
+TEST_F(EventLogList, DistinctEventsOutOfTimeOrderAreListedWholeAndSortedByEachHeading) {
+    constexpr int kDays = 34;
+    constexpr int kLinesADay = 2000;
+    static_assert(kDays * kLinesADay > int(EventLogModel::kRowsOrderedAtOnce));
+    std::set<std::string> written;
+    for (int d = 0; d < kDays; ++d) {
+        std::string day;
+        std::tm date{};
+        date.tm_year = 126;
+        date.tm_mon = 10;
+        date.tm_mday = d - 1;  // from 2026-10-30
+        date.tm_hour = 12;
+        std::mktime(&date);
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d%02d%02d.dat", date.tm_year + 1900, date.tm_mon + 1,
+                      date.tm_mday);
+        if (d == kDays - 1) {
+            date.tm_mon = 9;  // 2026-10-29, before every other line
+            date.tm_mday = 29;
+        }
+        for (int i = 0; i < kLinesADay; ++i) {
+            int seconds = i * 43;
+            if (seconds >= 12 * 3600) {
+                seconds -= 3600;  // the clock set back at noon
+            }
+            date.tm_hour = seconds / 3600;
+            date.tm_min = seconds / 60 % 60;
+            date.tm_sec = seconds % 60;
+            const std::string text = " Motion is detected, event " + std::to_string(d) + "-" +
+                                     std::to_string(i) + (i % 7 == 0 ? " by CH" : "");
+            day += EventLogWriter::FormatLine(2 + i % 11, i % 5, text, date) + "\r\n";
+            written.insert(text);
+        }
+        testing_support::WriteFileBytes(folder.str() + "/LOG/" + name, day);
+    }
+    pickedDate = "2026-10-30";
+    auto viewer = OpenViewer();
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_FROM_CALENDAR))->click();
+    pickedDate.clear();
+    SlowDayFile running(folder.str() + "/LOG/20261209.dat", 0, " Piped event ");
+
+    QTableView& list = *viewer->List();
+    static_cast<QAbstractButton*>(viewer->Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return viewer->RowCount() > kDays * kLinesADay && !viewer->Ordering(); },
+        std::chrono::seconds(60)));
+    ASSERT_TRUE(viewer->SearchRunning());
+    ExpectSorted(*viewer, 0, Qt::DescendingOrder);
+
+    for (int column : {2, 1, 0}) {
+        SCOPED_TRACE(column);
+        ClickHeading(list, column);
+        // The click has come back with the order still being worked out: the list answers
+        // meanwhile, and a line picked now stays picked.
+        EXPECT_TRUE(viewer->Ordering());
+        const QModelIndex picked = list.indexAt(QPoint(2, list.viewport()->height() / 2));
+        ASSERT_TRUE(picked.isValid());
+        const QString pickedEvent = viewer->Model().EventText(picked.row());
+        ClickRow(list, picked);
+        ASSERT_TRUE(list.selectionModel()->isRowSelected(picked.row(), QModelIndex()));
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return !viewer->Ordering(); },
+                                               std::chrono::seconds(60)));
+        ExpectSorted(*viewer, column, list.horizontalHeader()->sortIndicatorOrder());
+        const QModelIndexList chosen = list.selectionModel()->selectedRows();
+        ASSERT_EQ(chosen.size(), 1);
+        EXPECT_EQ(viewer->Model().EventText(chosen[0].row()), pickedEvent);
+    }
+    running.End();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer->SearchesFinished() > 0; },
+                                           std::chrono::seconds(60)));
+    EXPECT_FALSE(viewer->Ordering());
+    ASSERT_EQ(viewer->RowCount(), kDays * kLinesADay + running.Written());
+    ExpectSorted(*viewer, 0, list.horizontalHeader()->sortIndicatorOrder());
+    std::set<std::string> shown;
+    for (int row = 0; row < viewer->RowCount(); ++row) {
+        shown.insert(viewer->Model().EventText(row).toStdString());
+    }
+    for (int line = 0; line < running.Written(); ++line) {
+        written.insert(" Piped event " + std::to_string(line));
+    }
+    EXPECT_EQ(shown, written);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+}  // namespace dvr
+
+namespace dvr {
+namespace {
+
+// Print on a list of 200,000 rows: the progress window is up before a row is measured, the window
+// answers its timers while the rows are measured, and Cancel then ends the job before any page.
+// The program closed (a termination signal) while a job runs: the job goes no further.
+TEST_F(EventLogList, PrintingALongListShowsItsProgressAtOnceAndCancelOrACloseEndsIt) {
+    for (int d = 0; d < 100; ++d) {
+        std::string day;
+        for (int i = 0; i < 2000; ++i) {
+            day += Line(2 + i % 11, i % 5, i / 3600, i / 60 % 60, i % 60,
+                        " Motion is detected, event " + std::to_string(d * 2000 + i));
+        }
+        testing_support::WriteFileBytes(
+            folder.str() + "/LOG/" + testing_support::Numbered("", 20261001 + d) + ".dat", day);
+    }
+    const std::string pdf = folder.file("cancelled.pdf");
+    int pagesPrinted = -1;
+    int pagesLaidOut = -1;
+    bool printed = true;
+    EventLogPrompts prompts;
+    prompts.pickDate = [](QWidget*, const std::string& today) {
+        return today == "2026-12-09" ? std::string("2026-01-01") : today;
+    };
+    prompts.print = [&](QWidget* parent, QAbstractItemView* list, const std::string& title) {
+        CReportPrinter report;
+        testing_support::PrepareReportToPdf(report, parent, list, title, pdf);
+        QPrinter printer(QPrinter::HighResolution);
+        printed = report.Print(printer);
+        pagesPrinted = report.PagesPrinted();
+        pagesLaidOut = report.Layout().pages;
+    };
+    CEventLogDlg viewer(host, nullptr, prompts);
+    viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+    viewer.show();
+    viewer.OnPickFromDate();
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return viewer.SearchesFinished() > 0 && !viewer.SearchRunning(); },
+        std::chrono::seconds(60)));
+    ASSERT_EQ(viewer.RowCount(), 200000);
+
+    // The user's clock ticks on; at its first tick with the progress window up, Cancel.
+    int ticksWithProgress = 0;
+    bool viewerEnabledMeanwhile = true;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<CPrintProgressDlg*>(window);
+            if (progress != nullptr && progress->isVisible() && ticksWithProgress++ == 0) {
+                viewerEnabledMeanwhile = viewer.isEnabled();
+                progress->findChild<QPushButton*>("2")->click();
+            }
+        }
+    });
+    clock.start(1);
+    static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_PRINT))->click();
+    clock.stop();
+    EXPECT_GE(ticksWithProgress, 1);
+    EXPECT_FALSE(viewerEnabledMeanwhile);  // the list stays as it is while it prints
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(pagesPrinted, 0);
+    EXPECT_EQ(pagesLaidOut, 0);  // cancelled while its rows were measured
+    EXPECT_TRUE(viewer.isEnabled());
+    EXPECT_TRUE(boxes.empty());
+
+    // The close comes from the event loop the job turns, as the termination signal's does.
+    ticksWithProgress = 0;
+    pagesPrinted = -1;
+    QObject::disconnect(&clock, nullptr, nullptr, nullptr);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CPrintProgressDlg*>(window) != nullptr && window->isVisible() &&
+                ticksWithProgress++ == 0) {
+                platform::EndProgramAtBoxes(0);
+            }
+        }
+    });
+    clock.start(1);
+    std::optional<int> endedWith;
+    try {
+        viewer.OnPrint();
+    } catch (const testing_support::EndedAtBox& ended) {
+        endedWith = ended.exitCode;
+    }
+    clock.stop();
+    platform::ResumeBoxes();
+    EXPECT_EQ(endedWith, std::optional<int>(0)) << "the job went on after the close";
+    EXPECT_EQ(pagesPrinted, -1);
+    EXPECT_TRUE(viewer.isEnabled());
 }
 
 }  // namespace

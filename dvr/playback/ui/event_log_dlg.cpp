@@ -32,7 +32,7 @@ constexpr int kLogWidth = 560;
 constexpr int kLogHeight = 420;
 constexpr int kKinds = 13;
 constexpr unsigned kDateColour = 0x3232C8;
-// Lines the search may run ahead of the list by (some 12 MiB of them).
+// Lines the search may run ahead of the list by.
 constexpr size_t kLinesInFlight = size_t(1) << 20;
 
 std::string Get(int id) {
@@ -99,6 +99,10 @@ void CEventLogDlg::BuildControls() {
     add(IDC_LOG_TAB, m_tabs, {10, 44, 540, 24});
     // A table, not a tree: a tree view keeps an entry of its own for every row.
     m_model = new EventLogModel(this);
+    connect(m_model, &EventLogModel::RowsSettled, this, [this] {
+        m_rowCount = m_model->rowCount();
+        ListingDone();
+    });
     m_list = new QTableView(this);
     m_list->setModel(m_model);
     m_list->setShowGrid(false);
@@ -208,7 +212,6 @@ void CEventLogDlg::OnSearchStart() {
         return;
     }
     // The list stays in view: it fills as the search runs and can be looked through meanwhile.
-    m_model->Clear();
     m_rowCount = 0;
     Control(IDC_LOG_DELETE)->setEnabled(false);
     m_timers->Set(IDT_BUSY_SHOW, kBusyShowDelayMs);
@@ -216,10 +219,10 @@ void CEventLogDlg::OnSearchStart() {
     const uint64_t generation = ++m_searchGeneration;
     const QPointer<CEventLogDlg> self(this);
     LogSearch::Callbacks callbacks;
-    callbacks.lines = [self, generation](LogRecordBatch&& lines) {
-        platform::PostToUi([self, generation, lines = std::move(lines)]() mutable {
+    callbacks.lines = [self, generation](LogBatch lines) {
+        platform::PostToUi([self, generation, lines] {
             if (self && self->m_searchGeneration == generation) {
-                self->AddLines(std::move(lines));
+                self->AddLines(lines);
             }
         });
     };
@@ -227,19 +230,30 @@ void CEventLogDlg::OnSearchStart() {
     callbacks.finished = [self, generation](int, bool) {
         platform::PostToUi([self, generation] {
             if (self && self->m_searchGeneration == generation) {
-                self->SearchFinished();
+                self->m_searchEnded = true;
+                self->ListingDone();
             }
         });
     };
-    m_search.Start({LogFolder(), *days, m_tab, kind}, std::move(callbacks));
+    auto store = std::make_shared<LogStore>();
+    m_model->Reset(store);
+    m_linesTaken = 0;
+    m_searchEnded = false;
+    m_search.Start({LogFolder(), *days, m_tab, kind}, std::move(store), std::move(callbacks));
     m_listing = true;
 }
 
-void CEventLogDlg::AddLines(LogRecordBatch&& lines) {
-    const size_t count = lines.lines.size();
-    m_model->Append(std::move(lines));
-    m_search.Taken(count);
+void CEventLogDlg::AddLines(LogBatch lines) {
+    m_model->Publish(lines);
+    m_search.Taken(lines.lines - m_linesTaken);
+    m_linesTaken = lines.lines;
     m_rowCount = m_model->rowCount();
+}
+
+void CEventLogDlg::ListingDone() {
+    if (m_listing && m_searchEnded && m_model->Settled()) {
+        SearchFinished();
+    }
 }
 
 void CEventLogDlg::SearchFinished() {
@@ -288,7 +302,8 @@ std::string CEventLogDlg::PrintTitle() const {
 }
 
 void CEventLogDlg::OnPrint() {
-    if (Searching()) {
+    // The rows are printed as they stand once they stand in their order.
+    if (Searching() || Ordering()) {
         return;
     }
     if (m_rowCount == 0) {

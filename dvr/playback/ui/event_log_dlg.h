@@ -59,6 +59,8 @@ public:
     int RowCount() const { return m_rowCount; }
     // The search runs, or the lines it found are not all listed yet.
     bool SearchRunning() const { return Searching(); }
+    // The rows are being put in the order asked for (a sort of many rows takes a moment).
+    bool Ordering() const { return !m_model->Settled(); }
     int SearchesFinished() const { return m_searchesFinished; }
     CBusyDlg* BusyDialog() const { return m_busy; }
     platform::TimerHost& Timers() { return *m_timers; }
@@ -71,7 +73,9 @@ protected:
 
 private:
     void BuildControls();
-    void AddLines(LogRecordBatch&& lines);
+    void AddLines(LogBatch lines);
+    // Ends the search's listing once the search has ended and its lines stand in their rows.
+    void ListingDone();
     void SearchFinished();
     bool Searching() const { return m_search.Running() || m_listing; }
     std::string Today() const;
@@ -90,6 +94,8 @@ private:
     // From a search's start until its end has reached the window: the search's thread ends
     // before the window has listed the last lines it handed on.
     bool m_listing = false;
+    bool m_searchEnded = false;  // the search's end has reached the window
+    size_t m_linesTaken = 0;
     QPointer<CBusyDlg> m_busy;
     std::map<int, QWidget*> m_controls;
     QTableView* m_list = nullptr;

@@ -1,23 +1,14 @@
 #include "dvr/playback/ui/event_log_model.h"
 
+#include <QPointer>
 #include <algorithm>
-#include <iterator>
-#include <limits>
 #include <numeric>
+
+#include "platform/ui_dispatch.h"
 
 namespace dvr {
 
 namespace {
-
-constexpr uint32_t kNoLine = std::numeric_limits<uint32_t>::max();
-// Past this many kept rows a change of order finds their new rows in one pass over all rows.
-constexpr int kRowsFoundOneByOne = 16;
-
-// The place of a line's source in the order of the texts: "CH1" ... "CH4", then "SYS".
-uint32_t SourceRank(uint64_t packed) {
-    const int channel = PackedLogChannel(packed);
-    return channel == 0 ? 5 : uint32_t(channel);
-}
 
 // A row's tip: the whole event, wrapped to the tip's width, its spaces as they stand.
 QString TipText(const QString& text) {
@@ -29,107 +20,288 @@ int Alignment(int column) {
                                                  : int(Qt::AlignCenter);
 }
 
-// Lines 0..count-1 in the order of their keys (below `keys`), lines of one key in line order.
-template <typename Key>
-std::vector<uint32_t> CountingOrder(size_t count, size_t keys, Key key) {
-    std::vector<size_t> starts(keys + 1, 0);
-    for (uint32_t line = 0; line < count; ++line) {
-        ++starts[key(line) + 1];
-    }
-    std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<uint32_t> order(count);
-    for (uint32_t line = 0; line < count; ++line) {
-        order[starts[key(line)]++] = line;
-    }
-    return order;
-}
+const std::function<bool()> kAlways = [] { return true; };
 
 }  // namespace
 
 EventLogModel::EventLogModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+// The sorting thread is let go (it owns what it reads) rather than waited for.
+EventLogModel::~EventLogModel() {
+    m_sorter.LetGo();
+}
 
 void EventLogModel::SetHeadings(const QStringList& headings) {
     m_headings = headings;
     emit headerDataChanged(Qt::Horizontal, 0, kColumns - 1);
 }
 
-void EventLogModel::Clear() {
+void EventLogModel::Reset(std::shared_ptr<const LogStore> store) {
+    m_sorter.LetGo();
+    m_job = 0;
     beginResetModel();
     // Given back whole: the last search may have held millions of lines.
-    m_lines = {};
-    m_textOf = {};
-    m_texts = {};
-    m_textStarts = {0};
-    m_textRanks = {};
-    m_textOrder = {};
-    m_order = {};
+    m_store = std::move(store);
+    m_published = 0;
+    m_shown = 0;
     m_foundInTimeOrder = true;
+    m_oldestWaiting = INT64_MAX;
+    m_order.reset();
+    m_ranks.reset();
+    m_sourceCounts.clear();
+    if (m_column == LogColumn::Time) {
+        m_shownColumn = LogColumn::Time;
+        m_shownDescending = m_sortOrder == Qt::DescendingOrder;
+    } else {
+        // The rows of the sort asked for, from none.
+        m_shownColumn = m_column;
+        m_shownDescending = m_sortOrder == Qt::DescendingOrder;
+        m_order = std::make_shared<Order>();
+        m_ranks = std::make_shared<const Order>();
+    }
     endResetModel();
+    SettleCheck();
 }
 
-void EventLogModel::Append(LogRecordBatch&& batch) {
-    const size_t added = std::min(batch.lines.size(), batch.texts.size());
-    for (uint32_t size : batch.newTextSizes) {
-        m_textStarts.push_back(m_textStarts.back() + size);
-    }
-    m_texts += batch.newTexts;
-    if (added == 0) {
+void EventLogModel::Publish(const LogBatch& batch) {
+    if (!m_store) {
         return;
     }
-    const auto first = uint32_t(m_lines.size());
-    bool inTimeOrder = m_foundInTimeOrder && (first == 0 || PackedLogStamp(batch.lines[0]) >=
-                                                                PackedLogStamp(m_lines.back()));
-    for (size_t i = 1; inTimeOrder && i < added; ++i) {
-        inTimeOrder = PackedLogStamp(batch.lines[i - 1]) <= PackedLogStamp(batch.lines[i]);
-    }
-    const auto take = [&] {
-        m_lines.insert(m_lines.end(), batch.lines.begin(), batch.lines.begin() + long(added));
-        m_textOf.insert(m_textOf.end(), batch.texts.begin(), batch.texts.begin() + long(added));
-    };
-    if (FoundOrderHolds() && inTimeOrder) {
-        // Lines newer than all before: on top when the newest stand first, else at the end.
-        const int at = m_sortOrder == Qt::DescendingOrder ? 0 : int(first);
-        beginInsertRows(QModelIndex(), at, at + int(added) - 1);
-        take();
-        endInsertRows();
+    // Read through the store, so that what it holds up to there is seen as written.
+    const size_t lines = std::min(batch.lines, m_store->PublishedLines());
+    if (lines <= m_published) {
         return;
     }
-    if (m_order.empty()) {  // the rows so far, as they stand
-        m_order.resize(first);
-        std::iota(m_order.begin(), m_order.end(), 0u);
-        if (m_sortOrder == Qt::DescendingOrder) {
-            std::reverse(m_order.begin(), m_order.end());
+    m_published = lines;
+    m_foundInTimeOrder = m_foundInTimeOrder && batch.inTimeOrder;
+    m_oldestWaiting = std::min(m_oldestWaiting, batch.oldest);
+    Place();
+}
+
+bool EventLogModel::Settled() const {
+    return m_job == 0 && m_shown == m_published && m_column == m_shownColumn &&
+           m_shownDescending == (m_sortOrder == Qt::DescendingOrder);
+}
+
+void EventLogModel::SettleCheck() {
+    const bool settled = Settled();
+    if (settled && !m_settled) {
+        m_settled = true;
+        emit RowsSettled();
+    }
+    m_settled = settled;
+}
+
+EventLogModel::Order& EventLogModel::OwnOrder() {
+    if (m_order.use_count() > 1) {
+        m_order = std::make_shared<Order>(*m_order);
+    }
+    return *m_order;
+}
+
+void EventLogModel::Place() {
+    if (m_job != 0 || m_published == m_shown) {
+        SettleCheck();
+        return;
+    }
+    const size_t to = m_published;
+    if (!m_order && m_foundInTimeOrder) {
+        InsertFound(to);
+        SettleCheck();
+        return;
+    }
+    if (!m_order) {
+        // The found order broke with these lines: the rows so far, as they stand.
+        m_order = std::make_shared<Order>(m_shown);
+        std::iota(m_order->begin(), m_order->end(), 0u);
+    }
+    const LogStore& store = *m_store;
+    switch (m_shownColumn) {
+        case LogColumn::Time: {
+            // Lines a clock set back wrote take their places among the last ones; lines far
+            // back in time, among many, are placed on the sorting thread.
+            const size_t reach = LogTimeMergeReach(store, *m_order, m_oldestWaiting);
+            if (reach > kRowsOrderedAtOnce) {
+                StartOrdering(LogColumn::Time, true);
+                return;
+            }
+            // Only the last rows change: they are shown anew where they stand.
+            const size_t first = m_shown - reach;
+            if (reach == 0) {
+                MergeLogLinesByTime(store, OwnOrder(), to);
+                InsertFound(to);
+            } else {
+                InsertFound(to);
+                ChangedFrom(first, [&] { MergeLogLinesByTime(store, OwnOrder(), to); });
+            }
+            break;
         }
+        case LogColumn::Source:
+            ShowOrdered(to, [&] { MergeLogLinesBySource(store, OwnOrder(), to, m_sourceCounts); });
+            break;
+        case LogColumn::Event:
+            if (to > kRowsOrderedAtOnce) {
+                StartOrdering(LogColumn::Event, false);
+                return;
+            }
+            ShowOrdered(to, [&] {
+                m_ranks = std::make_shared<const Order>(
+                    RankLogTexts(store, uint32_t(store.PublishedTexts()), kAlways));
+                m_order = std::make_shared<Order>(
+                    OrderLogLines(store, to, LogColumn::Event, *m_ranks, kAlways));
+            });
+            break;
     }
-    // The new lines come in at the end, then take their places.
-    beginInsertRows(QModelIndex(), int(first), int(first + added) - 1);
-    take();
-    for (uint32_t line = first; line < first + added; ++line) {
-        m_order.push_back(line);
+    SettleCheck();
+}
+
+void EventLogModel::InsertFound(size_t lines) {
+    if (lines <= m_shown) {
+        return;
     }
-    m_foundInTimeOrder = inTimeOrder;
+    const int added = int(lines - m_shown);
+    if (m_shownDescending) {
+        beginInsertRows(QModelIndex(), 0, added - 1);
+    } else {
+        beginInsertRows(QModelIndex(), Rows(), Rows() + added - 1);
+    }
+    m_shown = lines;
+    if (m_shown == m_published) {
+        m_oldestWaiting = INT64_MAX;
+    }
     endInsertRows();
-    Reordered([this, first] {
-        if (m_sortColumn == kEventColumn) {
-            RankTexts();
+}
+
+template <typename Reorder>
+void EventLogModel::ShowOrdered(size_t lines, Reorder&& reorder) {
+    InsertFound(lines);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList kept = persistentIndexList();
+    std::vector<int64_t> keptLines;
+    keptLines.reserve(size_t(kept.size()));
+    for (const QModelIndex& index : kept) {
+        keptLines.push_back(index.isValid() && index.row() < Rows() ? LineAt(index.row()) : -1);
+    }
+    reorder();
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const int64_t line = keptLines[size_t(i)];
+        moved.append(line < 0 ? QModelIndex() : index(RowOf(uint32_t(line)), kept[i].column()));
+    }
+    changePersistentIndexList(kept, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+template <typename Reorder>
+void EventLogModel::ChangedFrom(size_t first, Reorder&& reorder) {
+    const auto row = [this](size_t place) {
+        return int(m_shownDescending ? m_shown - 1 - place : place);
+    };
+    const int top = std::min(row(first), row(m_shown - 1));
+    const int bottom = std::max(row(first), row(m_shown - 1));
+    const QModelIndexList kept = persistentIndexList();
+    std::vector<std::pair<QModelIndex, uint32_t>> moving;
+    for (const QModelIndex& index : kept) {
+        if (index.isValid() && index.row() >= top && index.row() <= bottom) {
+            moving.emplace_back(index, LineAt(index.row()));
         }
-        const auto before = [this](uint32_t a, uint32_t b) {
-            return m_sortOrder == Qt::AscendingOrder ? Before(a, b) : Before(b, a);
-        };
-        std::sort(m_order.begin() + first, m_order.end(), before);
-        std::inplace_merge(m_order.begin(), m_order.begin() + first, m_order.end(), before);
+    }
+    reorder();
+    for (const auto& [index, line] : moving) {
+        changePersistentIndex(index, this->index(RowOf(line), index.column()));
+    }
+    emit dataChanged(index(top, 0), index(bottom, kColumns - 1));
+}
+
+void EventLogModel::StartOrdering(LogColumn column, bool mergeByTime) {
+    const uint64_t job = ++m_jobs;
+    m_job = job;
+    m_jobColumn = column;
+    m_settled = false;
+    Worked worked;
+    worked.column = column;
+    worked.lines = m_published;
+    std::shared_ptr<const Order> shown = mergeByTime ? m_order : nullptr;
+    // Ranks of the texts so far serve again while no text came since.
+    std::shared_ptr<const Order> ranks =
+        column == LogColumn::Event && m_ranks && m_ranks->size() == m_store->PublishedTexts()
+            ? m_ranks
+            : nullptr;
+    const QPointer<EventLogModel> self(this);
+    m_sorter.Start(
+        [self, job, worked, shown, ranks, store = m_store,
+         texts = m_store->PublishedTexts()](const platform::BoundedWorker::Run& run) mutable {
+            const std::function<bool()> keepGoing = [&run] { return run.KeepGoing(); };
+            if (shown) {
+                worked.order = std::make_shared<Order>(shown->begin(), shown->end());
+                MergeLogLinesByTime(*store, *worked.order, worked.lines);
+            } else {
+                if (worked.column == LogColumn::Event) {
+                    if (!ranks) {
+                        ranks = std::make_shared<const Order>(
+                            RankLogTexts(*store, uint32_t(texts), keepGoing));
+                    }
+                    worked.ranks = ranks;
+                }
+                worked.order = std::make_shared<Order>(OrderLogLines(
+                    *store, worked.lines, worked.column, ranks ? *ranks : Order(), keepGoing));
+            }
+            if (!run.KeepGoing()) {
+                return;
+            }
+            run.Report([&] {
+                platform::PostToUi([self, job, worked = std::move(worked)]() mutable {
+                    if (self) {
+                        self->Ordered(job, std::move(worked));
+                    }
+                });
+            });
+        });
+}
+
+void EventLogModel::Ordered(uint64_t job, Worked worked) {
+    if (job != m_job) {
+        return;  // a later sort or search took its place
+    }
+    m_job = 0;
+    if (worked.column != m_column) {
+        sort(int(m_column), m_sortOrder);
+        return;
+    }
+    ShowOrdered(worked.lines, [&] {
+        m_order = std::move(worked.order);
+        if (worked.ranks) {
+            m_ranks = std::move(worked.ranks);
+        }
+        if (worked.column == LogColumn::Source) {
+            m_sourceCounts.assign(6, 0);
+            for (size_t line = 0; line < worked.lines; ++line) {
+                ++m_sourceCounts[LogSourceRank(m_store->Line(line))];
+            }
+        }
+        m_shownColumn = worked.column;
+        m_shownDescending = m_sortOrder == Qt::DescendingOrder;
     });
+    Place();
 }
 
 uint32_t EventLogModel::LineAt(int row) const {
-    if (!m_order.empty()) {
-        return m_order[size_t(row)];
+    const size_t place = m_shownDescending ? m_shown - 1 - size_t(row) : size_t(row);
+    return m_order && place < m_order->size() ? (*m_order)[place] : uint32_t(place);
+}
+
+int EventLogModel::RowOf(uint32_t line) const {
+    size_t place = line;
+    if (m_order && line < m_order->size()) {
+        place =
+            PlaceInLogOrder(*m_store, *m_order, line, m_shownColumn, m_ranks ? *m_ranks : Order());
     }
-    return m_sortOrder == Qt::DescendingOrder ? uint32_t(Rows() - 1 - row) : uint32_t(row);
+    return m_shownDescending ? int(m_shown - 1 - place) : int(place);
 }
 
 QString EventLogModel::TextOf(uint32_t line) const {
-    const std::string_view text = TextView(m_textOf[line]);
+    const std::string_view text = m_store->Text(m_store->TextOf(line));
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -138,7 +310,7 @@ QString EventLogModel::Cell(int row, int column) const {
         return {};
     }
     const uint32_t line = LineAt(row);
-    const uint64_t packed = m_lines[line];
+    const uint64_t packed = m_store->Line(line);
     switch (column) {
         case kTimeColumn: {
             char time[kLogTimeSize];
@@ -198,135 +370,69 @@ QVariant EventLogModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
-bool EventLogModel::Before(uint32_t a, uint32_t b) const {
-    uint64_t keyA = 0;
-    uint64_t keyB = 0;
-    switch (m_sortColumn) {
-        case kTimeColumn:
-            keyA = uint64_t(PackedLogStamp(m_lines[a]));
-            keyB = uint64_t(PackedLogStamp(m_lines[b]));
-            break;
-        case kSourceColumn:
-            keyA = SourceRank(m_lines[a]);
-            keyB = SourceRank(m_lines[b]);
-            break;
-        default:
-            keyA = m_textRanks[m_textOf[a]];
-            keyB = m_textRanks[m_textOf[b]];
-            break;
-    }
-    return keyA < keyB || (keyA == keyB && a < b);
-}
-
-std::string_view EventLogModel::TextView(uint32_t number) const {
-    const uint64_t start = m_textStarts[number];
-    return {m_texts.data() + start, size_t(m_textStarts[number + 1] - start)};
-}
-
-void EventLogModel::RankTexts() {
-    const size_t count = m_textStarts.size() - 1;
-    const size_t ranked = m_textRanks.size();
-    if (ranked == count) {
-        return;
-    }
-    // Only the texts new since the last ranking are sorted, then merged into the order of the
-    // others: a long search sorted by its events brings new texts with every batch. The order
-    // is that of the characters' code points (the bytes of UTF-8).
-    const auto before = [this](uint32_t a, uint32_t b) { return TextView(a) < TextView(b); };
-    std::vector<uint32_t> added(count - ranked);
-    std::iota(added.begin(), added.end(), uint32_t(ranked));
-    std::sort(added.begin(), added.end(), before);
-    std::vector<uint32_t> merged;
-    merged.reserve(count);
-    std::merge(m_textOrder.begin(), m_textOrder.end(), added.begin(), added.end(),
-               std::back_inserter(merged), before);
-    m_textOrder = std::move(merged);
-    m_textRanks.assign(count, 0);
-    uint32_t rank = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && TextView(m_textOrder[i]) != TextView(m_textOrder[i - 1])) {
-            ++rank;
-        }
-        m_textRanks[m_textOrder[i]] = rank;
-    }
-}
-
-void EventLogModel::Resort() {
-    const size_t count = m_lines.size();
-    if (FoundOrderHolds()) {
-        m_order = {};
-        return;
-    }
-    switch (m_sortColumn) {
-        case kTimeColumn:
-            m_order.resize(count);
-            std::iota(m_order.begin(), m_order.end(), 0u);
-            std::stable_sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
-                return PackedLogStamp(m_lines[a]) < PackedLogStamp(m_lines[b]);
-            });
-            break;
-        case kSourceColumn:
-            m_order = CountingOrder(count, 6,
-                                    [this](uint32_t line) { return SourceRank(m_lines[line]); });
-            break;
-        default:
-            RankTexts();
-            m_order = CountingOrder(count, m_textRanks.size(),
-                                    [this](uint32_t line) { return m_textRanks[m_textOf[line]]; });
-            break;
-    }
-    if (m_sortOrder == Qt::DescendingOrder) {
-        std::reverse(m_order.begin(), m_order.end());
-    }
-}
-
 void EventLogModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= kColumns) {
         return;
     }
-    Reordered([this, column, order] {
-        m_sortColumn = column;
-        m_sortOrder = order;
-        Resort();
+    m_column = LogColumn(column);
+    m_sortOrder = order;
+    const bool descending = order == Qt::DescendingOrder;
+    if (m_job != 0 && m_column == m_jobColumn) {
+        // The order on its way is the one asked for: it is shown the way asked when it comes.
+        if (m_shownColumn == m_column && descending != m_shownDescending) {
+            ShowOrdered(m_shown, [&] { m_shownDescending = descending; });
+        }
+        SettleCheck();
+        return;
+    }
+    if (m_job != 0) {
+        m_sorter.LetGo();
+        m_job = 0;
+    }
+    if (m_column == m_shownColumn) {
+        // The same order read the other way.
+        if (descending != m_shownDescending) {
+            ShowOrdered(m_shown, [&] { m_shownDescending = descending; });
+        }
+        Place();
+        return;
+    }
+    if (!m_store || (m_column == LogColumn::Time && m_foundInTimeOrder)) {
+        ShowOrdered(m_shown, [&] {
+            m_order.reset();
+            if (m_column != LogColumn::Time) {
+                m_order = std::make_shared<Order>();
+                m_ranks = std::make_shared<const Order>();
+            }
+            m_shownColumn = m_column;
+            m_shownDescending = descending;
+        });
+        Place();
+        return;
+    }
+    if (m_published > kRowsOrderedAtOnce) {
+        StartOrdering(m_column, false);
+        return;
+    }
+    const LogStore& store = *m_store;
+    const size_t lines = m_published;
+    ShowOrdered(lines, [&] {
+        if (m_column == LogColumn::Event) {
+            m_ranks = std::make_shared<const Order>(
+                RankLogTexts(store, uint32_t(store.PublishedTexts()), kAlways));
+        }
+        m_order = std::make_shared<Order>(
+            OrderLogLines(store, lines, m_column, m_ranks ? *m_ranks : Order(), kAlways));
+        if (m_column == LogColumn::Source) {
+            m_sourceCounts.assign(6, 0);
+            for (size_t line = 0; line < lines; ++line) {
+                ++m_sourceCounts[LogSourceRank(store.Line(line))];
+            }
+        }
+        m_shownColumn = m_column;
+        m_shownDescending = descending;
     });
-}
-
-template <typename Reorder>
-void EventLogModel::Reordered(Reorder&& reorder) {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList kept = persistentIndexList();
-    std::vector<uint32_t> keptLines;
-    keptLines.reserve(size_t(kept.size()));
-    for (const QModelIndex& index : kept) {
-        keptLines.push_back(index.isValid() && index.row() < Rows() ? LineAt(index.row())
-                                                                    : kNoLine);
-    }
-    reorder();
-    std::vector<uint32_t> rowOf;  // per line, its row; only for many kept rows
-    if (kept.size() > kRowsFoundOneByOne) {
-        rowOf.resize(m_lines.size());
-        for (int row = 0; row < Rows(); ++row) {
-            rowOf[LineAt(row)] = uint32_t(row);
-        }
-    }
-    const auto rowOfLine = [&](uint32_t line) {
-        if (!rowOf.empty()) {
-            return int(rowOf[line]);
-        }
-        if (m_order.empty()) {
-            return m_sortOrder == Qt::DescendingOrder ? Rows() - 1 - int(line) : int(line);
-        }
-        return int(std::find(m_order.begin(), m_order.end(), line) - m_order.begin());
-    };
-    QModelIndexList moved;
-    moved.reserve(kept.size());
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        moved.append(keptLines[size_t(i)] == kNoLine
-                         ? QModelIndex()
-                         : index(rowOfLine(keptLines[size_t(i)]), kept[i].column()));
-    }
-    changePersistentIndexList(kept, moved);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    SettleCheck();
 }
 
 }  // namespace dvr

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -118,6 +119,24 @@ void CPrintJobBase::UpdatePageCallback(PrintInfo& info) {
     info.continuePrinting = !(info.maxPage == 65535 && info.currentPage != 1);
 }
 
+void CPrintJobBase::HandleWaitingEvents() {
+    QCoreApplication::processEvents();
+    // A close that came meanwhile (a termination signal) does not wait for the job.
+    platform::EndIfProgramEnded();
+}
+
+bool CPrintJobBase::PreparingGoesOn(int done, int total) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_progress == nullptr || now - m_eventsHandled < std::chrono::milliseconds(30)) {
+        return !CPrintProgressDlg::Aborted();
+    }
+    m_progress->Bar()->setRange(0, std::max(total, 1));
+    m_progress->Bar()->setValue(std::clamp(done, 0, std::max(total, 1)));
+    HandleWaitingEvents();
+    m_eventsHandled = std::chrono::steady_clock::now();
+    return !CPrintProgressDlg::Aborted();
+}
+
 bool CPrintJobBase::Print(QPrinter& printer, bool skipDialog) {
     m_pagesPrinted = 0;
     PrintInfo info;
@@ -126,11 +145,8 @@ bool CPrintJobBase::Print(QPrinter& printer, bool skipDialog) {
         return false;
     }
     printer.setDocName(QString::fromStdString(m_title));
-    if (!BeginPrinting(printer, info)) {
-        EndPrinting(nullptr, info);
-        return false;
-    }
     const DisabledWhileAlive disabled(m_mainWindow);
+    // Up before the job measures its rows, which for a long list takes a while.
     auto progress = std::make_unique<CPrintProgressDlg>(m_parent);
     progress->setWindowTitle(QString::fromStdString(Fill(kCaptionFormat, m_title)));
     const std::string output = printer.outputFileName().isEmpty()
@@ -139,6 +155,15 @@ bool CPrintJobBase::Print(QPrinter& printer, bool skipDialog) {
     progress->Target()->setText(QString::fromStdString(
         Fill(kTargetFormat, m_title, printer.printerName().toStdString(), output)));
     progress->show();
+    m_progress = progress.get();
+    HandleWaitingEvents();
+    m_eventsHandled = std::chrono::steady_clock::now();
+    const bool begun = BeginPrinting(printer, info);
+    m_progress = nullptr;
+    if (!begun) {
+        EndPrinting(nullptr, info);
+        return false;
+    }
 
     QPainter painter;
     if (!painter.begin(&printer)) {
@@ -179,7 +204,7 @@ bool CPrintJobBase::Print(QPrinter& printer, bool skipDialog) {
         }
         PrintPage(painter, info);
         // Waiting events are handled between pages, so Cancel is heard.
-        QCoreApplication::processEvents();
+        HandleWaitingEvents();
         if (afterPage) {
             afterPage(m_pagesPrinted, *progress);
         }

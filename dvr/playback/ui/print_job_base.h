@@ -1,12 +1,14 @@
 // A whole print job outside any document/view frame: the printer is chosen, the document
 // started, page after page printed through operations a derived job overrides, and a progress
 // window keeps the page number, a percentage, a bar and the time left up to date and lets the
-// user cancel. The window it belongs to is disabled while the job runs and enabled again on
-// every way out.
+// user cancel. The progress window is up from the moment the printer is chosen, so a job that
+// first measures millions of rows shows how far it has come and can be cancelled then too. The
+// window it belongs to is disabled while the job runs and enabled again on every way out.
 #pragma once
 
 #include <QDialog>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -77,16 +79,26 @@ public:
 protected:
     virtual void PrintPage(QPainter& painter, PrintInfo& info);
     virtual void EndPrinting(QPainter* painter, PrintInfo& info);
-    // Before the document starts; false ends the job without a page.
+    // Before the document starts, the progress window up; false ends the job without a page.
+    // A long one calls PreparingGoesOn as it goes.
     virtual bool BeginPrinting(QPrinter& printer, PrintInfo& info);
     virtual bool PrepareJob(PrintInfo& info, bool skipDialog);
+    // For BeginPrinting, as often as it likes: the progress bar shows `done` of `total`, the
+    // waiting events are handled every few hundredths of a second (so the window answers and
+    // Cancel is heard), and false once Cancel was pressed.
+    bool PreparingGoesOn(int done, int total);
 
     QWidget* m_parent = nullptr;
     QWidget* m_mainWindow = nullptr;
     std::string m_title = "senza nome";
 
 private:
+    // Handles the events waiting; a program closed meanwhile ends here.
+    static void HandleWaitingEvents();
+
     int m_pagesPrinted = 0;
+    CPrintProgressDlg* m_progress = nullptr;  // while the job runs
+    std::chrono::steady_clock::time_point m_eventsHandled;
 };
 
 }  // namespace dvr

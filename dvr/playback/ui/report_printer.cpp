@@ -220,8 +220,7 @@ QString CReportPrinter::Cell(int row, int column) const {
     return m_list->model()->index(row, column).data().toString();
 }
 
-QString CReportPrinter::PrintedCharacters() const {
-    QString characters;
+bool CReportPrinter::PrintedCharacters(QString& characters) {
     std::vector<bool> seen(0x10000, false);
     QSet<QString> pairs;  // letters past the first plane, as their two halves
     const auto add = [&](const QString& text) {
@@ -243,16 +242,23 @@ QString CReportPrinter::PrintedCharacters() const {
     for (const QString& title : m_titles) {
         add(title);
     }
-    for (int row = 0; row < Rows(); ++row) {
+    const int rows = Rows();
+    for (int row = 0; row < rows; ++row) {
+        if (!PreparingGoesOn(row, 2 * rows)) {
+            return false;
+        }
         for (int column = 0; column < int(m_titles.size()); ++column) {
             add(Cell(row, column));
         }
     }
-    return characters;
+    return true;
 }
 
 bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
-    const QString printed = PrintedCharacters();
+    QString printed;
+    if (!PrintedCharacters(printed)) {
+        return false;
+    }
     m_headerFont = PrintFont(m_options.headerFace, m_options.headerSize, printed);
     m_bodyFont = PrintFont(m_options.bodyFace, m_options.bodySize, printed);
     m_footerFont = PrintFont(m_options.footerFace, m_options.footerSize, printed);
@@ -291,6 +297,9 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     CellMeasure cells(m_bodyFont, &printer);
     qreal tallest = QFontMetricsF(m_bodyFont, &printer).height();
     for (int row = 0; row < rows; ++row) {
+        if (!PreparingGoesOn(rows + row, 2 * rows)) {
+            return false;
+        }
         int lines = 1;
         for (size_t column = 0; column < m_widths.size(); ++column) {
             const int room = positions[column + 1] - positions[column] - 2 * m_cellPadding;

@@ -48,8 +48,9 @@ protected:
 
 private:
     // Every character the report prints, each once, for the choice of a font that covers them
-    // (a list of millions of rows is not gathered into one text for it).
-    QString PrintedCharacters() const;
+    // (a list of millions of rows is not gathered into one text for it); false when the job was
+    // cancelled meanwhile.
+    bool PrintedCharacters(QString& characters);
     int Rows() const;
     QString Cell(int row, int column) const;
 
