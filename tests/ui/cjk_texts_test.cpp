@@ -43,7 +43,6 @@ struct LanguageCase {
     Language language;
     const char* code;
 };
-constexpr LanguageCase kCjk[] = {{Language::Korean, "ko"}, {Language::Japanese, "ja"}};
 
 // Uses the program's own message boxes (not a test's answerer) while it lives.
 class ScopedWidgetMessageBoxes {
@@ -183,44 +182,13 @@ int LineHeight(const QLabel& label) {
     return qCeil(line.height());
 }
 
+// The status captions hold a whole line and stand in the middle of the fields the skin draws
+// for them, in every language: a Korean or Japanese line, taller than an English one, as much
+// as an English one.
 class CjkCaptions : public admin_testing::AdminSheetTest,
                     public ::testing::WithParamInterface<LanguageCase> {};
 
-TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLine) {
-    platform::Strings::SetLanguage(GetParam().language);
-    StartWindow("", 4);
-    dialog->show();
-    dialog->OnChannel(2);
-    dialog->OnRecord();
-    dialog->OnChannel(3);
-    dialog->OnMotion();
-    QCoreApplication::processEvents();
-    for (int id : {dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2, dvr::IDC_STATUS_LABEL3,
-                   dvr::IDC_STATUS_LABEL4}) {
-        auto* label = qobject_cast<QLabel*>(dialog->Control(id));
-        ASSERT_NE(label, nullptr);
-        ASSERT_FALSE(label->text().isEmpty()) << id;
-        EXPECT_GE(label->contentsRect().height(), LineHeight(*label))
-            << label->text().toStdString();
-    }
-    EXPECT_TRUE(testing_support::SaveScreenshot(
-        *dialog, QString("main_window_captions_") + GetParam().code,
-        dialog->Control(dvr::IDC_STATUS_LABEL1)->geometry().adjusted(-30, -30, 90, 80)));
-    dialog->OnChannel(2);
-    dialog->OnRecord();
-    dialog->OnChannel(3);
-    dialog->OnMotion();
-}
-
-INSTANTIATE_TEST_SUITE_P(KoreanAndJapanese, CjkCaptions, ::testing::ValuesIn(kCjk),
-                         [](const auto& info) { return std::string(info.param.code); });
-
-// The status captions stand in the middle of the fields the skin draws for them, in every
-// language: a Korean or Japanese line, taller than an English one, as much as an English one.
-class CaptionPlaces : public admin_testing::AdminSheetTest,
-                      public ::testing::WithParamInterface<LanguageCase> {};
-
-TEST_P(CaptionPlaces, StatusCaptionsStandInTheMiddleOfTheirFields) {
+TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLineInTheMiddleOfTheirFields) {
     platform::Strings::SetLanguage(GetParam().language);
     StartWindow("", 4);
     dialog->show();
@@ -235,6 +203,8 @@ TEST_P(CaptionPlaces, StatusCaptionsStandInTheMiddleOfTheirFields) {
         captions.push_back(qobject_cast<QLabel*>(dialog->Control(id)));
         ASSERT_NE(captions.back(), nullptr);
         ASSERT_FALSE(captions.back()->text().isEmpty()) << id;
+        EXPECT_GE(captions.back()->contentsRect().height(), LineHeight(*captions.back()))
+            << captions.back()->text().toStdString();
     }
     // The window with the captions and without them: what differs is their letters.
     const QImage shown = dialog->grab().toImage();
@@ -280,6 +250,9 @@ TEST_P(CaptionPlaces, StatusCaptionsStandInTheMiddleOfTheirFields) {
             << "letters on rows " << first << "-" << last << " of a field on rows " << top << "-"
             << bottom;
     }
+    EXPECT_TRUE(
+        testing_support::SaveScreenshot(*dialog, QString("main_window_captions_") + GetParam().code,
+                                        captions[0]->geometry().adjusted(-30, -30, 90, 80)));
     dialog->OnChannel(2);
     dialog->OnRecord();
     dialog->OnChannel(3);
@@ -288,7 +261,7 @@ TEST_P(CaptionPlaces, StatusCaptionsStandInTheMiddleOfTheirFields) {
 
 constexpr LanguageCase kEveryLanguage[] = {
     {Language::English, "en"}, {Language::Korean, "ko"}, {Language::Japanese, "ja"}};
-INSTANTIATE_TEST_SUITE_P(EveryLanguage, CaptionPlaces, ::testing::ValuesIn(kEveryLanguage),
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, CjkCaptions, ::testing::ValuesIn(kEveryLanguage),
                          [](const auto& info) { return std::string(info.param.code); });
 
 // The event-log viewer in Japanese prints its list to PDF; pdftotext reads back what it shows.

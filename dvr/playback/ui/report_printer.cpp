@@ -51,13 +51,16 @@ QTextOption CellTextOption(int alignment) {
 }
 
 // The lines text takes in a cell width wide, and the height of its tallest line (fallback fonts
-// for letters the font lacks included).
+// for letters the font lacks included). Asked for, also the lowest point its letters' ink
+// reaches below the top of its first line: a CJK font's letters may reach below its lines.
 struct WrappedText {
     int lines = 0;
     qreal lineHeight = 0;
+    qreal inkBottom = 0;
 };
 
-WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* device, int width) {
+WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* device, int width,
+                     bool measureInk = false) {
     WrappedText wrapped;
     if (text.isEmpty() || width <= 0) {
         return wrapped;
@@ -65,51 +68,28 @@ WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* devic
     QTextLayout layout(text, font, device);
     layout.setTextOption(CellTextOption(Qt::AlignLeft));
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        ++wrapped.lines;
-        wrapped.lineHeight = std::max(wrapped.lineHeight, line.height());
-    }
-    layout.endLayout();
-    return wrapped;
-}
-
-// How far down a text wrapped to width reaches: its tallest line, and the lowest point its
-// letters' ink reaches below the top of its first line.
-struct TextExtent {
-    qreal lineHeight = 0;
-    qreal inkBottom = 0;
-};
-
-TextExtent MeasureExtent(const QString& text, const QFont& font, QPaintDevice* device, int width) {
-    TextExtent extent;
-    if (text.isEmpty() || width <= 0) {
-        return extent;
-    }
-    QTextLayout layout(text, font, device);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
-        extent.lineHeight = std::max(extent.lineHeight, line.height());
+        ++wrapped.lines;
+        wrapped.lineHeight = std::max(wrapped.lineHeight, line.height());
     }
     layout.endLayout();
-    extent.inkBottom = y;
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        const QRawFont raw = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            extent.inkBottom =
-                std::max(extent.inkBottom, positions[i].y() + raw.boundingRect(glyphs[i]).bottom());
+    wrapped.inkBottom = y;
+    if (measureInk) {
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                wrapped.inkBottom = std::max(
+                    wrapped.inkBottom, positions[i].y() + raw.boundingRect(glyphs[i]).bottom());
+            }
         }
     }
-    return extent;
+    return wrapped;
 }
 
 // Measures the cells of a font. A text of the font's own printable letters narrower than its
@@ -331,8 +311,8 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     if (m_headerHeight > 0) {
         qreal tallestLine = 0;
         for (const std::string& text : {pageText, m_options.headerText}) {
-            const TextExtent extent = MeasureExtent(QString::fromStdString(text), m_headerFont,
-                                                    &printer, m_printable.width());
+            const WrappedText extent = WrapText(QString::fromStdString(text), m_headerFont,
+                                                &printer, m_printable.width(), true);
             tallestLine = std::max(tallestLine, extent.lineHeight);
             m_headerHeight = std::max(m_headerHeight, int(std::ceil(extent.inkBottom)));
         }
