@@ -19,12 +19,12 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev libgl-dev libxcb1-dev
           libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
           libgtest-dev libbenchmark-dev ffmpeg
-          xvfb xauth fonts-noto-cjk tzdata trayer xdotool
+          xvfb xauth x11vnc x11-utils python3 tzdata trayer xdotool
+          fonts-dejavu-core fonts-noto-cjk fonts-vlgothic
           qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
           libjpeg-dev libfontconfig-dev
           clang libclang-rt-dev
-          poppler-utils qt6-translations-l10n fonts-vlgothic locales
-          x11-utils)
+          poppler-utils qt6-translations-l10n locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,7 +5,8 @@
 #     shown ("CH1", then "CH2"), checked on the screen's pixels against the split view;
 #  2. channel 2's motion sounds the alarm; stopping channel 1's recording silences it (the
 #     sound log that NORVI_SOUND_LOG names ends with "stop");
-#  3. the tray tip with cameras 1 and 2 on and 3 and 4 off (a screenshot to look at);
+#  3. the tray tip with camera 1 on, channel 2 detecting motion and cameras 3 and 4 off: its
+#     pixels are those of a tip drawn with the expected text (tools/tip_probe);
 #  4. REC on channel 4, reserved for 23 o'clock today, shows the reservation notice; a SIGTERM
 #     then closes in order: exit code 0, "program exit" is the log's last line, and no
 #     recording was begun behind the notice (no file of channel 4, every file holds frames).
@@ -18,7 +19,7 @@ build="$(cd "${1:-$here/build}" && pwd)"
 
 # shellcheck source-path=SCRIPTDIR source=desktop_session.sh
 . "$here/scripts/desktop_session.sh" window_use 0.4
-session_needs Xvfb trayer xdotool ffmpeg ffprobe md5sum
+session_needs Xvfb trayer xdotool xprop xwininfo ffmpeg ffprobe md5sum
 session_prepare "$build"
 rm -f "$shots"/window_use_*.png
 weekday=$(($(date +%w) + 1)) # 1 = Sunday
@@ -51,6 +52,37 @@ motion() { press 723 121; }
 rotate() { press 675 151; }
 tray_button() { press 100 578; }
 sound_calls() { cat "$work/sound.log" 2>/dev/null || true; }
+# The visible tool tip window of a process, if it shows one.
+tip_of() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    if xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+# The size and a checksum of the pixels of a process's tool tip; fails without one.
+tip_pixels() {
+  local id sum X Y WIDTH HEIGHT
+  # shellcheck disable=SC2034 # getwindowgeometry also sets these
+  local SCREEN WINDOW
+  id="$(tip_of "$1")" || return 1
+  eval "$(xdotool getwindowgeometry --shell "$id")" || return 1
+  sum="$(ffmpeg -loglevel error -f x11grab -video_size "${WIDTH}x$HEIGHT" -i "$DISPLAY+$X,$Y" \
+    -frames:v 1 -f rawvideo -pix_fmt rgb24 - | md5sum | cut -d' ' -f1)" || return 1
+  echo "${WIDTH}x$HEIGHT $sum"
+}
+# NORVI's icon is in the notification area: a window of NORVI's that the area took in.
+icon_embedded() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$norvi" 2>/dev/null); do
+    xwininfo -id "$id" -tree 2>/dev/null | grep 'Parent window id' | grep -vq 'the root window' &&
+      return 0
+  done
+  return 1
+}
 last_sound_is() { [ "$(sound_calls | tail -n1 | cut -d' ' -f1)" = "$1" ]; }
 
 session_start_tray
@@ -77,9 +109,10 @@ within 10 visible '^Circulation$' || fail "no rotation notice"
 xdotool windowfocus --sync "$(window '^Circulation$')" key Return
 within 5 bash -c "! xdotool search --onlyvisible --name '^Circulation$' | grep -q ." ||
   fail "the rotation notice stays"
-sleep 6 # one step of 5 seconds
-[ "$(name2)" = "$split2" ] || fail "after the rotation step channel 2's name is not shown"
-[ "$(name1)" != "$split1" ] || fail "after the rotation step channel 1's name is still shown"
+# The step comes 5 seconds after the notice was taken; channel 2 then stands alone, named.
+shows_channel2_alone() { [ "$(name2)" = "$split2" ] && [ "$(name1)" != "$split1" ]; }
+within 10 shows_channel2_alone ||
+  fail "after the rotation step channel 2's name is not shown alone (name 1 $(name1), name 2 $(name2))"
 say "the rotation shows channel 2 under its own name"
 shot 3_rotated_ch2
 rotate # stops the rotation: the split view with every name
@@ -108,14 +141,27 @@ sleep 0.5
 shot 5_alarm_silenced
 say "sound log: $(sound_calls | tr '\n' '|')"
 
-say "tray: cameras 1 and 2 on, 3 and 4 off"
+say "tray: camera 1 on, channel 2 detecting motion, cameras 3 and 4 off"
 tray_button
 within 10 bash -c "! xdotool search --onlyvisible --name '^VEXO DVR _' | grep -q ." ||
   fail "the window did not hide"
-sleep 1.5 # the icon is embedded
+within 10 icon_embedded || fail "no icon in the notification area"
 tray_icon
-sleep 2.5 # the tip shows after a rest on the icon
+within 10 tip_of "$norvi" || fail "no tip over the icon"
 shot 6_tray_tip
+# The same tip drawn by Qt with the text the user must read, in the font NORVI takes.
+"$build/tools/norvi_tip_probe" $'VEXO DVR\nCH1 : ON\nCH2 : Motion\nCH3 : OFF\nCH4 : OFF' \
+  200 300 >/dev/null 2>&1 &
+probe=$!
+within 10 tip_of "$probe" || fail "the tip probe shows no tip"
+same_tips() {
+  local shown expected
+  shown="$(tip_pixels "$norvi")" && expected="$(tip_pixels "$probe")" && [ "$shown" = "$expected" ]
+}
+within 5 same_tips || fail "the tray tip does not read as expected (see window_use_6_tray_tip.png)"
+kill "$probe" 2>/dev/null || true
+wait "$probe" 2>/dev/null || true
+say "the tray tip reads: VEXO DVR, CH1 : ON, CH2 : Motion, CH3 : OFF, CH4 : OFF"
 tray_icon
 xdotool click --repeat 2 --delay 120 1 # a double click opens the window
 within 10 visible '^VEXO DVR _' || fail "a double click on the icon did not bring the window back"

@@ -82,4 +82,8 @@ std::string EventHeader(const std::tm& local, const std::string& suffix) {
     return header + suffix;
 }
 
+std::string SystemEventHeader(const std::tm& local) {
+    return EventHeader(local, " SYS");
+}
+
 }  // namespace dvr

@@ -56,5 +56,7 @@ std::string Blank(const std::string& text);
 // The header line above an event in the on-screen list: " [MM/DD HH:MM:SS]" + suffix, for
 // example " [12/08 08:00:00] SYS".
 std::string EventHeader(const std::tm& local, const std::string& suffix);
+// The header of a system event: " [MM/DD HH:MM:SS] SYS".
+std::string SystemEventHeader(const std::tm& local);
 
 }  // namespace dvr

@@ -287,7 +287,7 @@ void AlarmControl::OnAlarmDelayTimer() {
     settings.WriteString(kDelaySection, "GAP", "0");
     settings.WriteString(kDelaySection, "SOUND_INCLUDING", kSoundNowSetting);
     const std::string text = Blank(Text(IDS_ALERT_DELAY_RELEASED));
-    host_.LogEvent(kEventConnect, 0, text, EventHeader(clock_.LocalNow(), " SYS"), text);
+    host_.LogEvent(kEventConnect, 0, text, SystemEventHeader(clock_.LocalNow()), text);
     const int ch = delayedChannel_;
     if (ch != 0) {
         host_.SendMotionAlert(ch);

@@ -85,6 +85,16 @@ void CHoverButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+// Hidden under the pointer (SMALL when the window docks) the button gets no leave; shown
+// again it would keep its highlight until the pointer next crossed it.
+void CHoverButton::hideEvent(QHideEvent* event) {
+    if (m_hovering) {
+        m_hovering = false;
+        m_hoverState = 2;
+    }
+    QAbstractButton::hideEvent(event);
+}
+
 void CHoverButton::paintEvent(QPaintEvent*) {
     if (m_strip.isNull() || m_frameWidth <= 0) {
         return;

@@ -35,12 +35,9 @@ void CDvrMainDlg::AddEventLine(const std::string& header, const std::string& tex
 
 void CDvrMainDlg::LogEvent(int kind, int channel, const std::string& text) {
     WriteLog(kind, channel, text);
-    std::string source = " SYS";
-    if (channel != 0) {
-        source = " Ch";
-        source += std::to_string(channel);
-    }
-    AddEventLine(EventHeader(m_env.clock->LocalNow(), source), Blank(text));
+    const std::tm now = m_env.clock->LocalNow();
+    AddEventLine(channel == 0 ? SystemEventHeader(now) : ChannelEventHeader(now, channel),
+                 Blank(text));
 }
 
 }  // namespace dvr

@@ -46,7 +46,7 @@ void CDvrMainDlg::LogProgramExit(const std::string& text) {
         return;
     }
     WriteLog(kEventSystem, 0, text);
-    AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), Blank(text));
+    AddEventLine(SystemEventHeader(m_env.clock->LocalNow()), Blank(text));
 }
 
 void CDvrMainDlg::FreeBuffers() {

@@ -185,7 +185,7 @@ bool CDvrMainDlg::OnInitDialog() {
     const std::tm now = m_env.clock->LocalNow();
     const std::string text = Blank(platform::Strings::Get(IDS_PROGRAM_START));
     WriteLog(kEventSystem, 0, text);
-    AddEventLine(EventHeader(now, " SYS"), text);
+    AddEventLine(SystemEventHeader(now), text);
 
     for (int ch = 1; ch <= kChannels; ++ch) {
         StartRecordThread(ch);

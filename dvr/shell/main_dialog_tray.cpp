@@ -87,7 +87,7 @@ void CDvrMainDlg::OnTrayCommand(int command) {
                 }
                 const std::string text = platform::Strings::Get(IDS_UNLOCKING_SYSTEM);
                 WriteLog(kEventSystem, 0, Blank(text));
-                AddEventLine(EventHeader(m_env.clock->LocalNow(), " SYS"), Blank(text));
+                AddEventLine(SystemEventHeader(m_env.clock->LocalNow()), Blank(text));
             }
             HideTrayIcon();
             show();

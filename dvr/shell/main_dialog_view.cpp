@@ -40,8 +40,8 @@ constexpr int kCaptionMobile = 7;
 constexpr int kCaptionClearRemote = 11;
 
 // The template's captions are 8 units high, a Latin line; a Korean or Japanese line, drawn in
-// a CJK font, is taller. The caption grows downwards (into the gap before the next one) until
-// its whole line shows.
+// a CJK font, is taller. The caption grows evenly up and down (into the gaps around it) until
+// its whole line shows, so that the line stays centred on the field the skin draws for it.
 void FitLineHeight(QLabel& label) {
     QTextLayout layout(label.text(), label.font());
     layout.beginLayout();
@@ -49,7 +49,8 @@ void FitLineHeight(QLabel& label) {
     layout.endLayout();
     const int needed = qCeil(line.height()) + label.height() - label.contentsRect().height();
     if (needed > label.height()) {
-        label.resize(label.width(), needed);
+        const int growth = needed - label.height();
+        label.setGeometry(label.x(), label.y() - growth / 2, label.width(), needed);
     }
 }
 

@@ -38,8 +38,9 @@ TEST(TrendlomarkStringTables, SameNumbersInEveryLanguageSortedAndTranslated) {
     }
     EXPECT_EQ(IdsOf(tables.korean), IdsOf(tables.english));
     EXPECT_EQ(IdsOf(tables.japanese), IdsOf(tables.english));
-    // Names of the services stay as they are; everything else is translated.
-    const std::set<int> neutral = {trendlomark::IDS_SMS_OR_VMS_CAPTION};
+    // Names of the services and the OK button (as NORVI's and Lumvik's) stay as they are;
+    // everything else is translated.
+    const std::set<int> neutral = {trendlomark::IDS_SMS_OR_VMS_CAPTION, trendlomark::IDS_FORM_OK};
     for (auto table : {tables.korean, tables.japanese}) {
         for (const StringEntry& e : table) {
             const std::string_view text(e.text);

@@ -1,6 +1,7 @@
 // Korean and Japanese users: Qt's own buttons (message boxes, the print dialog) in their
 // language, the file-length list in hours, the camera controls' names, status captions tall
-// enough for a CJK line, and Japanese printed so that it copies and searches as written.
+// enough for a CJK line and centred on their fields as English ones are, and Japanese printed
+// so that it copies and searches as written.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -13,9 +14,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextLayout>
 #include <QTimer>
-#include <QTableView>
 #include <QTreeWidget>
 #include <QtMath>
 #include <filesystem>
@@ -42,7 +43,6 @@ struct LanguageCase {
     Language language;
     const char* code;
 };
-constexpr LanguageCase kCjk[] = {{Language::Korean, "ko"}, {Language::Japanese, "ja"}};
 
 // Uses the program's own message boxes (not a test's answerer) while it lives.
 class ScopedWidgetMessageBoxes {
@@ -182,10 +182,13 @@ int LineHeight(const QLabel& label) {
     return qCeil(line.height());
 }
 
+// The status captions hold a whole line and stand in the middle of the fields the skin draws
+// for them, in every language: a Korean or Japanese line, taller than an English one, as much
+// as an English one.
 class CjkCaptions : public admin_testing::AdminSheetTest,
                     public ::testing::WithParamInterface<LanguageCase> {};
 
-TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLine) {
+TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLineInTheMiddleOfTheirFields) {
     platform::Strings::SetLanguage(GetParam().language);
     StartWindow("", 4);
     dialog->show();
@@ -194,24 +197,71 @@ TEST_P(CjkCaptions, StatusCaptionsHoldAWholeLine) {
     dialog->OnChannel(3);
     dialog->OnMotion();
     QCoreApplication::processEvents();
+    std::vector<QLabel*> captions;
     for (int id : {dvr::IDC_STATUS_LABEL1, dvr::IDC_STATUS_LABEL2, dvr::IDC_STATUS_LABEL3,
                    dvr::IDC_STATUS_LABEL4}) {
-        auto* label = qobject_cast<QLabel*>(dialog->Control(id));
-        ASSERT_NE(label, nullptr);
-        ASSERT_FALSE(label->text().isEmpty()) << id;
-        EXPECT_GE(label->contentsRect().height(), LineHeight(*label))
-            << label->text().toStdString();
+        captions.push_back(qobject_cast<QLabel*>(dialog->Control(id)));
+        ASSERT_NE(captions.back(), nullptr);
+        ASSERT_FALSE(captions.back()->text().isEmpty()) << id;
+        EXPECT_GE(captions.back()->contentsRect().height(), LineHeight(*captions.back()))
+            << captions.back()->text().toStdString();
     }
-    EXPECT_TRUE(testing_support::SaveScreenshot(
-        *dialog, QString("main_window_captions_") + GetParam().code,
-        dialog->Control(dvr::IDC_STATUS_LABEL1)->geometry().adjusted(-30, -30, 90, 80)));
+    // The window with the captions and without them: what differs is their letters.
+    const QImage shown = dialog->grab().toImage();
+    for (QLabel* caption : captions) {
+        caption->hide();
+    }
+    const QImage bare = dialog->grab().toImage();
+    for (QLabel* caption : captions) {
+        caption->show();
+    }
+    const auto differ = [](QRgb a, QRgb b, int by) {
+        return std::abs(qRed(a) - qRed(b)) > by || std::abs(qGreen(a) - qGreen(b)) > by ||
+               std::abs(qBlue(a) - qBlue(b)) > by;
+    };
+    for (QLabel* caption : captions) {
+        SCOPED_TRACE(caption->text().toStdString());
+        const QRect place = caption->geometry();
+        // The field: the skin's face around the caption's middle, up and down to its frame.
+        const int x = place.left() + 1;
+        const QRgb face = bare.pixel(x, place.center().y());
+        int top = place.center().y();
+        while (top > 0 && !differ(bare.pixel(x, top - 1), face, 40)) {
+            --top;
+        }
+        int bottom = place.center().y();
+        while (bottom + 1 < bare.height() && !differ(bare.pixel(x, bottom + 1), face, 40)) {
+            ++bottom;
+        }
+        // The rows the caption's letters cover within its field.
+        int first = -1;
+        int last = -1;
+        for (int y = top; y <= bottom; ++y) {
+            for (int column = place.left(); column <= place.right(); ++column) {
+                if (differ(shown.pixel(column, y), bare.pixel(column, y), 60)) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0) << "no letters in the field";
+        EXPECT_LE(std::abs((first + last) - (top + bottom)), 2)
+            << "letters on rows " << first << "-" << last << " of a field on rows " << top << "-"
+            << bottom;
+    }
+    EXPECT_TRUE(
+        testing_support::SaveScreenshot(*dialog, QString("main_window_captions_") + GetParam().code,
+                                        captions[0]->geometry().adjusted(-30, -30, 90, 80)));
     dialog->OnChannel(2);
     dialog->OnRecord();
     dialog->OnChannel(3);
     dialog->OnMotion();
 }
 
-INSTANTIATE_TEST_SUITE_P(KoreanAndJapanese, CjkCaptions, ::testing::ValuesIn(kCjk),
+constexpr LanguageCase kEveryLanguage[] = {
+    {Language::English, "en"}, {Language::Korean, "ko"}, {Language::Japanese, "ja"}};
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, CjkCaptions, ::testing::ValuesIn(kEveryLanguage),
                          [](const auto& info) { return std::string(info.param.code); });
 
 // The event-log viewer in Japanese prints its list to PDF; pdftotext reads back what it shows.

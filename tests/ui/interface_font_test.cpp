@@ -26,13 +26,27 @@ namespace {
 using platform::Language;
 using platform::ui::HasFixedWidthLatin;
 
+// A family the set-up installs (scripts/setup.sh), as a failure of the test when it is missing.
+::testing::AssertionResult Installed(const char* family, const char* package) {
+    if (QFontDatabase::families().contains(family)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << family << " is not installed: scripts/setup.sh installs it (package " << package
+           << ")";
+}
+
 // A desktop font with Latin letters of different widths is kept as it is, in every language.
 TEST(InterfaceFont, ADesktopFontWithProportionalLatinLettersIsKept) {
     const QFont before = QApplication::font();
-    for (const char* family : {"DejaVu Sans", "Noto Sans CJK KR", "Noto Sans CJK JP"}) {
-        if (!QFontDatabase::families().contains(family)) {
-            continue;
-        }
+    const struct {
+        const char* family;
+        const char* package;
+    } desktops[] = {{"DejaVu Sans", "fonts-dejavu-core"},
+                    {"Noto Sans CJK KR", "fonts-noto-cjk"},
+                    {"Noto Sans CJK JP", "fonts-noto-cjk"}};
+    for (const auto& [family, package] : desktops) {
+        ASSERT_TRUE(Installed(family, package));
         QFont desktop(before);
         desktop.setFamilies({family});
         for (Language language : {Language::English, Language::Korean, Language::Japanese}) {
@@ -77,9 +91,7 @@ TEST(InterfaceFontChild, StartInAJapaneseLocale) {
 }
 
 TEST(InterfaceFont, AJapaneseDesktopKeepsLatinLettersOfDifferentWidths) {
-    if (!QFontDatabase::families().contains("VL Gothic")) {
-        GTEST_SKIP() << "fonts-vlgothic is not installed";
-    }
+    ASSERT_TRUE(Installed("VL Gothic", "fonts-vlgothic"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE", "FC_LANG"}) {
         env.remove(name);

@@ -679,6 +679,38 @@ TEST_F(MainWindowUseTest, KeysHelpAndFullScreen) {
     dialog->CloseInOrder();
 }
 
+// SMALL clicked with the pointer on it hides under the pointer as the window docks; back in
+// the regular window it shows its own picture, not the highlight it had when it went.
+TEST_F(MainWindowUseTest, SmallShowsItsOwnPictureAfterDockingAndBack) {
+    auto dialog = Start();
+    QWidget* small = dialog->Control(dvr::IDC_SMALL);
+    QWidget* large = dialog->Control(dvr::IDC_LARGE);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    const QImage normal = small->grab().toImage();
+    const auto pointAt = [](QWidget* button) {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        QEnterEvent enter(at, at, button->mapToGlobal(at));
+        QCoreApplication::sendEvent(button, &enter);
+    };
+    const auto click = [](QWidget* button) {
+        Click(button, QEvent::MouseButtonPress, Qt::LeftButton);
+        Click(button, QEvent::MouseButtonRelease, Qt::LeftButton);
+    };
+    pointAt(small);
+    ASSERT_TRUE(small->grab().toImage() != normal) << "no highlight under the pointer";
+
+    click(small);
+    ASSERT_EQ(dialog->m_screen.dockedStrip, 1);
+    ASSERT_TRUE(small->isHidden());
+    pointAt(large);
+    click(large);
+    ASSERT_EQ(dialog->m_screen.dockedStrip, 0);
+    ASSERT_TRUE(small->isVisible());
+    EXPECT_TRUE(small->grab().toImage() == normal) << "SMALL keeps its highlight";
+    dialog->CloseInOrder();
+}
+
 TEST_F(MainWindowUseTest, ClockTickBlinksTheAlarmAndKeepsTheScreenAwake) {
     int pulses = 0;
     platform::ScopedKeepAwake awake([&pulses] { ++pulses; });

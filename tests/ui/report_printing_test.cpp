@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -309,6 +310,70 @@ TEST_F(ReportPrinting, KoreanAndJapaneseRowsReadBackAsWrittenAndKeepClearOfTheRu
                 EXPECT_GE(gap, 0.15 * height) << rows[i - 1].text << " / " << rows[i].text;
             }
         }
+    }
+}
+
+// The report's title and page number keep clear of the table's top rule as a row keeps clear
+// of its rules, in every language: Japanese letters from a taller fallback font too.
+TEST_F(ReportPrinting, TheTitleKeepsClearOfTheTablesTopRuleInEveryLanguage) {
+    std::tm local{};
+    local.tm_year = 126;
+    local.tm_mon = 11;
+    local.tm_mday = 9;
+    local.tm_hour = 5;
+    testing_support::WriteFileBytes(
+        folder.str() + "/LOG/20261209.dat",
+        EventLogWriter::FormatLine(12, 0, " program start", local) + "\r\n");
+    for (platform::Language language :
+         {platform::Language::English, platform::Language::Korean, platform::Language::Japanese}) {
+        SCOPED_TRACE(testing_support::LanguageName(language));
+        testing_support::ScopedLanguage shown(language);
+        CEventLogDlg viewer(host, nullptr);
+        viewer.setAttribute(Qt::WA_DeleteOnClose, false);
+        static_cast<QAbstractButton*>(viewer.Control(IDC_LOG_SEARCH))->click();
+        ASSERT_TRUE(testing_support::PumpUntil([&] { return viewer.SearchesFinished() > 0; }));
+        const std::string pdf = folder.file("title.pdf");
+        CReportPrinter report;
+        Prepare(report, viewer.List(), viewer.PrintTitle(), pdf);
+        QPrinter printer(QPrinter::HighResolution);
+        ASSERT_TRUE(report.Print(printer));
+
+        // On the first page's picture: the top rule (the first row dark across most of the
+        // page) and the header's letters above it (title and page number), the rule's grey
+        // edge left out.
+        constexpr int kDpi = 288;
+        const QString png = QString::fromStdString(folder.file("title"));
+        QProcess render;
+        render.start("pdftoppm", {"-png", "-r", QString::number(kDpi), "-f", "1", "-l", "1",
+                                  "-singlefile", QString::fromStdString(pdf), png});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        const QImage page = QImage(png + ".png").convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(page.isNull());
+        const auto darkIn = [&page](int y, int below) {
+            const uchar* row = page.constScanLine(y);
+            return int(
+                std::count_if(row, row + page.width(), [below](uchar v) { return v < below; }));
+        };
+        int rule = 0;
+        while (rule < page.height() && darkIn(rule, 200) < page.width() / 2) {
+            ++rule;
+        }
+        ASSERT_LT(rule, page.height()) << "no table on the page";
+        int inkBottom = rule - 1;
+        while (inkBottom >= 0 &&
+               (darkIn(inkBottom, 128) == 0 || darkIn(inkBottom, 200) > page.width() / 4)) {
+            --inkBottom;
+        }
+        int inkTop = inkBottom;
+        while (inkTop > 0 && darkIn(inkTop - 1, 128) > 0) {
+            --inkTop;
+        }
+        ASSERT_GE(inkBottom, 0) << "no header above the table";
+        const double gap = (rule - inkBottom - 1) * 72.0 / kDpi;
+        const double height = (inkBottom - inkTop + 1) * 72.0 / kDpi;
+        // As much room as the rows keep to their rules.
+        EXPECT_GE(gap, 0.15 * height) << "the header's letters, " << height << " pt high, stand "
+                                      << gap << " pt above the top rule";
     }
 }
 

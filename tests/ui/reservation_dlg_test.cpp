@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/clipped_text.h"
 
 using dvr::CReservationDlg;
 
@@ -235,6 +236,44 @@ TEST_F(ReservationDlgTest, AllDaysAreTakenAndOnlyMeetingHoursRefused) {
                 if (row.days.empty() || d == shownDay) {
                     EXPECT_EQ(dialog.CellText(d, channel), text) << d;
                 }
+            }
+        }
+    }
+}
+
+// The first reservation shown widens no column: the dialog keeps its width and EXIT its place,
+// and no cell is cut, in every language and for every function.
+TEST(ReservationDialogWidth, ApplyingKeepsTheWidthAndExitInPlace) {
+    for (platform::Language language :
+         {platform::Language::English, platform::Language::Korean, platform::Language::Japanese}) {
+        SCOPED_TRACE(testing_support::LanguageName(language));
+        testing_support::ScopedLanguage shown(language);
+        testing_support::TempDir dir;
+        platform::ProfileFile file(dir.file("DERUDUZI.dll"));
+        dvr::OperatingOptions options;
+        dvr::ReservationStore store(file, options, [](int, const std::string&) {});
+        CReservationDlg dialog(store);
+        dialog.show();
+        QCoreApplication::processEvents();
+        const int width = dialog.width();
+        QWidget* exit = dialog.Control(dvr::IDC_RES_EXIT);
+        const QRect exitPlace = exit->geometry();
+        for (int function :
+             {dvr::kReservedMotion, dvr::kReservedRecording, dvr::kReservedMotionRecording}) {
+            SCOPED_TRACE(function);
+            qobject_cast<QCheckBox*>(dialog.Control(dvr::IDC_RES_ALL_CHANNELS))->click();
+            qobject_cast<QCheckBox*>(dialog.Control(dvr::IDC_RES_ALL_DAYS))->click();
+            qobject_cast<QComboBox*>(dialog.Control(dvr::IDC_RES_START_HOUR))->setCurrentIndex(22);
+            qobject_cast<QComboBox*>(dialog.Control(dvr::IDC_RES_END_HOUR))->setCurrentIndex(24);
+            qobject_cast<QComboBox*>(dialog.Control(dvr::IDC_RES_FUNCTION))
+                ->setCurrentIndex(function);
+            qobject_cast<QPushButton*>(dialog.Control(dvr::IDC_RES_APPLY))->click();
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(dialog.CellText(1, 1).isEmpty());
+            EXPECT_EQ(dialog.width(), width);
+            EXPECT_EQ(exit->geometry(), exitPlace);
+            for (const std::string& cut : testing_support::ClippedTexts(dialog)) {
+                ADD_FAILURE() << cut;
             }
         }
     }

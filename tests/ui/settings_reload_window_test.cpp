@@ -11,11 +11,13 @@
 
 #include "dvr/core/control_ids.h"
 #include "dvr/core/program_names.h"
+#include "dvr/core/timer_ids.h"
 #include "dvr/remote/mobile_server.h"
 #include "dvr/shell/main_dialog.h"
 #include "dvr/shell/skin_button.h"
 #include "platform/message_box.h"
 #include "platform/profile_file.h"
+#include "platform/timer_host.h"
 #include "platform/window_directory.h"
 #include "settings_app/reload_request.h"
 #include "settings_app/settings_editor.h"
@@ -264,9 +266,9 @@ TEST_F(SettingsReloadWindow, RestartControlAfterAReloadRestartsTheAlertsWithTwoC
             emit static_cast<dvr::CSkinButton*>(dialog.Control(dvr::IDC_ALARM_RESTART))->clicked();
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].text, row.box);
-            testing_support::PumpUntil(
-                [&] { return !dialog.Control(dvr::IDC_ALARM_STOP)->isHidden(); },
-                std::chrono::milliseconds(500));
+            // What the click armed (the alerts' return) has run before the next click.
+            ASSERT_TRUE(testing_support::PumpUntil(
+                [&] { return !dialog.Timers().IsSet(dvr::IDT_ALARM_CONTROLS); }, 10s));
         }
         EXPECT_EQ(!dialog.Control(dvr::IDC_ALARM_STOP)->isHidden(), row.stopShownAfter);
         EXPECT_EQ(dialog.Control(dvr::IDC_ALARM_RESTART)->isHidden(), row.stopShownAfter);

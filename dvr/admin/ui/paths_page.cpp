@@ -191,7 +191,7 @@ void CMyPropertyPage3::OnChangePassword() {
     m_new->clear();
     m_confirm->clear();
     const std::string text = platform::Strings::Get(IDS_PASSWORD_CHANGE);
-    m_main.AddEventLine(EventHeader(m_main.Environment().clock->LocalNow(), " SYS"), Blank(text));
+    m_main.AddEventLine(SystemEventHeader(m_main.Environment().clock->LocalNow()), Blank(text));
     m_main.WriteLog(kEventSystem, 0, text);
 }
 

@@ -71,7 +71,7 @@ bool CDvrMainDlg::ConfirmPlaybackUser() {
 
 void CDvrMainDlg::LogSystemEvent(int kind, const std::string& text) {
     WriteLog(kind, 0, text);
-    AddEventLine(EventHeader(m_env.clock->LocalNow(), "SYS"), text);
+    AddEventLine(SystemEventHeader(m_env.clock->LocalNow()), text);
 }
 
 void CDvrMainDlg::WriteSystemLog(int kind, const std::string& text) {

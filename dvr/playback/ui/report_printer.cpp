@@ -1,6 +1,7 @@
 #include "dvr/playback/ui/report_printer.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
@@ -24,12 +25,18 @@ namespace dvr {
 namespace {
 
 constexpr int kLineRoom = 4;         // device units added to the body and header lines, at least
-constexpr int kLineRoomPart = 5;     // the body line's room: a fifth of its text's height
+constexpr int kLineRoomPart = 5;     // a line's room: a fifth of its text's height
 constexpr int kCellPadding = 6;      // device units between a rule and its text, at least
 constexpr int kCellPaddingPart = 4;  // else a quarter of the body font's height
 constexpr int kMaxTitle = 128;
 // The texts measured once per cell width; past them each further text is measured anew.
 constexpr qsizetype kKnownTexts = qsizetype(1) << 16;
+
+// The room a line of text keeps to the rules around it: a fifth of its height, at least
+// kLineRoom.
+int LineRoom(qreal lineHeight) {
+    return std::max(kLineRoom, int(lineHeight) / kLineRoomPart);
+}
 
 int MillimetresToDevice(int mm, int dpi) {
     return int(mm * dpi / 25.4 + 0.5);
@@ -44,13 +51,16 @@ QTextOption CellTextOption(int alignment) {
 }
 
 // The lines text takes in a cell width wide, and the height of its tallest line (fallback fonts
-// for letters the font lacks included).
+// for letters the font lacks included). Asked for, also the lowest point its letters' ink
+// reaches below the top of its first line: a CJK font's letters may reach below its lines.
 struct WrappedText {
     int lines = 0;
     qreal lineHeight = 0;
+    qreal inkBottom = 0;
 };
 
-WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* device, int width) {
+WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* device, int width,
+                     bool measureInk = false) {
     WrappedText wrapped;
     if (text.isEmpty() || width <= 0) {
         return wrapped;
@@ -58,12 +68,27 @@ WrappedText WrapText(const QString& text, const QFont& font, QPaintDevice* devic
     QTextLayout layout(text, font, device);
     layout.setTextOption(CellTextOption(Qt::AlignLeft));
     layout.beginLayout();
+    qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
         ++wrapped.lines;
         wrapped.lineHeight = std::max(wrapped.lineHeight, line.height());
     }
     layout.endLayout();
+    wrapped.inkBottom = y;
+    if (measureInk) {
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                wrapped.inkBottom = std::max(
+                    wrapped.inkBottom, positions[i].y() + raw.boundingRect(glyphs[i]).bottom());
+            }
+        }
+    }
     return wrapped;
 }
 
@@ -287,6 +312,18 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
         m_options.pageFormat.empty() ? "" : FormatPageNumber(m_options.pageFormat, rows, rows);
     m_headerHeight = std::max(wrappedHeight(m_headerFont, pageText),
                               wrappedHeight(m_headerFont, m_options.headerText));
+    // Room to the column titles' top rule as a row has to its rules, below the header's
+    // letters (a CJK font's letters may reach below its lines).
+    if (m_headerHeight > 0) {
+        qreal tallestLine = 0;
+        for (const std::string& text : {pageText, m_options.headerText}) {
+            const WrappedText extent = WrapText(QString::fromStdString(text), m_headerFont,
+                                                &printer, m_printable.width(), true);
+            tallestLine = std::max(tallestLine, extent.lineHeight);
+            m_headerHeight = std::max(m_headerHeight, int(std::ceil(extent.inkBottom)));
+        }
+        m_headerHeight += LineRoom(tallestLine);
+    }
     m_footerHeight = wrappedHeight(m_footerFont, m_options.footerText);
     // Each row as many lines high as its longest cell wraps to.
     m_cellPadding =
@@ -311,7 +348,7 @@ bool CReportPrinter::BeginPrinting(QPrinter& printer, PrintInfo& info) {
     }
     // A line as high as the tallest the texts take (a fallback font for Japanese or Korean
     // letters can stand taller than the chosen font), with room to the rules in proportion.
-    m_bodyLine = int(std::ceil(tallest)) + std::max(kLineRoom, int(tallest) / kLineRoomPart);
+    m_bodyLine = int(std::ceil(tallest)) + LineRoom(tallest);
     m_layout = LayoutReport({m_printable.width(), m_printable.height(), m_headerHeight,
                              m_footerHeight, m_bodyLine, m_widths, rows},
                             rowLines);

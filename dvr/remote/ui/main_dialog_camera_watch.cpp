@@ -117,7 +117,7 @@ void CDvrMainDlg::OnDiskShortage() {
     const DiskShortage shortage = CheckDiskShortage(m_diskSpace, m_paths);
     const auto report = [this](int textId) {
         const std::string text = Blank(platform::Strings::Get(textId));
-        LogEvent(kEventSystem, 0, text, EventHeader(m_env.clock->LocalNow(), " SYS"), text);
+        LogEvent(kEventSystem, 0, text, SystemEventHeader(m_env.clock->LocalNow()), text);
     };
     if (shortage.record) {
         // Through the recording, which wakes every recording thread to close and name its
