@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QTreeWidget>
+#include <QTableView>
 #include <filesystem>
 
 #include "dvr/core/control_ids.h"
@@ -20,6 +20,7 @@
 #include "tests/support/playback_test_helpers.h"
 #include "tests/support/recorded_message_boxes.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/list_rows.h"
 
 namespace dvr {
 namespace {
@@ -97,8 +98,8 @@ TEST_F(MainWindowPlayer, ADeletionInThePlayerIsListedAsEverySystemEvent) {
     static_cast<QAbstractButton*>(player->Control(IDC_PLAYER_SEARCH))->click();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return player->SearchesFinished() > 0; },
                                            std::chrono::seconds(10)));
-    ASSERT_EQ(player->List()->topLevelItemCount(), 1);
-    player->List()->topLevelItem(0)->setSelected(true);
+    ASSERT_EQ(testing_support::ListRows(*player->List()), 1);
+    testing_support::ChooseRow(*player->List(), 0);
     answer = platform::IDYES;
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(player->List(), &del);
