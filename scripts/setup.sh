@@ -24,7 +24,7 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-multimedia-dev unixodbc unixodbc-dev tdsodbc odbc-postgresql postgresql
           libjpeg-dev libfontconfig-dev
           clang libclang-rt-dev
-          poppler-utils qt6-translations-l10n locales)
+          poppler-utils qt6-translations-l10n locales iproute2)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 
 #include "dvr/remote/connection_log_gate.h"
 #include "dvr/remote/mobile_command_reader.h"
+#include "dvr/remote/peer_host.h"
 #include "dvr/remote/sign_in_throttle.h"
 
 namespace {
@@ -196,3 +197,24 @@ TEST(MobileCommandReaderTest, APartLeftTooLongIsDropped) {
 }
 
 }  // namespace
+
+// Places and failures are counted per host: an IPv6 peer by its /64, which one host holds whole.
+TEST(PeerHostTest, AnIPv6AddressCountsAsItsSlash64AndAnIPv4OneAsItself) {
+    struct Row {
+        const char* address;
+        const char* host;
+    };
+    const Row rows[] = {
+        {"127.0.3.4", "127.0.3.4"},
+        {"2001:db8:0:7::1", "2001:db8:0:7::/64"},
+        {"2001:db8:0:7:ffff:1:2:3", "2001:db8:0:7::/64"},
+        {"2001:db8:0:8::1", "2001:db8:0:8::/64"},
+        {"::1", "::/64"},
+        {"fe80::1%lo", "fe80::/64"},
+        {"::ffff:127.0.0.9", "127.0.0.9"},
+        {"not an address", "not an address"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(dvr::PeerHost(row.address), row.host) << row.address;
+    }
+}
