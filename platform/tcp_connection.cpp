@@ -1,5 +1,8 @@
 #include "platform/tcp_connection.h"
 
+#include <sys/ioctl.h>
+
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QThread>
@@ -35,6 +38,12 @@ TcpConnection::~TcpConnection() {
     QTcpSocket* socket = socket_;
     if (OnThreadOf(socket)) {
         socket->abort();
+        // The application is going and drops its waiting events, a last reference to us among
+        // them, while it holds the event queue: posting would wait for itself.
+        if (QCoreApplication::closingDown()) {
+            delete socket;
+            return;
+        }
     }
     socket->deleteLater();  // never inside one of its own signals
 }
@@ -77,6 +86,14 @@ std::string TcpConnection::Receive(std::size_t max) {
 
 std::size_t TcpConnection::Available() const {
     return open_ ? std::size_t(socket_->bytesAvailable()) : 0;
+}
+
+void TcpConnection::ReadArrived() {
+    int arrived = 0;
+    if (open_ && OnThreadOf(socket_) &&
+        ::ioctl(int(socket_->socketDescriptor()), FIONREAD, &arrived) == 0 && arrived > 0) {
+        socket_->waitForReadyRead(0);  // reads them in and announces them as they come
+    }
 }
 
 bool TcpConnection::Send(std::string_view bytes) {

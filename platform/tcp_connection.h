@@ -47,6 +47,10 @@ public:
     // User-interface thread: up to max bytes received so far (fewer, or none, is normal).
     std::string Receive(std::size_t max);
     std::size_t Available() const;
+    // User-interface thread: takes in what the system already holds for us and, when there is
+    // something, calls onReadable now rather than on the loop's next turn. For a caller that
+    // must judge connections by what they have sent before the loop comes round to them.
+    void ReadArrived();
 
     // Any thread. Queues the parts as one unit; false (nothing queued) when the connection is
     // closed or the unsent bytes would pass the output cap.

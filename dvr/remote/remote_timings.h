@@ -12,6 +12,9 @@ struct RemoteTimings {
     // Failures from one address with less than this between them are one burst (one log line);
     // while a failure of any address is younger than this, a right password waits as a wrong one.
     int signInBurstGapMs = 60000;
+    // A host whose last failure is younger than this has failed: it never pushes out, nor is
+    // judged ahead of, a sign-in of a host that has not.
+    int signInFailureMemoryMs = 600000;
     // Sign-ins of all addresses together are checked at most one per this long.
     int signInCheckSpacingMs = 500;
     // Wrong passwords on one connection before it is closed.

@@ -50,6 +50,15 @@ SignInThrottle::Failure SignInThrottle::Failed(const std::string& address, doubl
     return {delay, record.failures, newBurst};
 }
 
+bool SignInThrottle::FailedRecently(const std::string& address, double now) const {
+    auto found = addresses_.find(address);
+    return found != addresses_.end() && Remembered(found->second, now);
+}
+
+bool SignInThrottle::Remembered(const Record& record, double now) const {
+    return (now - record.lastFailure) * 1000.0 <= timings_.signInFailureMemoryMs;
+}
+
 int SignInThrottle::SpacingWaitMs(double now) const {
     if (!anyCheck_ || nextCheck_ <= now) {
         return 0;
@@ -78,14 +87,14 @@ int SignInThrottle::NextDelayMs(const std::string& address, double now) const {
     return DelayOf(found->second.failures + 1);
 }
 
-// Keeps the table bounded when many addresses fail: the quiet ones go first, then the oldest.
+// Keeps the table bounded when many addresses fail: the forgotten ones go first, then the oldest.
 void SignInThrottle::MakeRoom(double now) {
     if (addresses_.size() < kMostAddresses) {
         return;
     }
     std::erase_if(addresses_, [&](const auto& entry) {
-        return entry.second.blockedUntil <= now &&
-               (now - entry.second.lastFailure) * 1000.0 > timings_.signInBurstGapMs;
+        return entry.second.blockedUntil <= now && !Remembered(entry.second, now) &&
+               BurstOver(entry.second, now);
     });
     while (addresses_.size() >= kMostAddresses) {
         auto oldest = std::min_element(addresses_.begin(), addresses_.end(),

@@ -1,7 +1,9 @@
-// Slows password guessing per peer address, however many connections the peer opens: after a
+// Slows password guessing per peer host (see PeerHost), however many connections it opens: after a
 // wrong password the address waits a delay that doubles with each further failure (up to a
 // most), and no sign-in from it is checked before the delay is over. Failures close together
 // form one burst, which the caller logs once. A right password forgets the address's failures.
+// An address that failed within the failure memory counts as one that has failed: the caller
+// puts the sign-ins of addresses that have not ahead of theirs.
 //
 // Across addresses: sign-ins are checked one at a time, at most one per spacing, whatever the
 // address, so many addresses guess no faster together than one does. While failures are
@@ -20,7 +22,7 @@ namespace dvr {
 
 class SignInThrottle {
 public:
-    static constexpr std::size_t kMostAddresses = 1024;
+    static constexpr std::size_t kMostAddresses = 4096;
 
     explicit SignInThrottle(const RemoteTimings& timings) : timings_(timings) {}
 
@@ -34,6 +36,8 @@ public:
     };
     Failure Failed(const std::string& address, double now);
     void Succeeded(const std::string& address) { addresses_.erase(address); }
+    // True when address has a failure within the failure memory.
+    bool FailedRecently(const std::string& address, double now) const;
     std::size_t Addresses() const { return addresses_.size(); }
 
     // Milliseconds before the next sign-in of any address may be checked (0: now).
@@ -54,6 +58,7 @@ private:
     };
     void MakeRoom(double now);
     bool BurstOver(const Record& record, double now) const;
+    bool Remembered(const Record& record, double now) const;
     // The delay of the burst's nth failure.
     int DelayOf(int failures) const;
 

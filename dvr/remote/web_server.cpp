@@ -7,6 +7,7 @@
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/remote/alert_options.h"
+#include "dvr/remote/peer_host.h"
 #include "dvr/remote/status_block.h"
 #include "platform/clock.h"
 #include "platform/strings.h"
@@ -14,7 +15,10 @@
 namespace dvr {
 
 namespace {
-constexpr int kListenBacklog = 5;
+// Connections the system holds for us between two turns of the loop. Hosts that reconnect as
+// fast as they are closed would keep a short queue full, and the system drops the attempts that
+// find it full: a viewer's among them, however the places are shared out.
+constexpr int kListenBacklog = 256;
 
 double MonotonicNow() {
     return platform::Clock().MonotonicSeconds();
@@ -54,6 +58,10 @@ bool WebServer::Start(uint16_t port, const std::string& address) {
 void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client) {
     platform::TcpConnection* key = client.get();
     const std::string address = client->PeerAddress();
+    const std::string host = PeerHost(address);
+    if (served_ == nullptr) {
+        ReadWaitingArrivals();  // may sign one of them in
+    }
     if (served_ != nullptr) {
         WebPacket busy;
         busy.SetType(kWebBusy);
@@ -62,14 +70,16 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
             client->Close();  // too many waiting: this one is not kept
             return;
         }
-    } else {
-        MakeRoomFor(address);
+    } else if (!MakeRoomFor(host)) {
+        client->Close();  // every place is held by sign-ins this one may not push out
+        return;
     }
     client->onReadable = [this, key] { OnCommandReceive(key); };
     client->onClosed = [this, key] { OnCommandClose(key); };
     Client& entry = clients_[key];
     entry.connection = client;
     entry.address = address;
+    entry.host = host;
     entry.order = ++accepted_;
     if (served_ == nullptr) {
         AcceptWaiting(key, entry);
@@ -77,8 +87,27 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
     }
     Refuse(key, entry);
     connectionLog_.Log(
-        address, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
+        host, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
         [&] { LogWeb(" WEB", IDS_CONNECTIONS_NOT_LOGGED, kEventConnect, address); });
+}
+
+// A password that has come but is not read yet counts before room is made: otherwise, when many
+// connect at once, each newcomer would close one that answered Accepted before its answer is
+// read, and none would ever be judged.
+void WebServer::ReadWaitingArrivals() {
+    std::vector<platform::TcpConnection*> idle;
+    for (const auto& [key, client] : clients_) {
+        if (client.stage == Stage::kWaiting && !client.signInUnderWay) {
+            idle.push_back(key);
+        }
+    }
+    for (platform::TcpConnection* key : idle) {
+        auto found = clients_.find(key);
+        if (found != clients_.end() && found->second.stage == Stage::kWaiting) {
+            const std::shared_ptr<platform::TcpConnection> connection = found->second.connection;
+            connection->ReadArrived();
+        }
+    }
 }
 
 void WebServer::AcceptWaiting(platform::TcpConnection* key, Client& entry) {
@@ -95,63 +124,76 @@ void WebServer::Refuse(platform::TcpConnection* key, Client& entry) {
     entry.deadline->Start(timings_.busyCloseMs, [this, key] { Drop(key); });
 }
 
-// A newcomer's own address at its share closes its own oldest. When every place is taken, one
-// of the addresses holding the most places gives way, the newcomer's counted with it: a host
-// only ever pushes out the connections of hosts that hold as many places as it will, never a
-// viewer's single one while some host holds more.
-void WebServer::MakeRoomFor(const std::string& address) {
+// A newcomer's host at its share closes its own oldest. When every place is taken, a host that
+// has failed gives way first, one of those holding the most places (the newcomer's counted with
+// it); a host that has not failed only ever gives way to another that has not, and then only a
+// connection that has not asked to sign in. So guessing hosts, however many, never push out a
+// viewer that has not failed, and one that reconnects without a password never pushes out a
+// viewer's sign-in. False when no one may go: the newcomer is refused.
+bool WebServer::MakeRoomFor(const std::string& host) {
+    const double now = MonotonicNow();
     std::map<std::string, int> waiting;
+    std::map<std::string, bool> failed;
     for (const auto& [pointer, client] : clients_) {
-        waiting[client.address] += client.stage == Stage::kWaiting ? 1 : 0;
-    }
-    const auto of = [&](const std::string& only) {
-        return [&only](const std::string& each) { return each == only; };
-    };
-    while (waiting[address] >= kWaitingPerAddress && CloseOldestWaiting(of(address))) {
-        --waiting[address];
+        if (client.stage == Stage::kWaiting) {
+            ++waiting[client.host];
+            failed.try_emplace(client.host, throttle_.FailedRecently(client.host, now));
+        }
     }
     const auto places = [&](const std::string& each) {
-        return waiting[each] + (each == address ? 1 : 0);
+        return waiting[each] + (each == host ? 1 : 0);
+    };
+    const auto own = [&](const Client& client) { return client.host == host; };
+    while (waiting[host] >= kWaitingPerAddress && CloseOldestWaiting(own, places)) {
+        --waiting[host];
+    }
+    const bool newcomerFailed = throttle_.FailedRecently(host, now);
+    const auto ofFailedHosts = [&](const Client& client) { return failed[client.host]; };
+    const auto idleOfOthers = [&](const Client& client) {
+        return !failed[client.host] && !client.signInUnderWay;
     };
     while (Count(Stage::kWaiting) >= std::size_t(kWaitingInAll)) {
-        int most = 0;
-        for (const auto& [each, count] : waiting) {
-            most = std::max(most, places(each));
-        }
-        const auto holdsMost = [&](const std::string& each) { return places(each) == most; };
         std::string closed;
-        if (!CloseOldestWaiting(holdsMost, &closed)) {
-            break;
+        if (!CloseOldestWaiting(ofFailedHosts, places, &closed) &&
+            (newcomerFailed || !CloseOldestWaiting(idleOfOthers, places, &closed))) {
+            return false;
         }
         --waiting[closed];
     }
+    return true;
 }
 
-// The oldest waiting connection of the addresses chosen is closed: first one that has not asked
-// to sign in, then one whose sign-in waits in the queue, last one whose password has been
-// checked and whose answer is on its way.
-bool WebServer::CloseOldestWaiting(const std::function<bool(const std::string&)>& chosenAddress,
-                                   std::string* closedAddress) {
+// Of the waiting connections chosen, one of the hosts holding the most places is closed: first
+// one that has not asked to sign in, then one whose sign-in waits in the queue, last one whose
+// password has been checked and whose answer is on its way; the oldest of those.
+bool WebServer::CloseOldestWaiting(const std::function<bool(const Client&)>& chosen,
+                                   const std::function<int(const std::string&)>& places,
+                                   std::string* closedHost) {
     const auto rank = [](const Client& client) {
         return !client.signInUnderWay ? 0 : client.answer->Active() ? 2 : 1;
     };
     platform::TcpConnection* oldest = nullptr;
-    const Client* chosen = nullptr;
+    const Client* pick = nullptr;
     for (const auto& [pointer, client] : clients_) {
-        if (client.stage != Stage::kWaiting || !chosenAddress(client.address)) {
+        if (client.stage != Stage::kWaiting || !chosen(client)) {
             continue;
         }
-        if (chosen == nullptr || rank(client) < rank(*chosen) ||
-            (rank(client) == rank(*chosen) && client.order < chosen->order)) {
-            oldest = pointer;
-            chosen = &client;
+        if (pick != nullptr) {
+            const int more = places(client.host) - places(pick->host);
+            const int before = rank(*pick) - rank(client);
+            if (more < 0 ||
+                (more == 0 && (before < 0 || (before == 0 && client.order > pick->order)))) {
+                continue;
+            }
         }
+        oldest = pointer;
+        pick = &client;
     }
     if (oldest == nullptr) {
         return false;
     }
-    if (closedAddress != nullptr) {
-        *closedAddress = chosen->address;
+    if (closedHost != nullptr) {
+        *closedHost = pick->host;
     }
     Drop(oldest);
     return true;
@@ -189,6 +231,12 @@ WebServer::Client* WebServer::Find(platform::TcpConnection* key, Stage stage) {
 std::size_t WebServer::Count(Stage stage) const {
     return std::size_t(std::count_if(clients_.begin(), clients_.end(), [stage](const auto& entry) {
         return entry.second.stage == stage;
+    }));
+}
+
+std::size_t WebServer::SignInsUnderWay() const {
+    return std::size_t(std::count_if(clients_.begin(), clients_.end(), [](const auto& entry) {
+        return entry.second.stage == Stage::kWaiting && entry.second.signInUnderWay;
     }));
 }
 
@@ -298,17 +346,32 @@ bool WebServer::JudgeOne(double now) {
         judge_.Start(spacing, [this] { JudgeNext(); });
         return false;
     }
-    // The oldest sign-in whose address has waited out its delay.
+    // The oldest sign-in of a host that has not failed; else the oldest whose host has waited
+    // out its delay.
+    auto next = signIns_.end();
+    bool nextFailed = true;
     int soonest = -1;
     for (auto it = signIns_.begin(); it != signIns_.end(); ++it) {
-        const int wait = throttle_.WaitMs(clients_.at(it->key).address, now);
-        if (wait == 0) {
-            platform::TcpConnection* key = it->key;
-            signIns_.erase(it);
-            CheckSignIn(key);
-            return true;
+        const std::string& host = clients_.at(it->key).host;
+        const int wait = throttle_.WaitMs(host, now);
+        if (wait > 0) {
+            soonest = soonest < 0 ? wait : std::min(soonest, wait);
+            continue;
         }
-        soonest = soonest < 0 ? wait : std::min(soonest, wait);
+        const bool failed = throttle_.FailedRecently(host, now);
+        if (next == signIns_.end() || !failed) {
+            next = it;
+            nextFailed = failed;
+        }
+        if (!nextFailed) {
+            break;
+        }
+    }
+    if (next != signIns_.end()) {
+        platform::TcpConnection* key = next->key;
+        signIns_.erase(next);
+        CheckSignIn(key);
+        return true;
     }
     judge_.Start(soonest, [this] { JudgeNext(); });
     return false;
@@ -321,20 +384,20 @@ void WebServer::CheckSignIn(platform::TcpConnection* key) {
     }
     const double now = MonotonicNow();
     const std::string address = client->address;
+    const std::string host = client->host;
     // What an answer waits is settled before the password is looked at.
-    const bool inForce = throttle_.InForce(address, now);
-    const int sameWait = throttle_.NextDelayMs(address, now);
+    const bool inForce = throttle_.InForce(host, now);
+    const int sameWait = throttle_.NextDelayMs(host, now);
     throttle_.Checked(now);
     ++passwordChecks_;
     const std::string password = std::move(client->password);
     client->password.clear();
     if (!host_.CheckWebPassword(password)) {
-        const SignInThrottle::Failure failure = throttle_.Failed(address, now);
+        const SignInThrottle::Failure failure = throttle_.Failed(host, now);
         ++client->failures;
         if (failure.newBurst) {
             refusalLog_.Log(
-                address, now,
-                [&] { LogWeb(" WEB", IDS_WEB_SIGN_IN_REFUSED, kEventConnect, address); },
+                host, now, [&] { LogWeb(" WEB", IDS_WEB_SIGN_IN_REFUSED, kEventConnect, address); },
                 [&] { LogWeb(" WEB", IDS_SIGN_IN_REFUSALS_NOT_LOGGED, kEventConnect, address); });
         }
         client->answer->Start(failure.delayMs, [this, key] { RefuseSignIn(key); });
@@ -353,7 +416,7 @@ void WebServer::SignInAccepted(platform::TcpConnection* key) {
         return;
     }
     const std::string address = client->address;
-    throttle_.Succeeded(address);
+    throttle_.Succeeded(client->host);
     client->deadline->Stop();
     client->signInUnderWay = false;
     client->stage = Stage::kServed;

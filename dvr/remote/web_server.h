@@ -8,20 +8,24 @@
 // changes need a signed-in viewer; a viewer's time-out is closed without blocking the window.
 //
 // The viewer slot belongs to the viewer that has signed in. Until then every connection is
-// told Accepted and may sign in; those connections are bounded per address and in all (a
-// newcomer past a bound closes the oldest, one without a sign-in under way first, of its own
-// address or, past the bound in all, of the addresses holding the most), and one that has not
-// signed in by the deadline is closed unless its sign-in is still being judged. The
+// told Accepted and may sign in; those connections are bounded per host (an IPv6 /64 is one)
+// and in all. A newcomer past its host's bound closes the oldest of its own; past the bound in
+// all, a connection of a host that has failed a sign-in lately makes room first, of those
+// holding the most; a host that has not failed gives way only to another that has not, and
+// then only a connection without a sign-in under way; when no one may go, the newcomer is
+// refused. One that has not signed in by the deadline is closed unless its sign-in is still
+// being judged. The
 // first right password takes the slot; the others still waiting are told Busy, as is whoever
 // comes while the viewer stays, and closed a moment later (their bytes are read and dropped).
 // Replies to a connection not signed in are made from its own last record, never from another
 // peer's bytes.
 //
 // Guessing is slow: sign-ins wait in one queue and are checked one at a time, at most one per
-// spacing from all addresses together, and not before their address's delay (which grows with
-// each failure) is over; a wrong password is answered after that delay, and while failures are
-// recent a right one too, so an early hang-up tells nothing. A connection is closed after a few
-// failures. Each burst of failures is logged once, and those lines too are capped per minute.
+// spacing from all addresses together, those of hosts that have not failed first, and not
+// before their host's delay (which grows with each failure) is over; a wrong password is answered
+// after that delay, and while failures are recent a right one too, so an early hang-up tells
+// nothing. A connection is closed after a few failures. Each burst of failures is logged once, and
+// those lines too are capped per minute.
 #pragma once
 
 #include <cstdint>
@@ -97,6 +101,11 @@ public:
     bool SignedIn() const { return signedIn_; }
     // A connection holds the viewer slot or waits to sign in.
     bool ClientExists() const;
+    // Connections waiting to sign in, and those of them whose sign-in is under way.
+    std::size_t WaitingConnections() const { return Count(Stage::kWaiting); }
+    std::size_t SignInsUnderWay() const;
+    // Hosts whose wrong passwords the throttle holds.
+    std::size_t HostsWithFailures() const { return throttle_.Addresses(); }
     // Passwords checked so far, right or wrong.
     long long PasswordChecks() const { return passwordChecks_; }
     const std::string& ViewerAddress() const { return viewerAddress_; }
@@ -111,6 +120,7 @@ private:
     struct Client {
         std::shared_ptr<platform::TcpConnection> connection;
         std::string address;
+        std::string host;  // what its places and failures count under
         Stage stage = Stage::kWaiting;
         long long order = 0;  // of acceptance
         RecordReader reader{kWebPacketSize};
@@ -128,11 +138,14 @@ private:
     };
 
     void AcceptWaiting(platform::TcpConnection* key, Client& entry);
+    void ReadWaitingArrivals();
     void Refuse(platform::TcpConnection* key, Client& entry);
-    // Closes waiting connections until a newcomer from address fits the bounds.
-    void MakeRoomFor(const std::string& address);
-    bool CloseOldestWaiting(const std::function<bool(const std::string&)>& chosenAddress,
-                            std::string* closedAddress = nullptr);
+    // Closes waiting connections until a newcomer from host fits the bounds; false when the
+    // newcomer is to be refused instead.
+    bool MakeRoomFor(const std::string& host);
+    bool CloseOldestWaiting(const std::function<bool(const Client&)>& chosen,
+                            const std::function<int(const std::string&)>& places,
+                            std::string* closedHost = nullptr);
     void Serve(const WebPacket& request);
     void ServeWaiting(platform::TcpConnection* key, Client& client, const WebPacket& request);
     // A sign-in of a connection not signed in yet: it joins the queue.

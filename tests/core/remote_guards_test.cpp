@@ -50,13 +50,42 @@ TEST(SignInThrottleTest, DelayDoublesPerAddressUpToTheMostAndBurstsEndAfterAQuie
 
 TEST(SignInThrottleTest, ManyAddressesKeepTheTableBounded) {
     dvr::SignInThrottle throttle(Timings());
-    for (int i = 0; i < 3000; ++i) {
-        throttle.Failed("10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256),
-                        double(i) * 0.001);
+    const int count = int(dvr::SignInThrottle::kMostAddresses) + 1000;
+    const auto address = [](int i) {
+        return "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+    };
+    for (int i = 0; i < count; ++i) {
+        throttle.Failed(address(i), double(i) * 0.001);
     }
     EXPECT_LE(throttle.Addresses(), dvr::SignInThrottle::kMostAddresses);
-    // The newest are kept: the last one still waits.
-    EXPECT_GT(throttle.WaitMs("10.1.11.183", 3.0), 0);
+    // The newest are kept: the last one still waits, and counts as one that has failed.
+    EXPECT_GT(throttle.WaitMs(address(count - 1), 5.0), 0);
+    EXPECT_TRUE(throttle.FailedRecently(address(count - 1), 5.0));
+}
+
+// A host that failed stays one that has failed for the failure memory, long after its delay
+// and its burst are over; a right password forgets it at once.
+TEST(SignInThrottleTest, AFailureIsRememberedForTheFailureMemory) {
+    dvr::RemoteTimings timings = Timings();
+    timings.signInFailureMemoryMs = 600000;
+    dvr::SignInThrottle throttle(timings);
+    throttle.Failed("10.0.0.1", 100.0);
+    throttle.Failed("10.0.0.2", 100.0);
+    struct Row {
+        const char* address;
+        double at;
+        bool failed;
+    };
+    const Row rows[] = {
+        {"10.0.0.1", 100.0, true},  {"10.0.0.1", 400.0, true},  {"10.0.0.1", 700.0, true},
+        {"10.0.0.1", 700.5, false}, {"10.0.0.3", 100.0, false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(throttle.FailedRecently(row.address, row.at), row.failed)
+            << row.address << " at " << row.at;
+    }
+    throttle.Succeeded("10.0.0.2");
+    EXPECT_FALSE(throttle.FailedRecently("10.0.0.2", 101.0));
 }
 
 // Across addresses: checks keep the spacing whoever asks, and while a failure of any address is

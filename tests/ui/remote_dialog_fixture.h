@@ -95,7 +95,7 @@ protected:
         env.remotePorts.mobile = 0;
         env.remotePorts.web = 0;
         env.remotePorts.status = 0;
-        env.remotePorts.address = "127.0.0.1";
+        env.remotePorts.address = listenAddress;
         env.remoteTimings = timings;
         dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
         ASSERT_TRUE(dialog->OnInitDialog());
@@ -171,6 +171,8 @@ protected:
         t.busyCloseMs = 300;
         return t;
     }();
+    // Where the servers listen: loopback, or "" for every address (IPv4 and IPv6).
+    std::string listenAddress = "127.0.0.1";
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
     platform::ScopedMessageBoxAnswerer quiet{[this](const platform::MessageBoxCall& call) {

@@ -5,20 +5,19 @@
 // lines from rotating addresses.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
-#include <functional>
 #include <thread>
 
 #include "dvr/remote/web_packet.h"
 #include "dvr/remote/web_server.h"
 #include "remote_dialog_fixture.h"
-#include "tests/support/source_connect.h"
+#include "sourced_web_client.h"
 
 using dvr::WebPacket;
+using remote_testing::AttackThread;
+using remote_testing::PollAll;
+using remote_testing::SourcedClient;
 using testing_support::PumpFor;
 using testing_support::PumpUntil;
 
@@ -33,119 +32,6 @@ double SecondsSince(Clock::time_point start) {
 
 std::string Source(int n) {
     return testing_support::LoopbackSource(n);
-}
-
-// A web client from a source address of its own. It never turns the event loop by itself:
-// the test's thread waits through Wait (which does), the attackers' threads poll it.
-class SourcedClient {
-public:
-    SourcedClient() = default;
-    SourcedClient(const SourcedClient&) = delete;
-    SourcedClient& operator=(const SourcedClient&) = delete;
-    ~SourcedClient() { Close(); }
-
-    // Starts a connection from source; false when no socket could be made.
-    bool Connect(const std::string& source, uint16_t port) {
-        Close();
-        fd_ = testing_support::ConnectFromSource(source, port);
-        return fd_ >= 0;
-    }
-    bool Connected() const {
-        pollfd p{fd_, POLLOUT, 0};
-        return fd_ >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT) != 0;
-    }
-    bool Send(const WebPacket& packet) {
-        const std::string bytes(packet.View());
-        return fd_ >= 0 &&
-               ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-    bool Login(const std::string& password) {
-        WebPacket login;
-        login.SetType(dvr::kWebLogin);
-        login.SetPassword(password);
-        return Send(login);
-    }
-    // Reads what has come without waiting; false once the server has closed.
-    bool Read() {
-        if (fd_ < 0 || closed_) {
-            return false;
-        }
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n > 0) {
-                pending_.append(buffer, std::size_t(n));
-                continue;
-            }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN)) {
-                closed_ = true;
-            }
-            return !closed_;
-        }
-    }
-    // The next whole record read, if any.
-    std::optional<WebPacket> Take() {
-        if (pending_.size() < dvr::kWebPacketSize) {
-            return std::nullopt;
-        }
-        WebPacket packet(reinterpret_cast<const uint8_t*>(pending_.data()));
-        pending_.erase(0, dvr::kWebPacketSize);
-        return packet;
-    }
-    // On the test's thread: the next record, turning the event loop meanwhile.
-    std::optional<WebPacket> Wait(std::chrono::milliseconds timeout = 5s) {
-        std::optional<WebPacket> packet;
-        PumpUntil(
-            [&] {
-                Read();
-                packet = Take();
-                return packet.has_value() || closed_;
-            },
-            timeout);
-        return packet;
-    }
-    bool Closed() const { return closed_; }
-    int Descriptor() const { return fd_; }
-    void Close() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = -1;
-        pending_.clear();
-        closed_ = false;
-    }
-
-private:
-    int fd_ = -1;
-    std::string pending_;
-    bool closed_ = false;
-};
-
-// Attackers on a thread of their own while the test's thread turns the event loop.
-class AttackThread {
-public:
-    explicit AttackThread(std::function<void(const std::atomic<bool>& stop)> attack)
-        : thread_([this, attack] { attack(stop_); }) {}
-    ~AttackThread() { Stop(); }
-    void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-// Waits on the attackers' sockets a moment (their own thread: no event loop to turn).
-void PollAll(std::vector<SourcedClient>& clients, int timeoutMs) {
-    std::vector<pollfd> polls;
-    for (const SourcedClient& client : clients) {
-        polls.push_back({client.Descriptor(), POLLIN, 0});
-    }
-    ::poll(polls.data(), polls.size(), timeoutMs);
 }
 
 class WebServerAbuseTest : public remote_testing::RemoteDialogTest {
@@ -280,25 +166,42 @@ TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
     EXPECT_TRUE(stillOpen(*host[0]));
 }
 
-// Four hosts fill every place with sign-ins of their own while the real viewer's waits its
-// turn: room is made among the hosts holding the most places, so the viewer, with one place,
-// stays and signs in when its turn comes.
+// Hosts fill every place with sign-ins of their own while the real viewer's waits its turn:
+// the one host that has failed makes room first, and once every place holds a sign-in of a host
+// that has not failed, newcomers are refused rather than a queued sign-in closed. The spacing
+// keeps the viewer's sign-in queued through the crowd's arrivals, and the test checks that it
+// was (its password not yet judged), so a slow run cannot pass it without the rule.
 TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
-    StartWithAGuessJudged(600, 400);
+    StartWithAGuessJudged(600, 4000);
     SourcedClient viewer;
     ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
     viewer.Login("plumo");
     PumpFor(20ms);
+    const long long checks = dialog->Web()->PasswordChecks();
     std::vector<std::unique_ptr<SourcedClient>> crowd;
-    for (int host = 3; host <= 6; ++host) {
+    int refused = 0;
+    for (int host = 3; host <= 10; ++host) {
         for (int i = 0; i < dvr::WebServer::kWaitingPerAddress; ++i) {
             crowd.push_back(std::make_unique<SourcedClient>());
-            ASSERT_EQ(Arrive(*crowd.back(), Source(host))->Type(), dvr::kWebAccepted);
+            auto first = Arrive(*crowd.back(), Source(host));
+            if (!first) {
+                ++refused;  // closed at once: no room it may take
+                continue;
+            }
+            ASSERT_EQ(first->Type(), dvr::kWebAccepted);
             crowd.back()->Login("guess");
-            PumpFor(5ms);
+            ASSERT_TRUE(PumpUntil([&] {
+                return dialog->Web()->SignInsUnderWay() == dialog->Web()->WaitingConnections();
+            }));
         }
     }
-    auto reply = viewer.Wait(3s);
+    // The guesser, the viewer and 14 of the crowd filled the 16 places; the guesser, having
+    // failed, made room for one more; the other 17 were refused.
+    ASSERT_EQ(dialog->Web()->PasswordChecks(), checks) << "the viewer was judged before the crowd "
+                                                          "came: this run never reached the rule";
+    EXPECT_EQ(refused, 8 * dvr::WebServer::kWaitingPerAddress - 15);
+    EXPECT_TRUE(PumpUntil([&] { return !guesser.Read(); }, 1s));
+    auto reply = viewer.Wait(6s);
     ASSERT_TRUE(reply) << "closed: " << viewer.Closed();
     EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
     EXPECT_TRUE(dialog->WebViewerSignedIn());

@@ -1,0 +1,264 @@
+// The web viewer server of a running main window, with the program's own timings, while many
+// hosts guess its password at once: each attacking host holds one connection, sends a wrong
+// password as soon as it is Accepted (and after every refusal) and reconnects as soon as it is
+// closed; the real viewer tries the right password every half second. Hosts are IPv4 addresses
+// of the loopback net (127.0.x.y) and, in a network of the test's own (scripts/own_network.sh),
+// IPv6 hosts that speak from a new address of their /64 on every connection.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dvr/remote/web_server.h"
+#include "remote_dialog_fixture.h"
+#include "sourced_web_client.h"
+
+using remote_testing::AttackThread;
+using remote_testing::PollAll;
+using remote_testing::SourcedClient;
+using testing_support::PumpFor;
+using testing_support::PumpUntil;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The source of attacking host `host` for its `connection`th connection.
+using SourceOf = std::function<std::string(int host, int connection)>;
+
+// Wrong passwords from `hosts` hosts, one connection each, on a thread of their own.
+class GuessFlood {
+public:
+    GuessFlood(int hosts, SourceOf source, uint16_t port) : hosts_(hosts) {
+        thread_ = std::make_unique<AttackThread>(
+            [this, source, port](const std::atomic<bool>& stop) { Attack(stop, source, port); });
+    }
+    ~GuessFlood() { Stop(); }
+    void Stop() { thread_->Stop(); }
+    int Connections() const { return connections_; }
+
+private:
+    void Attack(const std::atomic<bool>& stop, const SourceOf& source, uint16_t port) {
+        struct Host {
+            SourcedClient client;
+            int connections = 0;
+            // Since when its connection waits to be taken: one the server has not taken yet
+            // (its backlog was full) is given up after a while, as any client would.
+            std::optional<Clock::time_point> waiting;
+        };
+        std::vector<Host> each(static_cast<std::size_t>(hosts_));
+        std::vector<SourcedClient*> clients;
+        for (Host& host : each) {
+            clients.push_back(&host.client);
+        }
+        while (!stop) {
+            for (int i = 0; i < hosts_; ++i) {
+                Host& host = each[std::size_t(i)];
+                if (host.client.Descriptor() < 0 || !host.client.Read() ||
+                    (host.waiting && Clock::now() - *host.waiting > 2s)) {
+                    host.client.Connect(source(i, host.connections++), port);
+                    host.waiting = Clock::now();
+                    ++connections_;
+                    continue;
+                }
+                while (auto record = host.client.Take()) {
+                    host.waiting.reset();
+                    if (record->Type() == dvr::kWebAccepted ||
+                        record->Type() == dvr::kWebBadPassword) {
+                        host.client.Login("guess");
+                    }
+                }
+            }
+            PollAll(clients, 2);
+        }
+    }
+
+    int hosts_;
+    std::atomic<int> connections_{0};
+    std::unique_ptr<AttackThread> thread_;
+};
+
+std::string IPv4Host(int host, int) {
+    return testing_support::ManyLoopbackSource(host);
+}
+
+// Each connection from a new address of the host's own /64.
+std::string IPv6Host(int host, int connection) {
+    return testing_support::OwnPrefixSource(host + 1, connection + 1);
+}
+
+// True when sources of many IPv6 hosts can be bound here (a network of the test's own).
+bool HasOwnNetwork() {
+    const int fd = testing_support::ConnectFromSource(IPv6Host(0, 0), 9);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return fd >= 0;
+}
+
+bool OwnNetworkPromised() {
+    const char* promised = std::getenv("NORVI_OWN_NETWORK");
+    return promised != nullptr && std::string(promised) == "1";
+}
+
+#define REQUIRE_OWN_NETWORK()                                                    \
+    do {                                                                         \
+        if (!HasOwnNetwork()) {                                                  \
+            ASSERT_FALSE(OwnNetworkPromised()) << "2001:db8::/48 is not usable"; \
+            GTEST_SKIP() << "needs scripts/own_network.sh for its IPv6 hosts";   \
+        }                                                                        \
+    } while (false)
+
+class WebSignInFloodTest : public remote_testing::RemoteDialogTest {
+protected:
+    void SetUp() override { timings = dvr::RemoteTimings(); }
+    uint16_t Port() { return dialog->Web()->Port(); }
+
+    // The real viewer: a try every half second until it signs in; the seconds from its first
+    // try to its LoginOk, or nothing within `patience`.
+    std::optional<double> SignInEveryHalfSecond(const std::string& source, double patience) {
+        const auto first = Clock::now();
+        for (int n = 0; SecondsSince(first) < patience; ++n) {
+            PumpUntil([&] { return Clock::now() >= first + n * 500ms; }, 1s);
+            ++tries;
+            if (!viewer.Connect(source, Port())) {
+                continue;
+            }
+            auto accepted = viewer.Wait(1s);
+            if (accepted && accepted->Type() == dvr::kWebAccepted) {
+                viewer.Login("plumo");
+                auto reply = viewer.Wait(4s);
+                if (reply && reply->Type() == dvr::kWebLoginOk) {
+                    return SecondsSince(first);
+                }
+            }
+            viewer.Close();
+        }
+        return std::nullopt;
+    }
+
+    // Frames received per second for `seconds`, one request per frame.
+    double FrameRate(double seconds) {
+        const auto start = Clock::now();
+        int frames = 0;
+        while (SecondsSince(start) < seconds && viewer.AskFrame() && viewer.WaitFrame(1s)) {
+            ++frames;
+        }
+        return frames / SecondsSince(start);
+    }
+
+    // The attack as it meets the user: the flood in force (a wrong password of every attacking
+    // host judged: until then a host that never guessed cannot be told from the viewer),
+    // then the viewer signs in within 5 s of its first try and its frames come at the rate they
+    // come without the flood; no more than two passwords a second were judged in all.
+    void ViewerSignsInThroughTheFlood(int hosts, const SourceOf& source,
+                                      const std::string& viewerSource) {
+        Start({1});
+        const auto start = Clock::now();
+        const long long checksBefore = dialog->Web()->PasswordChecks();
+        GuessFlood flood(hosts, source, Port());
+        ASSERT_TRUE(
+            PumpUntil([&] { return dialog->Web()->HostsWithFailures() == std::size_t(hosts); },
+                      std::chrono::seconds(hosts + 30)))
+            << dialog->Web()->HostsWithFailures() << " of " << hosts << " hosts refused";
+        const int connectionsBefore = flood.Connections();
+
+        const auto signedIn = SignInEveryHalfSecond(viewerSource, 15.0);
+        ASSERT_TRUE(signedIn) << tries << " tries";
+        EXPECT_LE(*signedIn, 5.0) << tries << " tries";
+        EXPECT_EQ(dialog->Web()->ViewerAddress(), viewerSource);
+        const double underFlood = FrameRate(2.0);
+        EXPECT_GT(flood.Connections(), connectionsBefore + hosts);  // they came all along
+        flood.Stop();
+        const double seconds = SecondsSince(start);
+        const long long checks = dialog->Web()->PasswordChecks() - checksBefore;
+        EXPECT_LE(double(checks), 2.0 * seconds + 1.0) << checks << " in " << seconds << " s";
+
+        PumpFor(2500ms);  // the refused are closed
+        const double quiet = FrameRate(2.0);
+        EXPECT_GT(quiet, 0.0);
+        EXPECT_GE(underFlood, 0.75 * quiet)
+            << underFlood << " frames a second, " << quiet << " without the flood";
+        EXPECT_TRUE(dialog->WebViewerSignedIn());
+    }
+
+    SourcedClient viewer;
+    int tries = 0;
+};
+
+TEST_F(WebSignInFloodTest, SixteenIPv4HostsGuessingDoNotKeepTheViewerOut) {
+    ViewerSignsInThroughTheFlood(16, IPv4Host, "127.0.0.1");
+}
+
+TEST_F(WebSignInFloodTest, SixtyFourIPv4HostsGuessingDoNotKeepTheViewerOut) {
+    ViewerSignsInThroughTheFlood(64, IPv4Host, "127.0.0.1");
+}
+
+TEST_F(WebSignInFloodTest, AViewerOnIPv6SignsInThroughSixteenIPv4Hosts) {
+    const int probe = testing_support::ConnectFromSource("::1", 9);
+    if (probe < 0) {
+        ASSERT_FALSE(OwnNetworkPromised()) << "::1 is not usable";
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    ::close(probe);
+    listenAddress = "";
+    ViewerSignsInThroughTheFlood(16, IPv4Host, "::1");
+}
+
+// Each IPv6 host comes from a new address of its /64 every time: counted per address, every
+// connection would be a host that never failed.
+TEST_F(WebSignInFloodTest, SixteenIPv6HostsChangingAddressesDoNotKeepTheViewerOut) {
+    REQUIRE_OWN_NETWORK();
+    listenAddress = "";
+    ViewerSignsInThroughTheFlood(16, IPv6Host, "127.0.0.1");
+}
+
+// Addresses of one /64 are one host: its connections are bounded as one host's, and a failure
+// from one address delays the next sign-in from another.
+TEST_F(WebSignInFloodTest, AddressesOfOneSlash64AreOneHost) {
+    REQUIRE_OWN_NETWORK();
+    listenAddress = "";
+    timings.signInDelayMs = 300;
+    timings.signInDelayMostMs = 300 * 8;
+    timings.signInCheckSpacingMs = 10;
+    Start({1});
+    std::vector<std::unique_ptr<SourcedClient>> host;
+    for (int n = 0; n < 2 * dvr::WebServer::kWaitingPerAddress; ++n) {
+        host.push_back(std::make_unique<SourcedClient>());
+        ASSERT_TRUE(host.back()->Connect(IPv6Host(5, n), Port()));
+        auto first = host.back()->Wait();
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->Type(), dvr::kWebAccepted);
+    }
+    PumpFor(200ms);
+    int open = 0;
+    for (auto& client : host) {
+        open += client->Read() ? 1 : 0;
+    }
+    EXPECT_EQ(open, dvr::WebServer::kWaitingPerAddress);
+    EXPECT_EQ(dialog->Web()->WaitingConnections(), std::size_t(dvr::WebServer::kWaitingPerAddress));
+
+    // Two wrong passwords from two addresses of the host: the second waits the doubled delay.
+    SourcedClient& first = *host[std::size_t(dvr::WebServer::kWaitingPerAddress)];
+    SourcedClient& second = *host.back();
+    first.Login("guess");
+    ASSERT_EQ(first.Wait()->Type(), dvr::kWebBadPassword);
+    const auto sent = Clock::now();
+    second.Login("guess");
+    auto reply = second.Wait();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Type(), dvr::kWebBadPassword);
+    EXPECT_GE(SecondsSince(sent), 0.59);
+}
+
+}  // namespace
