@@ -95,7 +95,7 @@ protected:
         env.remotePorts.mobile = 0;
         env.remotePorts.web = 0;
         env.remotePorts.status = 0;
-        env.remotePorts.address = "127.0.0.1";
+        env.remotePorts.address = listenAddress;
         env.remoteTimings = timings;
         dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
         ASSERT_TRUE(dialog->OnInitDialog());
@@ -161,6 +161,8 @@ protected:
             << "of " << decoded.frames.size();
     }
 
+    // Where the servers listen: "" is every address, IPv6 too (a test may change it before Start).
+    std::string listenAddress = "127.0.0.1";
     // The servers' deadlines, short so that tests wait milliseconds (a test may change them
     // before Start).
     dvr::RemoteTimings timings = [] {
