@@ -68,6 +68,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/remote_recorder.h"
 #include "dvr/core/event_log.h"
 #include "dvr/core/string_ids.h"
 #include "dvr/remote/status_block.h"
@@ -82,11 +83,8 @@
 
 namespace {
 
-void Pump(double seconds) {
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using bench::Pump;
+using Recorder = bench::RemoteRecorder;
 
 // A non-blocking connection under way (-1 when no socket could be made): a client thread must
 // never wait in connect while the server's backlog is full.
@@ -109,57 +107,6 @@ int Connect(uint16_t port, int receiveBuffer = 0) {
     }
     return fd;
 }
-
-// The main window with its servers on free loopback ports.
-struct Recorder {
-    bench::TempFolder program;
-    std::unique_ptr<platform::ScopedMessageBoxAnswerer> quiet;
-    std::unique_ptr<dvr::CDvrMainDlg> dialog;
-    std::string oldHome;
-
-    bool Start(const dvr::RemoteTimings& timings) {
-        setenv("NORVI_SYNTHETIC_CAMERAS", "1", 1);
-        platform::Strings::Install(resources::NorviStringTables());  // as the program does
-        if (const char* home = std::getenv("HOME")) {
-            oldHome = home;
-        }
-        setenv("HOME", program.Path().c_str(), 1);
-        quiet = std::make_unique<platform::ScopedMessageBoxAnswerer>(
-            [](const platform::MessageBoxCall&) { return platform::IDOK; });
-        dvr::DvrEnvironment env(program.Path(),
-                                platform::RegistryStore(program.Path() + "registry.ini"));
-        env.askPassword = [] { return std::optional<std::string>("plumo"); };
-        env.claimCaption = false;
-        env.remotePorts = {0, 0, 0, "127.0.0.1"};
-        env.remoteTimings = timings;
-        dialog = std::make_unique<dvr::CDvrMainDlg>(std::move(env));
-        if (!program.Ok() || !dialog->OnInitDialog()) {
-            return false;
-        }
-        dialog->StartRemoteServers();
-        return dialog->Web() != nullptr && dialog->Status() != nullptr;
-    }
-    ~Recorder() {
-        if (dialog) {
-            dialog->CloseInOrder();
-            dialog.reset();
-        }
-        setenv("HOME", oldHome.c_str(), 1);
-    }
-    std::string Log() const {
-        std::string text;
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(program.Path(), error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_regular_file() && it->path().extension() == ".dat" &&
-                it->path().parent_path().filename() == "LOG") {
-                std::ifstream file(it->path(), std::ios::binary);
-                text.append(std::istreambuf_iterator<char>(file), {});
-            }
-        }
-        return text;
-    }
-};
 
 // Guessers on `connections` sockets for `seconds`: each sends a wrong password whenever it has
 // its answer (or is let in), and reconnects at once when closed. Wrong passwords answered.

@@ -4,6 +4,7 @@
 
 #include "dvr/core/event_log.h"
 #include "dvr/remote/alert_options.h"
+#include "dvr/remote/peer_host.h"
 #include "dvr/remote/web_server.h"
 #include "platform/clock.h"
 #include "platform/free_memory.h"
@@ -66,7 +67,8 @@ std::size_t StatusServer::Backlog() const {
 
 void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
     const std::string address = client->PeerAddress();
-    if (!MakeRoomFor(address)) {
+    const std::string host = PeerHost(address);
+    if (!MakeRoomFor(host)) {
         client->Close();
         return;
     }
@@ -75,6 +77,7 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
     entry.connection = client;
     entry.id = nextId_++;
     entry.address = address;
+    entry.host = host;
     entry.lastHeard = ++heard_;
     client->onReadable = [this, key] { OnReceive(key); };
     client->onClosed = [this, key] { OnClose(key); };
@@ -84,9 +87,10 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
             OnReceive(key);  // it took some replies: its waiting blocks go on
         }
     };
-    // A client whose arrival is not logged has its leaving and its errors left out too.
+    // A client whose arrival is not logged has its leaving and its errors left out too. The
+    // gate counts hosts, so a host speaking from many addresses of its /64 logs one share.
     connectionLog_.Log(
-        address, platform::Clock().MonotonicSeconds(),
+        host, platform::Clock().MonotonicSeconds(),
         [&] {
             entry.logged = true;
             host_.WriteLog(kEventStatus, 0, AcceptLine(address, entry.id));
@@ -94,36 +98,48 @@ void StatusServer::OnAccept(std::shared_ptr<platform::TcpConnection> client) {
         [&] { host_.WriteLog(kEventStatus, 0, FloodLine(address)); });
 }
 
-// A newcomer always gets a place. When its address holds its share, or every place is taken,
-// the connection idle longest among the addresses holding the most places goes, the newcomer's
-// own address counted with the newcomer: so a host only ever pushes out the connections of hosts
-// holding as many places as it will, never a client of a host with fewer. False only when no
-// one can go (all of them in the middle of being answered).
-bool StatusServer::MakeRoomFor(const std::string& address) {
+// A newcomer always gets a place. When its host holds its share, one of its own connections
+// goes; when every place is taken, one of a host holding at least as many places as the
+// newcomer's will (its own counted with it): so a host only ever pushes out the connections of
+// hosts holding as many places as it will, never a client of a host with fewer. Of those, a
+// connection not yet answered goes before any that has been (a poller is idle longest between
+// its polls, and must not lose its place to connections that come and say nothing); then one of
+// the hosts holding the most places; then the one idle longest. False only when no one can go
+// (all of them in the middle of being answered).
+bool StatusServer::MakeRoomFor(const std::string& host) {
     std::map<std::string, int> held;
     for (const auto& [pointer, client] : clients_) {
-        ++held[client.address];
+        ++held[client.host];
     }
-    const int own = held[address];
-    if (own < kMaxClientsPerAddress && clients_.size() < std::size_t(kMaxClients)) {
+    const int own = held[host] + 1;
+    if (own <= kMaxClientsPerAddress && clients_.size() < std::size_t(kMaxClients)) {
         return true;
     }
-    const auto places = [&](const std::string& of) { return held[of] + (of == address ? 1 : 0); };
-    int most = 0;
-    for (const auto& [of, count] : held) {
-        most = std::max(most, places(of));
-    }
-    auto idlest = clients_.end();
+    const auto places = [&](const std::string& of) { return held[of] + (of == host ? 1 : 0); };
+    const auto mayGo = [&](const Client& client) {
+        return !client.serving &&
+               (own > kMaxClientsPerAddress ? client.host == host : places(client.host) >= own);
+    };
+    // Which of two goes first.
+    const auto before = [&](const Client& a, const Client& b) {
+        if (a.answered != b.answered) {
+            return !a.answered;
+        }
+        if (places(a.host) != places(b.host)) {
+            return places(a.host) > places(b.host);
+        }
+        return a.lastHeard < b.lastHeard;
+    };
+    auto goes = clients_.end();
     for (auto it = clients_.begin(); it != clients_.end(); ++it) {
-        if (!it->second.serving && places(it->second.address) == most &&
-            (idlest == clients_.end() || it->second.lastHeard < idlest->second.lastHeard)) {
-            idlest = it;
+        if (mayGo(it->second) && (goes == clients_.end() || before(it->second, goes->second))) {
+            goes = it;
         }
     }
-    if (idlest == clients_.end()) {
+    if (goes == clients_.end()) {
         return false;
     }
-    LetGo(idlest, false);
+    LetGo(goes, false);
     return true;
 }
 
@@ -171,9 +187,11 @@ void StatusServer::OnReceive(platform::TcpConnection* key) {
         const StatusBlock block =
             StatusBlock::Decode(reinterpret_cast<const uint8_t*>(bytes->data()));
         if (block.type == kStatusSet) {
+            client.answered = true;
             ApplyRemoteChannelModes(block.states);
             SaveRemoteAlertOptions(block.alertCodes);
         } else if (block.type == kStatusQuery) {
+            client.answered = true;
             const auto reply = QueryReply().Encode();
             if (!connection->Send(
                     std::string_view(reinterpret_cast<const char*>(reply.data()), reply.size()))) {

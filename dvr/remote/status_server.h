@@ -4,13 +4,18 @@
 // in the asked mode and channels whose camera is off alone, and changes nothing while the
 // system is locked (a signed-in web viewer is told).
 //
-// No client can keep the others out: one address holds only its share of the places, and a
-// newcomer always gets one, the connection idle longest among the addresses holding the most
-// places (the newcomer's counted with it) making room, so a host that takes places never pushes
-// out a client of a host holding fewer. A client is answered as fast as it reads: when the replies
-// it has not taken reach the cap, its further blocks wait unread (TCP holds it back) until it takes
-// some, so however many it sends at once it is never closed for it, and one that never reads costs
-// the recorder no more than the cap.
+// No client can keep the others out: one host (an IPv6 address counted by its /64) holds only
+// its share of the places, and a newcomer always gets one. A connection not yet answered (no
+// whole Query or Set of it handled) makes room first (of the hosts holding the most places, the
+// one idle longest); only when every place is held by a client that has been answered does the
+// idlest of those go, so connections that come and say nothing never push out a client polling
+// between its polls. Either way room is made among hosts holding at least as many places as the
+// newcomer's will, so a host that takes places never pushes out a client of a host holding fewer.
+//
+// A client is answered as fast as it reads: when the replies it has not taken reach the cap, its
+// further blocks wait unread (TCP holds it back) until it takes some, so however many it sends at
+// once it is never closed for it, and one that never reads costs the recorder no more than the
+// cap.
 #pragma once
 
 #include <cstdint>
@@ -73,15 +78,17 @@ private:
         std::shared_ptr<platform::TcpConnection> connection;
         RecordReader reader{kStatusBlockSize};
         long long id = 0;
-        bool logged = false;  // its arrival is in the log
-        std::string address;
+        bool logged = false;               // its arrival is in the log
+        std::string address;               // as the peer wrote it, for the log
+        std::string host;                  // PeerHost(address): what places are counted by
         unsigned long long lastHeard = 0;  // heard_ when it came or we last read it
+        bool answered = false;             // a whole Query or Set of it has been handled
         bool serving = false;              // its blocks are being answered right now
         bool held = false;                 // its blocks wait for it to take its replies
     };
     using ClientMap = std::map<platform::TcpConnection*, Client>;
 
-    bool MakeRoomFor(const std::string& address);
+    bool MakeRoomFor(const std::string& host);
     // Closes a client we give up (logged as its leaving); afterError logs the failed send first.
     void LetGo(ClientMap::iterator found, bool afterError);
 

@@ -161,6 +161,8 @@ protected:
             << "of " << decoded.frames.size();
     }
 
+    // Where the servers listen: "" is every address, IPv6 too (a test may change it before Start).
+    std::string listenAddress = "127.0.0.1";
     // The servers' deadlines, short so that tests wait milliseconds (a test may change them
     // before Start).
     dvr::RemoteTimings timings = [] {

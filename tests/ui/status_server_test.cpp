@@ -1,13 +1,17 @@
 // The status server of a running main window, over loopback: queries, Sets of modes and alert
-// options, blocks split over sends, the lock, places shared among hosts, bursts and clients that
-// never read, and a flood on both web and status ports that recording survives.
+// options, blocks split over sends, the lock, places shared among hosts (an IPv6 host by its /64),
+// a poller among hosts that connect and say nothing over and over, bursts and clients that never
+// read, and a flood on both web and status ports that recording survives.
 #include "dvr/remote/status_server.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QTimer>
 #include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "dvr/remote/status_block.h"
@@ -15,6 +19,8 @@
 #include "dvr/remote/web_server.h"
 #include "remote_dialog_fixture.h"
 #include "tests/support/avi_test_helpers.h"
+#include "tests/support/silent_churn.h"
+#include "tests/support/source_connect.h"
 
 using dvr::StatusBlock;
 using testing_support::LoopbackClient;
@@ -208,6 +214,50 @@ TEST_F(StatusServerTest, WhenEveryPlaceIsTakenTheConnectionIdleLongestMakesRoom)
     EXPECT_EQ(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClients));
 }
 
+// Every place taken by four hosts, every client answered but perhaps one that came last and has
+// said nothing: a fifth host is answered at once, and the one to make room is the one that has
+// said nothing, else the answered one idle longest.
+TEST_F(StatusServerTest, ConnectionsThatHaveSaidNothingMakeRoomBeforeAnsweredOnes) {
+    Start({1});
+    constexpr int kPlaces = dvr::StatusServer::kMaxClients;
+    struct Row {
+        bool lastSaysNothing;
+        int goes;  // the one of the crowd closed
+    };
+    for (const Row row : {Row{false, 1}, Row{true, kPlaces - 1}}) {
+        std::vector<std::unique_ptr<LoopbackClient>> crowd;
+        const auto join = [&] {
+            crowd.push_back(std::make_unique<LoopbackClient>());
+            const int host = 3 + int(crowd.size() - 1) / dvr::StatusServer::kMaxClientsPerAddress;
+            return crowd.back()->ConnectFrom("127.0.0." + std::to_string(host),
+                                             dialog->Status()->Port());
+        };
+        for (int i = 0; i < kPlaces; ++i) {
+            if (i < kPlaces - 1 || !row.lastSaysNothing) {
+                ASSERT_TRUE(join());
+                ASSERT_TRUE(AnsweredWithinASecond(*crowd.back())) << i;
+            }
+        }
+        if (row.lastSaysNothing) {
+            ASSERT_TRUE(join());  // idle the shortest of all
+        }
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == std::size_t(kPlaces); }));
+        ASSERT_TRUE(AnsweredWithinASecond(*crowd[0]));  // the oldest is not the idlest
+        LoopbackClient newcomer;
+        ASSERT_TRUE(newcomer.ConnectFrom("127.0.0.2", dialog->Status()->Port()));
+        EXPECT_TRUE(AnsweredWithinASecond(newcomer)) << row.goes;
+        EXPECT_TRUE(crowd[std::size_t(row.goes)]->WaitClosed(1s)) << row.goes;
+        for (int i : {0, 1, 2, kPlaces - 1}) {
+            if (i != row.goes) {
+                EXPECT_TRUE(AnsweredWithinASecond(*crowd[std::size_t(i)])) << row.goes << " " << i;
+            }
+        }
+        crowd.clear();
+        newcomer.Close();
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
+    }
+}
+
 // Four hosts hold every place but one and one of them goes on connecting, each newcomer making
 // room: the reading client of a fifth host, idle between its polls, is never the one to go.
 // Room is made among the hosts that hold the most places.
@@ -239,6 +289,115 @@ TEST_F(StatusServerTest, HostsTakingEveryPlaceNeverPushOutAReadingClientOfAnothe
         EXPECT_TRUE(AnsweredWithinASecond(reader)) << round;
     }
     EXPECT_EQ(dialog->Status()->Clients(), std::size_t(dvr::StatusServer::kMaxClients));
+}
+
+// 64 hosts (127.0.x.y) each connect, say nothing, and come again as soon as they are closed, on
+// a thread of their own: every place stays taken and each arrival makes room. A poller already
+// answered, on one connection, asks once a second and is answered every time: it is idle
+// longest between its polls, but the connections that have said nothing go first.
+TEST_F(StatusServerTest, HostsThatConnectAndSayNothingNeverCostAPollerItsPolls) {
+    Start({1});
+    const uint16_t port = dialog->Status()->Port();
+    LoopbackClient poller;
+    ASSERT_TRUE(poller.Connect(port));
+    ASSERT_TRUE(AnsweredWithinASecond(poller));
+
+    testing_support::SilentChurn churn(64, port);
+    constexpr std::size_t kPlaces = dvr::StatusServer::kMaxClients;
+    ASSERT_TRUE(PumpUntil([&] {
+        return dialog->Status()->Clients() == kPlaces && churn.ComeBack() >= int(kPlaces);
+    })) << dialog->Status()->Clients()
+        << " places taken, " << churn.ComeBack() << " came back";
+
+    constexpr int kPolls = 18;
+    const int comeBackBefore = churn.ComeBack();
+    int answered = 0;
+    int pollerClosed = 0;
+    int full = 0;  // polls at which every place was taken
+    const auto first = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPolls; ++i) {
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= first + i * 1s; }, 2s);
+        full += dialog->Status()->Clients() == kPlaces ? 1 : 0;
+        if (AnsweredWithinASecond(poller)) {
+            ++answered;
+        } else if (poller.WaitClosed(0ms)) {
+            ++pollerClosed;  // as a real poller would: it comes again for its next poll
+            poller.Connect(port);
+        }
+    }
+    const int churned = churn.ComeBack() - comeBackBefore;
+    churn.Stop();
+    EXPECT_GE(answered, kPolls - 1) << "the poller was closed " << pollerClosed << " times";
+    EXPECT_EQ(pollerClosed, 0);
+    // The rule ran all along: the places were full and the attackers were let go again and again.
+    EXPECT_EQ(full, kPolls);
+    EXPECT_GT(churned, 10 * int(kPlaces));
+}
+
+// One IPv6 host speaks from many addresses of its /64: it holds one host's share of the places
+// and logs one host's share of arrivals, each line with the address it came from; hosts of as
+// many other /64s each hold a place of their own. Needs a network of its own
+// (scripts/own_network.sh).
+TEST_F(StatusServerTest, AnIPv6HostIsCountedByItsSlash64) {
+    listenAddress = "";  // IPv6 too
+    timings.connectionLinesPerAddress = 3;
+    Start({1});
+    const uint16_t port = dialog->Status()->Port();
+    {
+        const int probe =
+            testing_support::ConnectFromSource(testing_support::OwnPrefixSource(7), port);
+        if (probe < 0) {
+            const char* own = std::getenv("NORVI_OWN_NETWORK");
+            ASSERT_FALSE(own != nullptr && std::string(own) == "1")
+                << "no source in 2001:db8::/48 in a network of our own";
+            GTEST_SKIP() << "sources in 2001:db8::/48 need scripts/own_network.sh";
+        }
+        const bool taken = PumpUntil([&] { return dialog->Status()->Clients() == 1; });
+        ::close(probe);
+        ASSERT_TRUE(taken);
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
+    }
+    constexpr int kShare = dvr::StatusServer::kMaxClientsPerAddress;
+    constexpr int kConnections = kShare + 4;
+    struct Row {
+        const char* what;
+        std::function<std::string(int)> source;
+        int held;  // places held once all have come
+    };
+    const Row rows[] = {
+        {"addresses of one /64", [](int n) { return testing_support::OwnPrefixSource(7, n + 1); },
+         kShare},
+        {"one address of each of many /64s",
+         [](int n) { return testing_support::OwnPrefixSource(0x100 + n); }, kConnections},
+    };
+    for (const Row& row : rows) {
+        std::vector<int> fds;
+        for (int n = 0; n < kConnections; ++n) {
+            fds.push_back(testing_support::ConnectFromSource(row.source(n), port));
+            ASSERT_GE(fds.back(), 0) << row.what << " " << row.source(n);
+            // Taken in (or making room) before the next comes.
+            const std::size_t expected = std::size_t(std::min(n + 1, row.held));
+            ASSERT_TRUE(PumpUntil([&] {
+                return dialog->Status()->Clients() == expected &&
+                       (n < row.held ||
+                        testing_support::ClosedByPeer(fds[std::size_t(n - row.held)]));
+            })) << row.what
+                << " " << n;
+        }
+        PumpFor(100ms);
+        EXPECT_EQ(dialog->Status()->Clients(), std::size_t(row.held)) << row.what;
+        for (int n = 0; n < kConnections; ++n) {
+            // The idlest made room: the first ones, never the last.
+            EXPECT_EQ(testing_support::ClosedByPeer(fds[std::size_t(n)]),
+                      n < kConnections - row.held)
+                << row.what << " " << n;
+            ::close(fds[std::size_t(n)]);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return dialog->Status()->Clients() == 0; }));
+    }
+    EXPECT_EQ(LogCount("클라이언트 접속 : IP(2001:db8:0:7::"), 3);  // the probe's and two more
+    EXPECT_EQ(LogCount("클라이언트 접속 과다 : IP(2001:db8:0:7::3)"), 1);
+    EXPECT_EQ(LogCount("클라이언트 접속 : IP(2001:db8:0:10"), kConnections);
 }
 
 // 5,000 Queries in one send from a client that reads while it sends: every reply comes, the
