@@ -173,8 +173,6 @@ protected:
         t.busyCloseMs = 300;
         return t;
     }();
-    // Where the servers listen: loopback, or "" for every address (IPv4 and IPv6).
-    std::string listenAddress = "127.0.0.1";
     testing_support::ScopedEnglishTexts texts;
     testing_support::ScopedEnv cameras{"NORVI_SYNTHETIC_CAMERAS", "4"};
     platform::ScopedMessageBoxAnswerer quiet{[this](const platform::MessageBoxCall& call) {

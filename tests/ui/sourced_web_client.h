@@ -160,20 +160,12 @@ private:
 };
 
 // Waits on the attackers' sockets a moment (their own thread: no event loop to turn).
-inline void PollAll(const std::vector<SourcedClient*>& clients, int timeoutMs) {
+inline void PollAll(std::vector<SourcedClient>& clients, int timeoutMs) {
     std::vector<pollfd> polls;
-    for (const SourcedClient* client : clients) {
-        polls.push_back({client->Descriptor(), POLLIN, 0});
+    for (const SourcedClient& client : clients) {
+        polls.push_back({client.Descriptor(), POLLIN, 0});
     }
     ::poll(polls.data(), polls.size(), timeoutMs);
-}
-
-inline void PollAll(std::vector<SourcedClient>& clients, int timeoutMs) {
-    std::vector<SourcedClient*> each;
-    for (SourcedClient& client : clients) {
-        each.push_back(&client);
-    }
-    PollAll(each, timeoutMs);
 }
 
 }  // namespace remote_testing

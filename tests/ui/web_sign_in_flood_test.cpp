@@ -17,9 +17,8 @@
 #include "dvr/remote/web_server.h"
 #include "remote_dialog_fixture.h"
 #include "sourced_web_client.h"
+#include "tests/support/guess_flood.h"
 
-using remote_testing::AttackThread;
-using remote_testing::PollAll;
 using remote_testing::SourcedClient;
 using testing_support::PumpFor;
 using testing_support::PumpUntil;
@@ -33,73 +32,14 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The source of attacking host `host` for its `connection`th connection.
-using SourceOf = std::function<std::string(int host, int connection)>;
-
-// Wrong passwords from `hosts` hosts, one connection each, on a thread of their own.
-class GuessFlood {
-public:
-    GuessFlood(int hosts, SourceOf source, uint16_t port) : hosts_(hosts) {
-        thread_ = std::make_unique<AttackThread>(
-            [this, source, port](const std::atomic<bool>& stop) { Attack(stop, source, port); });
-    }
-    ~GuessFlood() { Stop(); }
-    void Stop() { thread_->Stop(); }
-    int Connections() const { return connections_; }
-
-private:
-    void Attack(const std::atomic<bool>& stop, const SourceOf& source, uint16_t port) {
-        struct Host {
-            SourcedClient client;
-            int connections = 0;
-            // Since when its connection waits to be taken: one the server has not taken yet
-            // (its backlog was full) is given up after a while, as any client would.
-            std::optional<Clock::time_point> waiting;
-        };
-        std::vector<Host> each(static_cast<std::size_t>(hosts_));
-        std::vector<SourcedClient*> clients;
-        for (Host& host : each) {
-            clients.push_back(&host.client);
-        }
-        while (!stop) {
-            for (int i = 0; i < hosts_; ++i) {
-                Host& host = each[std::size_t(i)];
-                if (host.client.Descriptor() < 0 || !host.client.Read() ||
-                    (host.waiting && Clock::now() - *host.waiting > 2s)) {
-                    host.client.Connect(source(i, host.connections++), port);
-                    host.waiting = Clock::now();
-                    ++connections_;
-                    continue;
-                }
-                while (auto record = host.client.Take()) {
-                    host.waiting.reset();
-                    if (record->Type() == dvr::kWebAccepted ||
-                        record->Type() == dvr::kWebBadPassword) {
-                        host.client.Login("guess");
-                    }
-                }
-            }
-            PollAll(clients, 2);
-        }
-    }
-
-    int hosts_;
-    std::atomic<int> connections_{0};
-    std::unique_ptr<AttackThread> thread_;
-};
-
-std::string IPv4Host(int host, int) {
-    return testing_support::ManyLoopbackSource(host);
-}
-
-// Each connection from a new address of the host's own /64.
-std::string IPv6Host(int host, int connection) {
-    return testing_support::OwnPrefixSource(host + 1, connection + 1);
-}
+using testing_support::GuessFlood;
+using testing_support::GuessingIPv4Host;
+using testing_support::GuessingIPv6Host;
+using testing_support::GuessSource;
 
 // True when sources of many IPv6 hosts can be bound here (a network of the test's own).
 bool HasOwnNetwork() {
-    const int fd = testing_support::ConnectFromSource(IPv6Host(0, 0), 9);
+    const int fd = testing_support::ConnectFromSource(GuessingIPv6Host(0, 0), 9);
     if (fd >= 0) {
         ::close(fd);
     }
@@ -161,7 +101,7 @@ protected:
     // host judged: until then a host that never guessed cannot be told from the viewer),
     // then the viewer signs in within 5 s of its first try and its frames come at the rate they
     // come without the flood; no more than two passwords a second were judged in all.
-    void ViewerSignsInThroughTheFlood(int hosts, const SourceOf& source,
+    void ViewerSignsInThroughTheFlood(int hosts, const GuessSource& source,
                                       const std::string& viewerSource) {
         Start({1});
         const auto start = Clock::now();
@@ -197,11 +137,11 @@ protected:
 };
 
 TEST_F(WebSignInFloodTest, SixteenIPv4HostsGuessingDoNotKeepTheViewerOut) {
-    ViewerSignsInThroughTheFlood(16, IPv4Host, "127.0.0.1");
+    ViewerSignsInThroughTheFlood(16, GuessingIPv4Host, "127.0.0.1");
 }
 
 TEST_F(WebSignInFloodTest, SixtyFourIPv4HostsGuessingDoNotKeepTheViewerOut) {
-    ViewerSignsInThroughTheFlood(64, IPv4Host, "127.0.0.1");
+    ViewerSignsInThroughTheFlood(64, GuessingIPv4Host, "127.0.0.1");
 }
 
 TEST_F(WebSignInFloodTest, AViewerOnIPv6SignsInThroughSixteenIPv4Hosts) {
@@ -212,7 +152,7 @@ TEST_F(WebSignInFloodTest, AViewerOnIPv6SignsInThroughSixteenIPv4Hosts) {
     }
     ::close(probe);
     listenAddress = "";
-    ViewerSignsInThroughTheFlood(16, IPv4Host, "::1");
+    ViewerSignsInThroughTheFlood(16, GuessingIPv4Host, "::1");
 }
 
 // Each IPv6 host comes from a new address of its /64 every time: counted per address, every
@@ -220,7 +160,7 @@ TEST_F(WebSignInFloodTest, AViewerOnIPv6SignsInThroughSixteenIPv4Hosts) {
 TEST_F(WebSignInFloodTest, SixteenIPv6HostsChangingAddressesDoNotKeepTheViewerOut) {
     REQUIRE_OWN_NETWORK();
     listenAddress = "";
-    ViewerSignsInThroughTheFlood(16, IPv6Host, "127.0.0.1");
+    ViewerSignsInThroughTheFlood(16, GuessingIPv6Host, "127.0.0.1");
 }
 
 // Addresses of one /64 are one host: its connections are bounded as one host's, and a failure
@@ -235,7 +175,7 @@ TEST_F(WebSignInFloodTest, AddressesOfOneSlash64AreOneHost) {
     std::vector<std::unique_ptr<SourcedClient>> host;
     for (int n = 0; n < 2 * dvr::WebServer::kWaitingPerAddress; ++n) {
         host.push_back(std::make_unique<SourcedClient>());
-        ASSERT_TRUE(host.back()->Connect(IPv6Host(5, n), Port()));
+        ASSERT_TRUE(host.back()->Connect(GuessingIPv6Host(5, n), Port()));
         auto first = host.back()->Wait();
         ASSERT_TRUE(first);
         ASSERT_EQ(first->Type(), dvr::kWebAccepted);
