@@ -32,6 +32,19 @@
 //     frames_per_s, quiet_frames_per_s, frames_ratio   frames received per second
 //     flood_connections            the host's connections during the window
 //
+//   WebSignInUnderGuessing/<hosts>: 16, 64 or 200 hosts (127.0.1.1, ...) guess wrong passwords,
+//   one connection each, guessing again after every refusal and coming back as soon as closed;
+//   once a wrong password of every host has been judged, the real viewer (127.0.0.1) tries as in
+//   WebSignInUnderFlood. Counters:
+//     signin_s, quiet_signin_s     from the viewer's first try to its LoginOk, under the guessing
+//                                  and without it (the reference, same run; goal: within 5 s)
+//     tries                        the viewer's tries under the guessing
+//     judged_per_s                 passwords judged per second in all, from the first guess to
+//                                  the viewer's last frame (goal: at most 2)
+//     frames_per_s, quiet_frames_per_s, frames_ratio   frames received per second
+//     warm_up_s                    until a wrong password of every host had been judged
+//     connections_per_s            the hosts' connections per second
+//
 //   StatusNonReaders: 32 status clients that ask all the time and never read (one that is
 //   closed comes back at once) while channel 1 records. Counters:
 //     rss_start_mib, rss_peak_mib, rss_after_mib   resident memory before, at the most during,
@@ -79,6 +92,7 @@
 #include "platform/message_box.h"
 #include "platform/strings.h"
 #include "resources/strings/norvi_strings.h"
+#include "tests/support/guess_flood.h"
 #include "tests/support/source_connect.h"
 
 namespace {
@@ -597,6 +611,85 @@ void WebSignInUnderFlood(benchmark::State& state) {
     }
 }
 BENCHMARK(WebSignInUnderFlood)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+struct GuessingWindow {
+    ViewerFigures viewer;
+    double warmUpSeconds = 0;
+    double judgedPerSecond = 0;
+    double connectionsPerSecond = 0;
+    bool ok = false;
+};
+
+// The viewer's window while `hosts` hosts guess wrong passwords (testing_support::GuessFlood),
+// from the moment a wrong password of every host has been judged: until then a host that never
+// guessed cannot be told from the viewer.
+GuessingWindow ViewerThroughGuessing(int hosts) {
+    GuessingWindow window;
+    Recorder recorder;
+    if (!recorder.Start(dvr::RemoteTimings())) {
+        return window;
+    }
+    recorder.dialog->OnChannel(1);
+    recorder.dialog->OnCameraOn();
+    dvr::WebServer& web = *recorder.dialog->Web();
+    const long long checksBefore = web.PasswordChecks();
+    const double start = bench::WallSeconds();
+    testing_support::GuessFlood flood(hosts, testing_support::GuessingIPv4Host, web.Port());
+    while (web.HostsWithFailures() < std::size_t(hosts)) {
+        if (bench::WallSeconds() - start > hosts + 60.0) {
+            return window;
+        }
+        Pump(0.05);
+    }
+    window.warmUpSeconds = bench::WallSeconds() - start;
+    std::atomic<bool> done{false};
+    std::thread viewer([&] {
+        window.viewer = RealViewer(web.Port(), 3.0);
+        done = true;
+    });
+    while (!done) {
+        Pump(0.02);
+    }
+    viewer.join();
+    const double seconds = bench::WallSeconds() - start;
+    window.judgedPerSecond = double(web.PasswordChecks() - checksBefore) / seconds;
+    window.connectionsPerSecond = flood.Connections() / seconds;
+    flood.Stop();
+    Pump(0.2);
+    window.ok = true;
+    return window;
+}
+
+void WebSignInUnderGuessing(benchmark::State& state) {
+    const int hosts = int(state.range(0));
+    for (auto _ : state) {
+        const FloodWindow quiet = ViewerWindow(false);
+        const GuessingWindow flooded = ViewerThroughGuessing(hosts);
+        if (!quiet.ok || !flooded.ok) {
+            state.SkipWithError("the program did not start, or the hosts never all guessed");
+            return;
+        }
+        state.counters["signin_s"] = flooded.viewer.signInSeconds;
+        state.counters["quiet_signin_s"] = quiet.viewer.signInSeconds;
+        state.counters["tries"] = flooded.viewer.tries;
+        state.counters["judged_per_s"] = flooded.judgedPerSecond;
+        state.counters["frames_per_s"] = flooded.viewer.framesPerSecond;
+        state.counters["quiet_frames_per_s"] = quiet.viewer.framesPerSecond;
+        state.counters["frames_ratio"] =
+            quiet.viewer.framesPerSecond > 0
+                ? flooded.viewer.framesPerSecond / quiet.viewer.framesPerSecond
+                : 0;
+        state.counters["warm_up_s"] = flooded.warmUpSeconds;
+        state.counters["connections_per_s"] = flooded.connectionsPerSecond;
+    }
+}
+BENCHMARK(WebSignInUnderGuessing)
+    ->Arg(16)
+    ->Arg(64)
+    ->Arg(200)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 struct MemoryWindow {
     double rssStart = 0;

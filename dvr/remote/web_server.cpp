@@ -62,16 +62,14 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
     if (served_ == nullptr) {
         ReadWaitingArrivals();  // may sign one of them in
     }
+    const bool placed = served_ == nullptr && MakeRoomFor(host);
     if (served_ != nullptr) {
         WebPacket busy;
         busy.SetType(kWebBusy);
         client->Send(busy.View());
-        if (Count(Stage::kRefused) >= std::size_t(kMaxClients)) {
-            client->Close();  // too many waiting: this one is not kept
-            return;
-        }
-    } else if (!MakeRoomFor(host)) {
-        client->Close();  // every place is held by sign-ins this one may not push out
+    }
+    if (!placed && !RoomToHold(host)) {
+        client->Close();  // too many held already: this one is not kept
         return;
     }
     client->onReadable = [this, key] { OnCommandReceive(key); };
@@ -81,14 +79,31 @@ void WebServer::OnCommandAccept(std::shared_ptr<platform::TcpConnection> client)
     entry.address = address;
     entry.host = host;
     entry.order = ++accepted_;
-    if (served_ == nullptr) {
+    if (placed) {
         AcceptWaiting(key, entry);
         return;
     }
+    // Told Busy, or given no place (then told nothing): held a moment, then closed.
     Refuse(key, entry);
-    connectionLog_.Log(
-        host, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
-        [&] { LogWeb(" WEB", IDS_CONNECTIONS_NOT_LOGGED, kEventConnect, address); });
+    if (served_ != nullptr) {
+        connectionLog_.Log(
+            host, MonotonicNow(), [&] { LogWeb(" WEB", IDS_WEB_APPROACH, kEventConnect, address); },
+            [&] { LogWeb(" WEB", IDS_CONNECTIONS_NOT_LOGGED, kEventConnect, address); });
+    }
+}
+
+// Held rather than closed at once, so that hosts that come back as soon as they are closed do
+// not turn the loop into one of accepting and closing; bounded per host and in all.
+bool WebServer::RoomToHold(const std::string& host) const {
+    int ofHost = 0;
+    int inAll = 0;
+    for (const auto& [key, client] : clients_) {
+        if (client.stage == Stage::kRefused) {
+            ++inAll;
+            ofHost += client.host == host ? 1 : 0;
+        }
+    }
+    return ofHost < kHeldPerHost && inAll < kHeldInAll;
 }
 
 // A password that has come but is not read yet counts before room is made: otherwise, when many
@@ -126,7 +141,8 @@ void WebServer::Refuse(platform::TcpConnection* key, Client& entry) {
 
 // A newcomer's host at its share closes its own oldest. When every place is taken, a host that
 // has failed gives way first, one of those holding the most places (the newcomer's counted with
-// it); a host that has not failed only ever gives way to another that has not, and then only a
+// it), and to a newcomer that has failed too only when it holds more places than the newcomer
+// will; a host that has not failed only ever gives way to another that has not, and then only a
 // connection that has not asked to sign in. So guessing hosts, however many, never push out a
 // viewer that has not failed, and one that reconnects without a password never pushes out a
 // viewer's sign-in. False when no one may go: the newcomer is refused.
@@ -148,7 +164,11 @@ bool WebServer::MakeRoomFor(const std::string& host) {
         --waiting[host];
     }
     const bool newcomerFailed = throttle_.FailedRecently(host, now);
-    const auto ofFailedHosts = [&](const Client& client) { return failed[client.host]; };
+    // Between hosts that have failed, only one holding more places than the newcomer will gives
+    // way: when they hold as many, the newcomer waits its turn rather than one of theirs ending.
+    const auto ofFailedHosts = [&](const Client& client) {
+        return failed[client.host] && (!newcomerFailed || places(client.host) > places(host));
+    };
     const auto idleOfOthers = [&](const Client& client) {
         return !failed[client.host] && !client.signInUnderWay;
     };

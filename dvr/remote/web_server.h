@@ -16,7 +16,8 @@
 // refused. One that has not signed in by the deadline is closed unless its sign-in is still
 // being judged. The
 // first right password takes the slot; the others still waiting are told Busy, as is whoever
-// comes while the viewer stays, and closed a moment later (their bytes are read and dropped).
+// comes while the viewer stays, and closed a moment later (their bytes are read and dropped);
+// a newcomer given no place is held the same way, told nothing.
 // Replies to a connection not signed in are made from its own last record, never from another
 // peer's bytes.
 //
@@ -61,8 +62,10 @@ struct WebServerState {
 
 class WebServer : public WebViewerDirectory {
 public:
-    // Connections told Busy and not yet closed.
-    static constexpr int kMaxClients = 16;
+    // Connections told Busy, or given no place, held (their bytes read and dropped) until they
+    // are closed a moment later: per host and in all.
+    static constexpr int kHeldPerHost = 4;
+    static constexpr int kHeldInAll = 256;
     // Connections not signed in yet, from one address and in all.
     static constexpr int kWaitingPerAddress = 4;
     static constexpr int kWaitingInAll = 16;
@@ -139,6 +142,7 @@ private:
 
     void AcceptWaiting(platform::TcpConnection* key, Client& entry);
     void ReadWaitingArrivals();
+    bool RoomToHold(const std::string& host) const;
     void Refuse(platform::TcpConnection* key, Client& entry);
     // Closes waiting connections until a newcomer from host fits the bounds; false when the
     // newcomer is to be refused instead.

@@ -172,6 +172,7 @@ TEST_F(WebServerAbuseTest, WaitingConnectionsAreBoundedTheOldestClosedFirst) {
 // keeps the viewer's sign-in queued through the crowd's arrivals, and the test checks that it
 // was (its password not yet judged), so a slow run cannot pass it without the rule.
 TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
+    timings.busyCloseMs = 50;  // how long one given no place is held before it is closed
     StartWithAGuessJudged(600, 4000);
     SourcedClient viewer;
     ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
@@ -185,7 +186,7 @@ TEST_F(WebServerAbuseTest, HostsFillingThePlacesDoNotPushOutAWaitingViewer) {
             crowd.push_back(std::make_unique<SourcedClient>());
             auto first = Arrive(*crowd.back(), Source(host));
             if (!first) {
-                ++refused;  // closed at once: no room it may take
+                ++refused;  // told nothing and closed: no room it may take
                 continue;
             }
             ASSERT_EQ(first->Type(), dvr::kWebAccepted);
@@ -360,7 +361,7 @@ TEST_F(WebServerAbuseTest, ASignInWaitingPastTheDeadlineIsAnswered) {
 // each new connection's right password is judged once at most and the last signs in, whatever
 // the earlier ones left queued (a new connection may well reuse a closed one's memory).
 TEST_F(WebServerAbuseTest, AViewerBackAfterHangingUpInTheQueueSignsIn) {
-    StartWithAGuessJudged(400, 300);
+    StartWithAGuessJudged(400, 1500);  // the hang-ups all come while the spacing holds the queue
     const long long checksBefore = dialog->Web()->PasswordChecks();
     SourcedClient viewer;
     for (int i = 0; i < 3; ++i) {
@@ -374,12 +375,14 @@ TEST_F(WebServerAbuseTest, AViewerBackAfterHangingUpInTheQueueSignsIn) {
         viewer.Close();
         PumpFor(10ms);
     }
+    ASSERT_EQ(dialog->Web()->PasswordChecks(), checksBefore) << "judged before the hang-ups: this "
+                                                                "run never reached the rule";
     ASSERT_EQ(Arrive(viewer, Source(2))->Type(), dvr::kWebAccepted);
     viewer.Login("plumo");
     auto reply = viewer.Wait(3s);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Type(), dvr::kWebLoginOk);
-    PumpFor(800ms);  // any second judging of the same sign-in would have come by now
+    PumpFor(1600ms);  // any second judging of the same sign-in would have come by now
     EXPECT_EQ(dialog->Web()->PasswordChecks() - checksBefore, 1);
     EXPECT_TRUE(dialog->WebViewerSignedIn());
     EXPECT_EQ(LogCount(": Web sign-in refused: wrong password\r\n"), 1);
