@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "platform/profile_file.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 
@@ -282,15 +283,8 @@ bool ValidProcedureName(const std::string& name) {
 int ReadTimeout(const ProfileFile& file, const std::string& section, const char* key,
                 int fallback) {
     const std::optional<std::string> text = file.Find(section, key);
-    if (!text || text->empty()) {
-        return fallback;
-    }
-    try {
-        const int value = std::stoi(*text);
-        return std::clamp(value, 1, kMaxTimeout);
-    } catch (...) {
-        return fallback;
-    }
+    const std::optional<int> value = text ? WholeNumber(*text) : std::nullopt;
+    return value ? std::clamp(*value, 1, kMaxTimeout) : fallback;
 }
 
 }  // namespace

@@ -11,15 +11,13 @@
 #include <vector>
 
 #include "platform/profile_file.h"
+#include "platform/whole_number.h"
 
 namespace dvr {
 
 // A whole number as the programs write it ("%d"), in the value the profile layer hands over
-// (blanks around it already trimmed, one pair of outer quotes removed): decimal digits with no
-// leading zero, after a '-' for a number below zero. "", "abc", "7x", "0x5", "1.5", "+5", "05",
-// "-0" and " 7" (a blank kept inside quotes) are none. Digits beyond int's range give INT_MAX or
-// INT_MIN: still a whole number, one no rule allows.
-std::optional<int> WholeNumber(std::string_view text);
+// (blanks around it already trimmed, one pair of outer quotes removed).
+using platform::WholeNumber;
 
 // The values a key may hold; one function for each kind of key.
 using NumberRule = bool (*)(int value);

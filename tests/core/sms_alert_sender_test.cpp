@@ -34,6 +34,10 @@ TEST(DatabaseSettingsTest, OnlyAPrivateFileWithAConnectionIsUsed) {
         {"bad and huge timeouts",
          "[ALERT]\nCONNECT=Driver=X\nLOGINTIMEOUT=soon\nQUERYTIMEOUT=9999\n", 0600, true, "", 10,
          300},
+        {"timeouts that are no whole numbers",
+         "[ALERT]\nCONNECT=Driver=X\nLOGINTIMEOUT=5s\n"
+         "QUERYTIMEOUT=0x20\n",
+         0600, true, "", 10, 15},
         {"group may read", "[ALERT]\nCONNECT=Driver=X\n", 0640, false, "chmod 600", 0, 0},
         {"anyone may read", "[ALERT]\nCONNECT=Driver=X\n", 0604, false, "chmod 600", 0, 0},
         {"no connection", "[MEMBER]\nCONNECT=Driver=X\n", 0600, false, "CONNECT", 0, 0},
