@@ -519,6 +519,31 @@ ViewerFigures RealViewer(uint16_t port, double frameSeconds) {
     return figures;
 }
 
+// The window with channel 1's camera on, for a viewer to watch.
+bool StartWatched(Recorder& recorder) {
+    if (!recorder.Start(dvr::RemoteTimings())) {
+        return false;
+    }
+    recorder.dialog->OnChannel(1);
+    recorder.dialog->OnCameraOn();
+    return true;
+}
+
+// RealViewer on a thread of its own while this one turns the window's loop.
+ViewerFigures WatchWhileTheLoopTurns(uint16_t port) {
+    ViewerFigures figures;
+    std::atomic<bool> done{false};
+    std::thread viewer([&] {
+        figures = RealViewer(port, 3.0);
+        done = true;
+    });
+    while (!done) {
+        Pump(0.02);
+    }
+    viewer.join();
+    return figures;
+}
+
 struct FloodWindow {
     ViewerFigures viewer;
     int floodConnections = 0;
@@ -529,11 +554,9 @@ struct FloodWindow {
 FloodWindow ViewerWindow(bool flood) {
     FloodWindow window;
     Recorder recorder;
-    if (!recorder.Start(dvr::RemoteTimings())) {
+    if (!StartWatched(recorder)) {
         return window;
     }
-    recorder.dialog->OnChannel(1);
-    recorder.dialog->OnCameraOn();
     const uint16_t port = recorder.dialog->Web()->Port();
     std::atomic<bool> stop{false};
     std::atomic<int> connections{0};
@@ -570,16 +593,8 @@ FloodWindow ViewerWindow(bool flood) {
         }
         Pump(0.5);
     }
-    std::atomic<bool> done{false};
     const int connectionsBefore = connections;
-    std::thread viewer([&] {
-        window.viewer = RealViewer(port, 3.0);
-        done = true;
-    });
-    while (!done) {
-        Pump(0.02);
-    }
-    viewer.join();
+    window.viewer = WatchWhileTheLoopTurns(port);
     window.floodConnections = connections - connectionsBefore;
     stop = true;
     if (host.joinable()) {
@@ -626,11 +641,9 @@ struct GuessingWindow {
 GuessingWindow ViewerThroughGuessing(int hosts) {
     GuessingWindow window;
     Recorder recorder;
-    if (!recorder.Start(dvr::RemoteTimings())) {
+    if (!StartWatched(recorder)) {
         return window;
     }
-    recorder.dialog->OnChannel(1);
-    recorder.dialog->OnCameraOn();
     dvr::WebServer& web = *recorder.dialog->Web();
     const long long checksBefore = web.PasswordChecks();
     const double start = bench::WallSeconds();
@@ -642,15 +655,7 @@ GuessingWindow ViewerThroughGuessing(int hosts) {
         Pump(0.05);
     }
     window.warmUpSeconds = bench::WallSeconds() - start;
-    std::atomic<bool> done{false};
-    std::thread viewer([&] {
-        window.viewer = RealViewer(web.Port(), 3.0);
-        done = true;
-    });
-    while (!done) {
-        Pump(0.02);
-    }
-    viewer.join();
+    window.viewer = WatchWhileTheLoopTurns(web.Port());
     const double seconds = bench::WallSeconds() - start;
     window.judgedPerSecond = double(web.PasswordChecks() - checksBefore) / seconds;
     window.connectionsPerSecond = flood.Connections() / seconds;

@@ -13,4 +13,9 @@ bool PumpUntil(const std::function<bool()>& condition,
 // Turns the event loop for this long.
 void PumpFor(std::chrono::milliseconds time);
 
+// Seconds of the steady clock since start.
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace testing_support

@@ -94,14 +94,23 @@ void OpenABoxAndReportIt(dvr::CDvrMainDlg& dialog, std::function<void()> open) {
     });
 }
 
+// The tests below run only inside the child process of a test that kills or signals it: the
+// recorder as the program runs it, in the folder the parent chose, ending as the program ends.
+class CrashRecoveryChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (folder == nullptr) {
+            GTEST_SKIP() << "runs only as the recorder a crash or termination test ends";
+        }
+    }
+    const char* folder = std::getenv(kChildFolder);
+    testing_support::ScopedEnglishTexts texts;
+    platform::ScopedProgramEnding realEnd{&platform::ExitProcessNow};
+};
+
 // Runs only inside the child process the test below starts: records on four channels until it
 // is killed.
-TEST(CrashRecoveryChild, RecordUntilKilled) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the crash test kills";
-    }
-    testing_support::ScopedEnglishTexts texts;
+TEST_F(CrashRecoveryChild, RecordUntilKilled) {
     platform::ScopedMessageBoxAnswerer quiet([](const platform::MessageBoxCall&) { return 1; });
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
     ASSERT_TRUE(dialog.OnInitDialog());
@@ -131,13 +140,7 @@ TEST(CrashRecoveryChild, RecordUntilKilled) {
 
 // Runs only inside the child process of the test below: the recorder as the program runs it,
 // with its own message boxes, showing "Camera is already turned on" while four channels record.
-TEST(CrashRecoveryChild, RecordWithABoxOpen) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the termination test signals";
-    }
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);  // as the program ends
+TEST_F(CrashRecoveryChild, RecordWithABoxOpen) {
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
     ASSERT_TRUE(dialog.OnInitDialog());
     for (int ch = 1; ch <= 4; ++ch) {
@@ -156,13 +159,7 @@ TEST(CrashRecoveryChild, RecordWithABoxOpen) {
 // Runs only inside the child process of the test below: the recorder as the program runs it,
 // REC (or M/R in the mode "combined") on channel 1, which is reserved for 23 o'clock today: the
 // reservation notice is up.
-TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the termination test signals";
-    }
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+TEST_F(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     localtime_r(&now, &today);
@@ -195,13 +192,7 @@ TEST(CrashRecoveryChild, RecordBehindTheScheduleNotice) {
 
 // Runs only inside the child process of the test below: a backup copy of one recording whose
 // "finished" box is up.
-TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the termination test signals";
-    }
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+TEST_F(CrashRecoveryChild, BackupBehindItsFinishedBox) {
     const std::string hour = "2026120903";
     const std::string name = playback_testing::RecordingName(hour, 1, 'S');
     const fs::path source = fs::path(folder) / "Media_Data" / hour / "CH1";
@@ -230,13 +221,7 @@ TEST(CrashRecoveryChild, BackupBehindItsFinishedBox) {
 // Runs only inside the child process of the test below: the player's Custody on a recording of
 // 1.5 GiB, copying into the remembered folder with "Directory save" unticked (so the folder is
 // forgotten when the backup window closes); "copy started" is printed once it starts.
-TEST(CrashRecoveryChild, BackupOfALargeRecording) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the termination test signals";
-    }
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+TEST_F(CrashRecoveryChild, BackupOfALargeRecording) {
     platform::ProfileFile(std::string(folder) + "/DERUDUZI.dll")
         .WriteString("Backup", "Dir", std::string(folder) + "/copies");
     dvr::CDvrMainDlg dialog(EnvironmentIn(folder));
@@ -298,13 +283,7 @@ TEST(CrashRecoveryChild, BackupOfALargeRecording) {
 // Runs only inside the child process of the test below: the recorder as the program runs it, its
 // event-log viewer searching from yesterday, whose day file stops answering (a network disk that
 // hung; here a pipe whose writer wrote two lines and went quiet).
-TEST(CrashRecoveryChild, LogSearchOnADayFileThatStopsAnswering) {
-    const char* folder = std::getenv(kChildFolder);
-    if (folder == nullptr) {
-        GTEST_SKIP() << "runs only as the recorder the termination test signals";
-    }
-    testing_support::ScopedEnglishTexts texts;
-    platform::ScopedProgramEnding realEnd(&platform::ExitProcessNow);
+TEST_F(CrashRecoveryChild, LogSearchOnADayFileThatStopsAnswering) {
     const std::time_t now = std::time(nullptr);
     std::tm yesterday{};
     localtime_r(&now, &yesterday);

@@ -25,10 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using testing_support::SecondsSince;
 
 std::string Source(int n) {
     return testing_support::LoopbackSource(n);

@@ -27,10 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using testing_support::SecondsSince;
 
 using testing_support::GuessFlood;
 using testing_support::GuessingIPv4Host;
