@@ -133,23 +133,23 @@ protected:
     int tries = 0;
 };
 
+// The viewer on IPv6 (::1) where the machine has it, the hosts on IPv4: a viewer is judged by its
+// own host whatever the family of the others.
 TEST_F(WebSignInFloodTest, SixteenIPv4HostsGuessingDoNotKeepTheViewerOut) {
-    ViewerSignsInThroughTheFlood(16, GuessingIPv4Host, "127.0.0.1");
+    std::string viewerSource = "::1";
+    const int probe = testing_support::ConnectFromSource(viewerSource, 9);
+    if (probe >= 0) {
+        ::close(probe);
+        listenAddress = "";
+    } else {
+        ASSERT_FALSE(OwnNetworkPromised()) << "::1 is not usable";
+        viewerSource = "127.0.0.1";
+    }
+    ViewerSignsInThroughTheFlood(16, GuessingIPv4Host, viewerSource);
 }
 
 TEST_F(WebSignInFloodTest, SixtyFourIPv4HostsGuessingDoNotKeepTheViewerOut) {
     ViewerSignsInThroughTheFlood(64, GuessingIPv4Host, "127.0.0.1");
-}
-
-TEST_F(WebSignInFloodTest, AViewerOnIPv6SignsInThroughSixteenIPv4Hosts) {
-    const int probe = testing_support::ConnectFromSource("::1", 9);
-    if (probe < 0) {
-        ASSERT_FALSE(OwnNetworkPromised()) << "::1 is not usable";
-        GTEST_SKIP() << "no IPv6 loopback here";
-    }
-    ::close(probe);
-    listenAddress = "";
-    ViewerSignsInThroughTheFlood(16, GuessingIPv4Host, "::1");
 }
 
 // Each IPv6 host comes from a new address of its /64 every time: counted per address, every
